@@ -1,0 +1,20 @@
+// Writes a node tree back as markup, and the engine-wide text form of numbers.
+#pragma once
+
+#include <string>
+
+#include "scene/node.h"
+#include "scene/reader.h"
+
+namespace svgscene {
+
+std::string serialize(const Node& node);
+std::string serialize(const Document& doc);
+
+// The shortest text that reads back as the same double, laid out like ECMAScript's
+// Number-to-String ("0" for zero, infinities and NaN).
+std::string format_js_number(double value);
+std::string js_number_to_string(double value);
+std::string js_num(double value);
+
+}  // namespace svgscene
