@@ -1,0 +1,32 @@
+#include "scene/geometry.h"
+
+#include <cmath>
+
+namespace svgscene {
+
+namespace {
+
+// The product with pi first, then the division, so that every caller rounds alike.
+double radians(double degrees) { return degrees * 3.141592653589793 / 180.0; }
+
+}  // namespace
+
+Mat3 Mat3::rotate(double degrees) {
+  const double t = radians(degrees);
+  const double cs = std::cos(t);
+  const double sn = std::sin(t);
+  return Mat3{cs, sn, -sn, cs, 0, 0};
+}
+
+Mat3 Mat3::rotateAbout(double degrees, double cx, double cy) {
+  const double t = radians(degrees);
+  const double cs = std::cos(t);
+  const double sn = std::sin(t);
+  return Mat3{cs, sn, -sn, cs, cx - cx * cs + cy * sn, cy - cx * sn - cy * cs};
+}
+
+Mat3 Mat3::skewX(double degrees) { return Mat3{1, 0, std::tan(radians(degrees)), 1, 0, 0}; }
+
+Mat3 Mat3::skewY(double degrees) { return Mat3{1, std::tan(radians(degrees)), 0, 1, 0, 0}; }
+
+}  // namespace svgscene
