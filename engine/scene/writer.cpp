@@ -1,0 +1,150 @@
+#include "scene/writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+namespace svgscene {
+
+std::string Attr::emit() const {
+  if (!rebuild) return raw;
+  std::string out = lead;
+  out += name;
+  if (!has_value) return out;
+  const char q = quote == 0 ? '"' : quote;
+  out += '=';
+  out += q;
+  for (char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += q == '"' ? "&quot;" : "\""; break;
+      case '\'': out += q == '\'' ? "&apos;" : "'"; break;
+      default: out += c;
+    }
+  }
+  out += q;
+  return out;
+}
+
+namespace {
+
+void write_start(const Node& n, std::string& out) {
+  out += '<';
+  out += n.tag;
+  for (std::size_t i = 0; i < n.attrs.size(); ++i) {
+    bool repeated = false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (n.attrs[j].name == n.attrs[i].name) {
+        repeated = true;
+        break;
+      }
+    }
+    if (!repeated) out += n.attrs[i].emit();
+  }
+  out += n.start_tail;
+}
+
+// Depth first with an explicit stack: the end tag of an element is written once its last child
+// is done, so deep documents cannot overflow the call stack.
+void write_tree(const Node& node, std::string& out) {
+  struct Frame {
+    const Node* node;
+    std::size_t next_child;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](const Node& n) {
+    switch (n.type) {
+      case NodeType::Root:
+        stack.push_back({&n, 0});
+        break;
+      case NodeType::Element:
+        write_start(n, out);
+        stack.push_back({&n, 0});
+        break;
+      default:
+        out += n.text;
+    }
+  };
+  enter(node);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next_child < f.node->children.size()) {
+      const Node& child = f.node->children[f.next_child++];
+      enter(child);  // may grow the stack: `f` is not used after this
+      continue;
+    }
+    if (f.node->type == NodeType::Element) out += f.node->raw_end;
+    stack.pop_back();
+  }
+}
+
+}  // namespace
+
+std::string serialize(const Node& node) {
+  std::string out;
+  write_tree(node, out);
+  return out;
+}
+
+std::string serialize(const Document& doc) { return serialize(doc.root); }
+
+std::string format_js_number(double value) {
+  if (value == 0 || !std::isfinite(value)) return "0";
+  // The shortest "%.*e" precision that reads back exactly, formatted and read in the C locale.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  char buf[40];
+  locale_t old = uselocale(c_locale);
+  for (int p = 0; p <= 16; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*e", p, value);
+    if (strtod_l(buf, nullptr, c_locale) == value) break;
+  }
+  uselocale(old);
+  std::string_view text(buf);
+  std::string out;
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  std::size_t e_pos = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e_pos)) {
+    if (c != '.') digits += c;
+  }
+  std::string_view exponent = text.substr(e_pos + 1);
+  if (!exponent.empty() && exponent.front() == '+') exponent.remove_prefix(1);
+  int e = 0;
+  std::from_chars(exponent.data(), exponent.data() + exponent.size(), e);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int k = static_cast<int>(digits.size());
+  const int n = e + 1;
+  if (e <= 20 && k <= n) {
+    out += digits;
+    out.append(static_cast<std::size_t>(n - k), '0');
+  } else if (e >= 0 && e <= 20) {
+    out += digits.substr(0, static_cast<std::size_t>(n));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(n));
+  } else if (e >= -6 && e <= -1) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += e > 0 ? '+' : '-';
+    out += std::to_string(e < 0 ? -e : e);
+  }
+  return out;
+}
+
+std::string js_number_to_string(double value) { return format_js_number(value); }
+std::string js_num(double value) { return format_js_number(value); }
+
+}  // namespace svgscene
