@@ -106,8 +106,23 @@ Node& Node::operator=(Node&& other) noexcept {
   return *this;
 }
 
+// Ordinary trees are destroyed by plain recursion, which is fastest; below this depth the rest
+// of a subtree is flattened iteratively instead. The counter is per thread: each thread
+// destroys its own trees.
+namespace {
+constexpr int kRecursiveDestroyDepth = 256;
+thread_local int destroy_depth = 0;
+}  // namespace
+
 Node::~Node() {
-  if (!children.empty()) dismantle(children);
+  if (children.empty()) return;
+  if (destroy_depth >= kRecursiveDestroyDepth) {
+    dismantle(children);
+    return;
+  }
+  ++destroy_depth;
+  children.clear();
+  --destroy_depth;
 }
 
 // ---------------------------------------------------------------------------------------------

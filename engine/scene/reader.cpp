@@ -216,6 +216,10 @@ class Reader {
   // Reads attributes from `pos` to `area_end`; returns the end of the last attribute read.
   std::size_t read_attributes(Node& el, std::size_t pos, std::size_t area_end) {
     std::size_t last = pos;
+    // Every valued attribute has an '=': counting them sizes the vector once.
+    std::size_t equals = 0;
+    for (std::size_t i = pos; i < area_end; ++i) equals += s_[i] == '=';
+    el.attrs.reserve(equals + 1);
     while (true) {
       std::size_t lead_start = pos;
       while (pos < area_end && is_space(s_[pos])) ++pos;

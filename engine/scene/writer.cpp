@@ -8,11 +8,18 @@
 
 namespace svgscene {
 
-std::string Attr::emit() const {
-  if (!rebuild) return raw;
-  std::string out = lead;
-  out += name;
-  if (!has_value) return out;
+namespace {
+
+void emit_attr(const Attr& a, std::string& out) {
+  if (!a.rebuild) {
+    out += a.raw;
+    return;
+  }
+  out += a.lead;
+  out += a.name;
+  if (!a.has_value) return;
+  const char quote = a.quote;
+  const std::string& value = a.value;
   const char q = quote == 0 ? '"' : quote;
   out += '=';
   out += q;
@@ -26,10 +33,7 @@ std::string Attr::emit() const {
     }
   }
   out += q;
-  return out;
 }
-
-namespace {
 
 void write_start(const Node& n, std::string& out) {
   out += '<';
@@ -42,7 +46,7 @@ void write_start(const Node& n, std::string& out) {
         break;
       }
     }
-    if (!repeated) out += n.attrs[i].emit();
+    if (!repeated) emit_attr(n.attrs[i], out);
   }
   out += n.start_tail;
 }
@@ -83,8 +87,32 @@ void write_tree(const Node& node, std::string& out) {
 
 }  // namespace
 
+std::string Attr::emit() const {
+  std::string out;
+  emit_attr(*this, out);
+  return out;
+}
+
+namespace {
+
+// The source length of a subtree is a close estimate of its written length.
+std::size_t estimated_size(const Node& root) {
+  std::size_t total = 0;
+  std::vector<const Node*> stack{&root};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    total += n->text.size() + n->raw_start.size() + n->raw_end.size();
+    for (const Node& c : n->children) stack.push_back(&c);
+  }
+  return total;
+}
+
+}  // namespace
+
 std::string serialize(const Node& node) {
   std::string out;
+  out.reserve(estimated_size(node));
   write_tree(node, out);
   return out;
 }
