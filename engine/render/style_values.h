@@ -87,6 +87,14 @@ std::vector<double> parse_number_list(std::string_view text);
 // start no number are skipped).
 bool attr_has_number_list(const Node& node, std::string_view name);
 
+// The leading number of `s` (white space skipped) in the C locale, like strtod but without copying
+// the text: returns the characters consumed (white space included), 0 when there is no finite
+// number (inf, nan and overflow count as none; underflow reads as 0). Hex floats are not read.
+std::size_t read_style_number(std::string_view s, double& out);
+// Every number of `text` in order, skipping one by one the characters that start no number
+// ("5px,3" gives 5 and 3).
+std::vector<double> scan_style_numbers(std::string_view text);
+
 // 0..15 for a hex digit of either case, -1 for anything else.
 int hex_digit_value(char c);
 bool ends_with(std::string_view s, std::string_view suffix);

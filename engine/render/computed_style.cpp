@@ -1,0 +1,465 @@
+#include "render/computed_style.h"
+
+#include <cfloat>
+#include <cmath>
+#include <string_view>
+
+#include "render/style_values.h"
+
+namespace svgscene {
+
+namespace {
+
+// The properties the cascade reads, in the order it applies them: "color" before the paints (so
+// currentColor means the element's own colour), "marker" before the three single markers,
+// "font-size" before the lengths measured in em.
+enum Prop : int {
+  kColor,
+  kFill,
+  kFillOpacity,
+  kFillRule,
+  kStroke,
+  kStrokeOpacity,
+  kStrokeWidth,
+  kStrokeLinecap,
+  kStrokeLinejoin,
+  kStrokeMiterlimit,
+  kStrokeDashoffset,
+  kStrokeDasharray,
+  kVisibility,
+  kMarker,
+  kMarkerStart,
+  kMarkerMid,
+  kMarkerEnd,
+  kFontFamily,
+  kFontSize,
+  kFontWeight,
+  kFontStyle,
+  kFontStretch,
+  kFontVariationSettings,
+  kFontFeatureSettings,
+  kTextAnchor,
+  kSpace,  // xml:space: an attribute only, never a declaration
+  kTextDecoration,
+  kTextTransform,
+  kFontVariant,
+  kLetterSpacing,
+  kWordSpacing,
+  kFontKerning,
+  kFnwaKerning,
+  kFnwaHScale,
+  kFnwaVScale,
+  kBaselineShift,
+  kPropCount
+};
+
+constexpr std::string_view kPropNames[kPropCount] = {
+    "color",
+    "fill",
+    "fill-opacity",
+    "fill-rule",
+    "stroke",
+    "stroke-opacity",
+    "stroke-width",
+    "stroke-linecap",
+    "stroke-linejoin",
+    "stroke-miterlimit",
+    "stroke-dashoffset",
+    "stroke-dasharray",
+    "visibility",
+    "marker",
+    "marker-start",
+    "marker-mid",
+    "marker-end",
+    "font-family",
+    "font-size",
+    "font-weight",
+    "font-style",
+    "font-stretch",
+    "font-variation-settings",
+    "font-feature-settings",
+    "text-anchor",
+    "space",
+    "text-decoration",
+    "text-transform",
+    "font-variant",
+    "letter-spacing",
+    "word-spacing",
+    "font-kerning",
+    "data-fnwa-kerning",
+    "data-fnwa-hscale",
+    "data-fnwa-vscale",
+    "baseline-shift",
+};
+
+constexpr std::size_t kMaxPropName = 23;  // "font-variation-settings"
+
+// Property index of a name, or -1. A linear scan over a small table is cheaper than hashing for
+// the one or two dozen attributes an element has; the first character and the length reject
+// nearly every other name at once.
+int prop_index(std::string_view name) {
+  if (name.empty() || name.size() > kMaxPropName) return -1;
+  switch (name[0]) {
+    case 'b':
+    case 'c':
+    case 'd':
+    case 'f':
+    case 'l':
+    case 'm':
+    case 's':
+    case 't':
+    case 'v':
+    case 'w':
+      break;
+    default:
+      return -1;
+  }
+  for (int i = 0; i < kPropCount; ++i) {
+    const std::string_view p = kPropNames[i];
+    if (p.size() == name.size() && p[0] == name[0] && p == name) return i;
+  }
+  return -1;
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view trim_view(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_space(s[b])) ++b;
+  while (e > b && is_space(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Trimmed and lower-cased keyword text. Keywords are short; longer values are cut, which can only
+// make them match no keyword (they are still searched as substrings where a row asks for that,
+// so those rows use lowered_full instead).
+struct Keyword {
+  char buf[32];
+  std::size_t n = 0;
+  bool truncated = false;
+
+  explicit Keyword(std::string_view v) {
+    v = trim_view(v);
+    truncated = v.size() > sizeof buf;
+    n = truncated ? sizeof buf : v.size();
+    for (std::size_t i = 0; i < n; ++i) buf[i] = lower(v[i]);
+  }
+  bool is(std::string_view k) const { return !truncated && std::string_view(buf, n) == k; }
+};
+
+std::string lowered_full(std::string_view v) { return lowercase_copy(std::string(trim_view(v))); }
+
+// Where each property's value comes from: a declaration of the "style" attribute beats the
+// attribute of the same local name; the first attribute of a name is the one that counts, and
+// one without a value counts as absent.
+struct Slots {
+  std::string_view value[kPropCount];
+  bool present[kPropCount] = {};
+  bool attr_seen[kPropCount] = {};
+};
+
+void collect(const Node& node, Slots& slots) {
+  const Attr* style = nullptr;
+  for (const Attr& a : node.attrs) {
+    const std::string_view local = localName(a.name);
+    if (!style && local == "style") {
+      style = &a;
+      continue;
+    }
+    const int i = prop_index(local);
+    if (i < 0 || slots.attr_seen[i]) continue;
+    slots.attr_seen[i] = true;
+    if (a.has_value) {
+      slots.value[i] = a.value;
+      slots.present[i] = true;
+    }
+  }
+  if (!style || !style->has_value) return;
+  const std::string_view text = style->value;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t semi = text.find(';', start);
+    const std::string_view piece =
+        text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+    const std::size_t colon = piece.find(':');
+    if (colon != std::string_view::npos) {
+      const std::string_view name = trim_view(piece.substr(0, colon));
+      if (!name.empty() && name.size() <= kMaxPropName) {
+        char buf[kMaxPropName];
+        for (std::size_t k = 0; k < name.size(); ++k) buf[k] = lower(name[k]);
+        const int i = prop_index(std::string_view(buf, name.size()));
+        if (i >= 0 && i != kSpace) {
+          slots.value[i] = trim_view(piece.substr(colon + 1));
+          slots.present[i] = true;
+        }
+      }
+    }
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+}
+
+// "fill" or "stroke" onto its three fields.
+void apply_paint(std::string_view value, std::uint32_t current_color, bool& none,
+                 std::uint32_t& color, std::string& server) {
+  // "inherit" keeps the parent's paint as it is, "none" included.
+  if (Keyword(value).is("inherit")) return;
+  const PaintValue p = read_paint(value);
+  none = p.none;
+  server.clear();
+  if (p.none) return;
+  if (!p.server_id.empty()) {
+    server = p.server_id;
+  } else if (p.current_color) {
+    color = current_color;
+    return;
+  }
+  if (p.has_color) color = p.color;
+}
+
+double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+void apply_dasharray(std::string_view value, std::vector<float>& dash) {
+  const Keyword k(value);
+  dash.clear();
+  if (k.is("none") || k.is("")) return;
+  const std::vector<double> nums = scan_style_numbers(value);
+  bool any_nonzero = false;
+  for (double v : nums) {
+    if (v < 0) return;  // a negative interval makes the whole list invalid: solid
+    if (v != 0) any_nonzero = true;
+  }
+  if (!any_nonzero) return;
+  const std::size_t reps = nums.size() % 2 == 1 ? 2 : 1;
+  dash.reserve(nums.size() * reps);
+  for (std::size_t r = 0; r < reps; ++r) {
+    for (double v : nums) dash.push_back(static_cast<float>(v > FLT_MAX ? FLT_MAX : v));
+  }
+}
+
+std::string marker_id(std::string_view value) {
+  PaintValue p = read_paint(value);
+  if (p.none) return std::string();
+  return std::move(p.server_id);
+}
+
+int font_weight(std::string_view value, int inherited) {
+  const Keyword k(value);
+  if (k.is("bold")) return 700;
+  if (k.is("normal")) return 400;
+  if (k.is("bolder")) return inherited < 600 ? inherited + 300 : 900;
+  if (k.is("lighter")) return inherited <= 400 ? 100 : inherited - 300;
+  double v = 0;
+  if (read_style_number(trim_view(value), v) == 0) return inherited;
+  v = std::round(v);
+  if (v < 1) return inherited;
+  return v > 1000 ? 1000 : static_cast<int>(v);
+}
+
+double spacing(std::string_view value, double em_size) {
+  const Keyword k(value);
+  if (k.is("normal") || k.is("")) return 0;
+  return parse_length(value, em_size, 0);
+}
+
+void apply_scale(std::string_view value, double& scale) {
+  double v = 0;
+  if (read_style_number(trim_view(value), v) > 0 && v > 0) scale = v / 100.0;
+}
+
+void apply_baseline_shift(std::string_view value, ComputedStyle& s) {
+  const Keyword k(value);
+  if (k.is("super")) {
+    s.baselineShiftKind = 1;
+    return;
+  }
+  if (k.is("sub")) {
+    s.baselineShiftKind = 2;
+    return;
+  }
+  if (k.is("baseline") || k.is("0") || k.is("0px") || k.is("initial") || k.is("")) return;
+  const std::string_view t = trim_view(value);
+  const double shift = (!t.empty() && t.back() == '%')
+                           ? parse_number(t, 0) / 100.0 * s.fontSize
+                           : parse_length(t, s.fontSize, 0);
+  if (shift != 0) {
+    s.baselineShiftKind = 3;
+    s.baselineShift = shift;
+  }
+}
+
+}  // namespace
+
+ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
+  ComputedStyle s = parent;
+  s.baselineShiftKind = 0;  // baseline-shift is never inherited
+  s.baselineShift = 0;
+  if (node.attrs.empty()) return s;
+
+  Slots slots;
+  collect(node, slots);
+  for (int i = 0; i < kPropCount; ++i) {
+    if (!slots.present[i]) continue;
+    const std::string_view v = slots.value[i];
+    switch (static_cast<Prop>(i)) {
+      case kColor:
+        parse_css_color(v, s.color);
+        break;
+      case kFill:
+        apply_paint(v, s.color, s.fillNone, s.fillColor, s.fillServer);
+        break;
+      case kFillOpacity:
+        s.fillOpacity = clamp01(parse_number_or_percent(v, s.fillOpacity));
+        break;
+      case kFillRule:
+        s.fillEvenOdd = Keyword(v).is("evenodd");
+        break;
+      case kStroke:
+        apply_paint(v, s.color, s.strokeNone, s.strokeColor, s.strokeServer);
+        break;
+      case kStrokeOpacity:
+        s.strokeOpacity = clamp01(parse_number_or_percent(v, s.strokeOpacity));
+        break;
+      case kStrokeWidth:
+        // The em is the inherited font size: the element's own is applied further down.
+        s.strokeWidth = parse_length(v, s.fontSize, s.strokeWidth);
+        break;
+      case kStrokeLinecap: {
+        const Keyword k(v);
+        s.lineCap = k.is("round") ? 1 : k.is("square") ? 2 : 0;
+        break;
+      }
+      case kStrokeLinejoin: {
+        const Keyword k(v);
+        s.lineJoin = k.is("round") ? 1 : k.is("bevel") ? 2 : 0;
+        break;
+      }
+      case kStrokeMiterlimit:
+        s.miterLimit = parse_number(v, s.miterLimit);
+        break;
+      case kStrokeDashoffset:
+        s.dashOffset = parse_number(v, s.dashOffset);
+        break;
+      case kStrokeDasharray:
+        apply_dasharray(v, s.dashArray);
+        break;
+      case kVisibility: {
+        const Keyword k(v);
+        if (k.is("hidden") || k.is("collapse")) s.visible = false;
+        if (k.is("visible")) s.visible = true;
+        break;
+      }
+      case kMarker: {
+        std::string id = marker_id(v);
+        s.markerStart = id;
+        s.markerMid = id;
+        s.markerEnd = std::move(id);
+        break;
+      }
+      case kMarkerStart:
+        s.markerStart = marker_id(v);
+        break;
+      case kMarkerMid:
+        s.markerMid = marker_id(v);
+        break;
+      case kMarkerEnd:
+        s.markerEnd = marker_id(v);
+        break;
+      case kFontFamily: {
+        const std::string_view t = trim_view(v);
+        if (!t.empty()) s.fontFamily.assign(t);
+        break;
+      }
+      case kFontSize: {
+        const std::string_view t = trim_view(v);
+        if (!t.empty() && t.back() == '%') {
+          double pct = 0;
+          if (read_style_number(t, pct) > 0) s.fontSize = s.fontSize * pct / 100.0;
+        } else {
+          s.fontSize = parse_length(t, s.fontSize, s.fontSize);
+        }
+        break;
+      }
+      case kFontWeight:
+        s.fontWeight = font_weight(v, s.fontWeight);
+        break;
+      case kFontStyle: {
+        const Keyword k(v);
+        s.fontSlant = k.is("italic") ? 1 : k.is("oblique") ? 2 : 0;
+        break;
+      }
+      case kFontStretch:
+        parse_font_stretch(v, s.fontWidth, s.fontStretchPct);
+        break;
+      case kFontVariationSettings:
+        s.fontAxes = parse_font_variation_settings(v);
+        break;
+      case kFontFeatureSettings:
+        s.fontFeatures = parse_font_feature_settings(v);
+        break;
+      case kTextAnchor: {
+        const Keyword k(v);
+        s.textAnchor = k.is("middle") ? 1 : k.is("end") ? 2 : 0;
+        break;
+      }
+      case kSpace:
+        s.preserveSpace = Keyword(v).is("preserve");
+        break;
+      case kTextDecoration: {
+        const std::string l = lowered_full(v);
+        if (l.find("none") != std::string::npos) {
+          s.decoration = 0;
+        } else {
+          s.decoration = (l.find("underline") != std::string::npos ? 1 : 0) |
+                         (l.find("overline") != std::string::npos ? 2 : 0) |
+                         (l.find("line-through") != std::string::npos ? 4 : 0);
+        }
+        break;
+      }
+      case kTextTransform: {
+        const Keyword k(v);
+        s.textTransform = k.is("uppercase") ? 1 : k.is("lowercase") ? 2 : 0;
+        break;
+      }
+      case kFontVariant:
+        s.smallCaps = lowered_full(v).find("small-caps") != std::string::npos;
+        break;
+      case kLetterSpacing:
+        s.letterSpacing = spacing(v, s.fontSize);
+        break;
+      case kWordSpacing:
+        s.wordSpacing = spacing(v, s.fontSize);
+        break;
+      case kFontKerning: {
+        const Keyword k(v);
+        if (k.is("none")) s.kerning = false;
+        if (k.is("normal") || k.is("auto")) s.kerning = true;
+        break;
+      }
+      case kFnwaKerning: {
+        const Keyword k(v);
+        if (k.is("0") || k.is("off") || k.is("none")) s.kerning = false;
+        if (k.is("auto") || k.is("normal")) s.kerning = true;
+        break;
+      }
+      case kFnwaHScale:
+        apply_scale(v, s.hScale);
+        break;
+      case kFnwaVScale:
+        apply_scale(v, s.vScale);
+        break;
+      case kBaselineShift:
+        apply_baseline_shift(v, s);
+        break;
+      case kPropCount:
+        break;
+    }
+  }
+  return s;
+}
+
+}  // namespace svgscene
