@@ -1,8 +1,10 @@
 #include "scene/transforms.h"
 
 #include <string_view>
+#include <vector>
 
 #include "scene/path_data.h"
+#include "scene/scene.h"
 
 namespace svgscene {
 
@@ -78,6 +80,15 @@ Mat3 local_transform(const Node& node) {
   const Attr* a = node.find("transform");
   if (!a || a->value.empty()) return Mat3{};
   return parse_transform(a->value);
+}
+
+Mat3 absolute_transform(const Node& root, unsigned long long nid) {
+  std::vector<const Node*> chain;
+  // The root's own nid, and a nid below no node, give no chain.
+  if (!find_chain_indexed(root, nid, chain)) return Mat3{};
+  Mat3 result;
+  for (const Node* n : chain) result = result.mul(local_transform(*n));
+  return result;
 }
 
 }  // namespace svgscene
