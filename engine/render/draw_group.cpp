@@ -1,0 +1,316 @@
+// Containers: groups (with knockout), `use` elements and nested viewports.
+#include <algorithm>
+#include <cmath>
+
+#include "render/compositing.h"
+#include "render/render_context.h"
+#include "render/style_values.h"
+#include "scene/transforms.h"
+
+namespace svgscene {
+namespace {
+
+std::string trimmed_lower(std::string_view s) { return lowercase_copy(trim_whitespace(s)); }
+
+double layer_alpha(double o) { return std::lround(o * 255) * 0.003921569; }
+
+bool knockout_on(const Node& node) {
+  std::string v = trimmed_lower(node.attr("data-fnwa-knockout"));
+  if (v.empty()) v = trimmed_lower(node.attr("data-knockout"));
+  return v == "1" || v == "on" || v == "true";
+}
+
+int element_children(const Node& node) {
+  int n = 0;
+  for (const Node& c : node.children)
+    if (c.is_element()) ++n;
+  return n;
+}
+
+bool attr_set(const Node& node, std::string_view name) {
+  const Attr* a = node.find(name);
+  if (a == nullptr || !a->has_value) return false;
+  const std::string v = trimmed_lower(a->value);
+  return !v.empty() && v != "none";
+}
+
+// The numbers of a viewBox: everything strtod reads, skipping anything else a character at a time.
+bool read_view_box(const Node& node, double out[4]) {
+  const Attr* a = node.find("viewBox");
+  if (a == nullptr || !a->has_value) return false;
+  const std::vector<double> nums = scan_style_numbers(a->value);
+  if (nums.size() != 4 || !(nums[2] > 0) || !(nums[3] > 0)) return false;
+  std::copy(nums.begin(), nums.end(), out);
+  return true;
+}
+
+struct AspectRatio {
+  double ax = 0.5;
+  double ay = 0.5;
+  bool none = false;
+  bool slice = false;
+};
+
+AspectRatio read_aspect_ratio(const Node& node) {
+  AspectRatio r;
+  std::string v = trimmed_lower(node.attr("preserveAspectRatio"));
+  if (v.rfind("defer", 0) == 0) v = trimmed_lower(v.substr(5));
+  const std::size_t sp = v.find_first_of(" \t\r\n");
+  const std::string align = v.substr(0, sp);
+  const std::string rest = sp == std::string::npos ? "" : trimmed_lower(v.substr(sp));
+  if (align == "none") {
+    r.none = true;
+  } else if (align.size() == 8 && align[0] == 'x' && align[4] == 'y') {
+    auto frac = [](std::string_view s, double& out) {
+      if (s == "min") out = 0;
+      else if (s == "mid") out = 0.5;
+      else if (s == "max") out = 1;
+    };
+    frac(std::string_view(align).substr(1, 3), r.ax);
+    frac(std::string_view(align).substr(5, 3), r.ay);
+  }
+  r.slice = rest == "slice";
+  return r;
+}
+
+// Maps a viewBox onto a w × h viewport at the origin.
+Mat3 view_box_matrix(const double vb[4], double w, double h, const AspectRatio& ar) {
+  double sx = w / vb[2], sy = h / vb[3];
+  if (!ar.none) sx = sy = ar.slice ? std::max(sx, sy) : std::min(sx, sy);
+  const double tx = (w - vb[2] * sx) * ar.ax - vb[0] * sx;
+  const double ty = (h - vb[3] * sy) * ar.ay - vb[1] * sy;
+  return Mat3{sx, 0, 0, sy, tx, ty};
+}
+
+}  // namespace
+
+Mat3 svgViewportMatrix(const Node& node) {
+  const double x = node.num("x", 0), y = node.num("y", 0);
+  const double w = node.num("width", 0), h = node.num("height", 0);
+  const Mat3 t{1, 0, 0, 1, x, y};
+  double vb[4];
+  if (w > 0 && h > 0 && read_view_box(node, vb))
+    return t.mul(view_box_matrix(vb, w, h, read_aspect_ratio(node)));
+  return t;
+}
+
+void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world,
+               int depth) {
+  Canvas& canvas = *ctx.canvas;
+  RenderStats& stats = *ctx.stats;
+  const Rect no_box;  // the subtree box comes with clipping, masks and filters
+
+  bool filter_layer = false;
+  if (!ctx.outline_mode && node_has_filter(node)) filter_layer = applyFilter(ctx, node, no_box);
+
+  bool clip_saved = false;
+  if (attr_set(node, "clip-path") && ctx.id_map != nullptr) {
+    auto it = ctx.id_map->find(read_paint(trim_whitespace(node.attr("clip-path"))).server_id);
+    if (it != ctx.id_map->end() && it->second->kind == ElementKind::clipPath) {
+      canvas.save();
+      clip_saved = true;
+      if (applyClip(ctx, *it->second, no_box)) ++stats.clips_applied;
+    }
+  }
+
+  const double o = ctx.knockout_pass ? 1.0 : node_opacity(node);
+  bool opacity_layer = false;
+  if (o < 1 && !ctx.outline_mode) {
+    canvas.save_layer_alpha(nullptr, layer_alpha(o));
+    ++stats.layers;
+    opacity_layer = true;
+  }
+
+  MaskScope mask;
+  if (!ctx.outline_mode && attr_set(node, "mask")) mask = beginMask(ctx, node, no_box);
+
+  bool knockout = false;
+  const bool saved_indirect = ctx.indirect_content;
+  if (!ctx.outline_mode && !ctx.flat_output && !ctx.knockout_pass && element_children(node) >= 2 &&
+      knockout_on(node)) {
+    canvas.save_layer(nullptr, LayerPaint{});
+    ++stats.layers;
+    knockout = true;
+    ctx.indirect_content = true;
+  }
+
+  const int saved_depth = ctx.group_depth;
+  const bool saved_top = ctx.inside_top_level_group;
+  ctx.inside_top_level_group = saved_depth == 0 && node.kind == ElementKind::g;
+  ctx.group_depth = saved_depth + 1;
+
+  for (const Node& child : node.children) {
+    if (!child.is_element()) continue;
+    if (knockout) {
+      LayerPaint erase;
+      erase.blend = BlendMode::dst_out;
+      canvas.save_layer(nullptr, erase);
+      ctx.knockout_pass = true;
+      drawNode(ctx, child, style, world, depth);
+      ctx.knockout_pass = false;
+      canvas.restore();
+      LayerPaint add;
+      add.blend = BlendMode::plus;
+      canvas.save_layer(nullptr, add);
+      drawNode(ctx, child, style, world, depth);
+      canvas.restore();
+      stats.layers += 2;
+    } else {
+      drawNode(ctx, child, style, world, depth);
+    }
+  }
+
+  ctx.group_depth = saved_depth;
+  ctx.inside_top_level_group = saved_top;
+  ctx.indirect_content = saved_indirect;
+  if (knockout) canvas.restore();
+  endMask(ctx, mask);
+  if (opacity_layer) canvas.restore();
+  if (clip_saved) canvas.restore();
+  if (filter_layer) canvas.restore();
+  ++stats.groups;
+}
+
+namespace {
+
+// Puts back the members drawUse changes, on every path out of it.
+struct UseScope {
+  Ctx& ctx;
+  const IdSet* ids;
+  SelFilterMode mode;
+  const PaintOrder* order;
+  bool cull;
+  bool indirect;
+  const Node* target = nullptr;
+  explicit UseScope(Ctx& c)
+      : ctx(c),
+        ids(c.selection_ids),
+        mode(c.selection_mode),
+        order(c.paint_order),
+        cull(c.cull_test_on),
+        indirect(c.indirect_content) {
+    c.selection_ids = nullptr;
+    c.selection_mode = 0;
+    c.paint_order = nullptr;
+    c.cull_test_on = false;
+    c.indirect_content = true;
+  }
+  ~UseScope() {
+    ctx.selection_ids = ids;
+    ctx.selection_mode = mode;
+    ctx.paint_order = order;
+    ctx.cull_test_on = cull;
+    ctx.indirect_content = indirect;
+    if (target != nullptr) ctx.uses_in_progress.erase(target);
+  }
+};
+
+// Elements of a subtree, counted up to `limit` with an explicit stack.
+std::int64_t count_elements(const Node& node, std::int64_t limit) {
+  std::int64_t n = 0;
+  std::vector<const Node*> stack{&node};
+  while (!stack.empty() && n <= limit) {
+    const Node* cur = stack.back();
+    stack.pop_back();
+    if (!cur->is_element()) continue;
+    ++n;
+    for (const Node& c : cur->children) stack.push_back(&c);
+  }
+  return n;
+}
+
+}  // namespace
+
+void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
+             const Mat3& parentWorld, int depth) {
+  if (depth > 31) return;
+  UseScope scope(ctx);
+  RenderStats& stats = *ctx.stats;
+  Canvas& canvas = *ctx.canvas;
+
+  std::string ref = node.href();
+  if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
+  const Node* target = nullptr;
+  if (!ref.empty() && ctx.id_map != nullptr) {
+    auto it = ctx.id_map->find(ref);
+    if (it != ctx.id_map->end()) target = it->second;
+  }
+  if (target == nullptr) {
+    note_render_event(stats, "use-unresolved");
+    return;
+  }
+  // A target already being drawn by an enclosing `use` is a reference cycle; fanning chains are
+  // bounded by the render's instance budget, charged with the target's element count.
+  if (ctx.uses_in_progress.count(target) != 0) {
+    ++stats.use_cycles;
+    return;
+  }
+  const std::int64_t cost = count_elements(*target, ctx.use_budget);
+  if (cost > ctx.use_budget) {
+    ctx.use_budget = 0;
+    ++stats.use_budget_exceeded;
+    return;
+  }
+  ctx.use_budget -= cost;
+  ctx.uses_in_progress.insert(target);
+  scope.target = target;
+
+  const ComputedStyle style = resolve_style(parentStyle, node);
+  const double x = node.num("x", 0), y = node.num("y", 0);
+  Mat3 world = parentWorld.mul(Mat3{1, 0, 0, 1, x, y});
+  canvas.save();
+  canvas.translate(x, y);
+
+  const double o = ctx.knockout_pass ? 1.0 : node_opacity(node);
+  bool use_layer = false;
+  if (o < 1 && !ctx.outline_mode) {
+    canvas.save_layer_alpha(nullptr, layer_alpha(o));
+    ++stats.layers;
+    use_layer = true;
+  }
+
+  // The `use` element's own clip path and mask go here, around its content, once clipping and
+  // masks land.
+
+  const bool viewport = target->kind == ElementKind::svg ||
+                        (target->kind == ElementKind::unknown &&
+                         lowercase_copy(std::string(localName(target->tag))) == "symbol");
+  if (!viewport) {
+    bool filter_layer = false;
+    if (!ctx.outline_mode && node_has_filter(node)) filter_layer = applyFilter(ctx, node, Rect{});
+    drawNode(ctx, *target, style, world, depth + 1);
+    if (filter_layer) canvas.restore();
+  } else {
+    double w = node.num("width", 0);
+    if (!(w > 0)) w = target->num("width", 0);
+    double h = node.num("height", 0);
+    if (!(h > 0)) h = target->num("height", 0);
+    const bool has_viewport = w > 0 && h > 0;
+    const std::string overflow = trimmed_lower(target->attr("overflow"));
+    if (has_viewport && overflow != "visible" && overflow != "auto")
+      canvas.clip_rect(Rect{0, 0, w, h}, false);
+    double vb[4];
+    if (has_viewport && read_view_box(*target, vb)) {
+      const Mat3 v = view_box_matrix(vb, w, h, read_aspect_ratio(*target));
+      canvas.concat(v);
+      world = world.mul(v);
+    }
+    const ComputedStyle target_style = resolve_style(style, *target);
+    const double to = ctx.knockout_pass ? 1.0 : node_opacity(*target);
+    bool target_layer = false;
+    if (to < 1) {
+      canvas.save_layer_alpha(nullptr, layer_alpha(to));
+      ++stats.layers;
+      target_layer = true;
+    }
+    for (const Node& child : target->children)
+      if (child.is_element()) drawNode(ctx, child, target_style, world, depth + 1);
+    if (target_layer) canvas.restore();
+  }
+
+  if (use_layer) canvas.restore();
+  canvas.restore();
+  ++stats.uses_drawn;
+}
+
+}  // namespace svgscene

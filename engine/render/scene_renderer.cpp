@@ -1,0 +1,458 @@
+// The renderer object, its render entries and the node walk every element goes through.
+#include "render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "render/compositing.h"
+#include "render/render_context.h"
+#include "render/style_values.h"
+#include "scene/transforms.h"
+
+namespace svgscene {
+namespace {
+
+bool is_shape_kind(ElementKind k) {
+  switch (k) {
+    case ElementKind::path:
+    case ElementKind::rect:
+    case ElementKind::circle:
+    case ElementKind::ellipse:
+    case ElementKind::line:
+    case ElementKind::polyline:
+    case ElementKind::polygon:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool meets(const Rect& a, const Rect& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return outer.x0 <= inner.x0 && inner.x1 <= outer.x1 && outer.y0 <= inner.y0 &&
+         inner.y1 <= outer.y1;
+}
+
+bool finite_rect(const Rect& r) {
+  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+}
+
+// Element ids to elements, the first in document order winning; explicit stack.
+void build_id_map(const Node& root, IdMap& out) {
+  std::vector<const Node*> stack{&root};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->is_element()) {
+      if (const Attr* id = n->find("id"); id != nullptr && id->has_value && !id->value.empty())
+        out.emplace(id->value, n);
+    }
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
+  }
+}
+
+// The drawing root's viewport size: a four-number viewBox, else width and height.
+void viewport_size(const Node& svg, double& w, double& h) {
+  if (const Attr* vb = svg.find("viewBox"); vb != nullptr && vb->has_value) {
+    const std::vector<double> nums = scan_style_numbers(vb->value);
+    if (nums.size() == 4) {
+      w = nums[2];
+      h = nums[3];
+      return;
+    }
+  }
+  w = svg.num("width", 0);
+  h = svg.num("height", 0);
+}
+
+// Names of unrecognised elements that draw nothing.
+bool silent_element(const std::string& name) {
+  static const char* const names[] = {
+      "symbol", "marker", "mask", "style", "title", "desc", "metadata", "rdf", "namedview",
+      "script", "font-face", "svgtestcase", "testdescription", "passcriteria", "operatorscript",
+      "flowroot", "work", "format", "type"};
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+}  // namespace
+
+Ctx derive_render_context(const Ctx& parent) { return parent; }
+
+bool isUnitCandidate(const Ctx&, const Node&) {
+  // Raster units come with the raster-unit cache; every node draws live until then.
+  return false;
+}
+
+void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
+              const Mat3& parentWorld, int depth) {
+  if (!node.is_element()) return;
+  RenderStats& stats = *ctx.stats;
+  if (ctx.walk_depth >= kMaxWalkDepth) {
+    ++stats.depth_exceeded;
+    return;
+  }
+  const ElementKind kind = node.kind;
+  const bool shape = is_shape_kind(kind);
+  const Mat3 local = local_transform(node);
+  const Mat3 W = parentWorld.mul(local);
+
+  // A shape resolves its own style first: its box needs its own stroke, and drawing needs both.
+  std::optional<ComputedStyle> own;
+  Rect b;
+  bool b_valid = false;
+  const bool cull_saved = ctx.cull_test_on;
+  if (shape) {
+    own = resolve_style(parentStyle, node);
+    if (ctx.cull_rect != nullptr && ctx.cull_test_on) {
+      b_valid = shape_paint_box(ctx, node, *own, b) && finite_rect(b);
+      if (b_valid) {
+        const Rect wb = map_rect(W, b);
+        const Rect& C = *ctx.cull_rect;
+        if (wb.empty() || C.empty() || !meets(C, wb)) {
+          ++stats.nodes_culled;
+          return;
+        }
+        if (inside(wb, C)) ctx.cull_test_on = false;
+      }
+    }
+  }
+  struct Restore {
+    Ctx& ctx;
+    bool cull;
+    ~Restore() { ctx.cull_test_on = cull; }
+  } restore_cull{ctx, cull_saved};
+
+  ++stats.nodes_visited;
+  if (ctx.visited_output != nullptr && node.nid != 0) ctx.visited_output->push_back(node.nid);
+
+  switch (kind) {
+    case ElementKind::defs:
+    case ElementKind::linearGradient:
+    case ElementKind::radialGradient:
+    case ElementKind::stop:
+    case ElementKind::pattern:
+    case ElementKind::clipPath:
+    case ElementKind::filter:
+    case ElementKind::fe:
+      return;
+    default:
+      break;
+  }
+  if (node_display_none(node) || node_is_guides_layer(node)) return;
+  if (ctx.paint_order != nullptr && node.nid != 0) {
+    auto it = ctx.paint_order->find(node.nid);
+    if (it != ctx.paint_order->end() &&
+        (it->second.end <= ctx.window_low || ctx.window_high <= it->second.first))
+      return;
+  }
+
+  if (ctx.selection_mode != 0 && ctx.selection_ids != nullptr) {
+    const bool selected = node.nid != 0 && ctx.selection_ids->count(node.nid) != 0;
+    if (ctx.selection_mode == 1) {
+      if (selected) return;
+    } else {
+      if (selected) {
+        const SelFilterMode saved = ctx.selection_mode;
+        ctx.selection_mode = 0;
+        ctx.cull_test_on = cull_saved;
+        drawNode(ctx, node, parentStyle, parentWorld, depth);
+        ctx.selection_mode = saved;
+        return;
+      }
+      if (shape || kind == ElementKind::text || kind == ElementKind::image ||
+          kind == ElementKind::use)
+        return;
+    }
+  }
+
+  bool recolor_set = false;
+  if (ctx.recolor_targets != nullptr && !ctx.recolor_active && node.nid != 0 &&
+      ctx.recolor_targets->count(node.nid) != 0) {
+    ctx.recolor_active = true;
+    recolor_set = true;
+  }
+  if (ctx.cull_test_on && !ctx.outline_mode && ctx.display_quality != 0 && node_has_filter(node))
+    ctx.cull_test_on = false;  // a filter may paint outside the node's box
+
+  Canvas& canvas = *ctx.canvas;
+  canvas.save();
+  if (!local.isIdentity()) canvas.concat(local);
+
+  // Compositing layer.
+  bool layer = false;
+  if (!ctx.outline_mode && ctx.recording_unit_id != node.nid) {
+    BlendMode m;
+    LayerPaint lp;
+    bool open = false;
+    if (node_blend_mode(node, m)) {
+      bool direct = false;
+      if (shape && !ctx.knockout_pass) {
+        switch (m) {
+          case BlendMode::dst_over:
+          case BlendMode::dst_out:
+          case BlendMode::src_atop:
+          case BlendMode::xor_:
+          case BlendMode::plus:
+          case BlendMode::screen:
+          case BlendMode::multiply: {
+            const ComputedStyle& s = *own;
+            const bool stroke = !s.strokeNone && s.strokeWidth > 0;
+            const bool one_paint = (s.fillNone && stroke) || (!s.fillNone && !stroke);
+            const std::string mask = lowercase_copy(trim_whitespace(node.attr("mask")));
+            direct = one_paint && s.markerStart.empty() && s.markerMid.empty() &&
+                     s.markerEnd.empty() && !node_has_filter(node) && node_opacity(node) >= 1 &&
+                     (mask.empty() || mask == "none") &&
+                     !is_mesh_reference(ctx, s.fillNone ? s.strokeServer : s.fillServer);
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      if (direct) {
+        ctx.direct_blend_active = true;
+        ctx.direct_blend_mode = m;
+        ctx.direct_blender = nullptr;
+      } else {
+        lp.blend = m;
+        open = true;
+      }
+    } else if (auto blender = node_blender(node)) {
+      lp.blender = std::move(blender);
+      open = true;
+    } else if (!shape && kind != ElementKind::text && kind != ElementKind::image &&
+               node_isolated(node)) {
+      open = true;
+    }
+    if (open) {
+      if (shape && !b_valid) b_valid = shape_paint_box(ctx, node, *own, b) && finite_rect(b);
+      Rect lb = b;
+      lb.x0 -= 1;
+      lb.y0 -= 1;
+      lb.x1 += 1;
+      lb.y1 += 1;
+      const bool bounded = b_valid && !b.empty() && finite_rect(lb);
+      canvas.save_layer(bounded ? &lb : nullptr, lp);
+      ++stats.layers;
+      layer = true;
+    }
+  }
+
+  ++ctx.walk_depth;
+  if (shape) {
+    drawShape(ctx, node, *own, W);
+    ctx.direct_blend_active = false;
+    ctx.direct_blend_mode = BlendMode::src_over;
+    ctx.direct_blender = nullptr;
+  } else {
+    switch (kind) {
+      case ElementKind::svg: {
+        const ComputedStyle s = resolve_style(parentStyle, node);
+        const double x = node.num("x", 0), y = node.num("y", 0);
+        const double w = node.num("width", 0), h = node.num("height", 0);
+        if (w > 0 && h > 0) canvas.clip_rect(Rect{x, y, x + w, y + h}, false);
+        const Mat3 V = svgViewportMatrix(node);
+        Mat3 inner = W;
+        if (!V.isIdentity()) {
+          canvas.concat(V);
+          inner = W.mul(V);
+        }
+        drawGroup(ctx, node, s, inner, depth);
+        break;
+      }
+      case ElementKind::g:
+        drawGroup(ctx, node, resolve_style(parentStyle, node), W, depth);
+        break;
+      case ElementKind::use:
+        drawUse(ctx, node, parentStyle, W, depth);
+        break;
+      case ElementKind::text:
+      case ElementKind::image:
+        // Text and image drawing land with their own code.
+        break;
+      case ElementKind::tspan:
+      case ElementKind::meshgradient:
+      case ElementKind::meshrow:
+      case ElementKind::meshpatch:
+        break;
+      default: {
+        const std::string name = lowercase_copy(std::string(localName(node.tag)));
+        if (name == "textpath" || name == "tref") {
+          note_render_event(stats, "text-advanced");
+        } else if (name == "text" || name == "tspan" || silent_element(name)) {
+          // nothing drawn here
+        } else {
+          drawGroup(ctx, node, resolve_style(parentStyle, node), W, depth);
+        }
+        break;
+      }
+    }
+  }
+  --ctx.walk_depth;
+
+  if (layer) canvas.restore();
+  canvas.restore();
+  if (recolor_set) ctx.recolor_active = false;
+}
+
+// ---- SceneRenderer ----
+
+SceneRenderer::SceneRenderer(const Node& root) : root_(&root) {}
+
+SceneRenderer::~SceneRenderer() {
+  if (scene != nullptr) {
+    auto& obs = scene->observers;
+    obs.erase(std::remove(obs.begin(), obs.end(), static_cast<UndoObserver*>(this)), obs.end());
+  }
+}
+
+const Node* SceneRenderer::findSvgRoot(const Node& node) {
+  std::vector<const Node*> stack;
+  for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.push_back(&*it);
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->is_element() && n->kind == ElementKind::svg) return n;
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return nullptr;
+}
+
+void SceneRenderer::sync_with_scene() const {
+  if (scene == nullptr || scene->revision() == synced_revision) return;
+  std::vector<std::uint64_t> ids;
+  if (scene->changed_since(synced_revision, ids)) {
+    for (std::uint64_t id : ids) path_cache_.erase(id);
+  } else {
+    path_cache_.clear();
+  }
+  synced_revision = scene->revision();
+}
+
+void SceneRenderer::on_applied(const ChangeSet&, Direction, const std::set<std::uint64_t>& dirty) {
+  for (std::uint64_t id : dirty) invalidate_node(id);
+}
+
+void SceneRenderer::invalidate_node(std::uint64_t id) { path_cache_.erase(id); }
+
+void SceneRenderer::clear_caches() {
+  path_cache_.clear();
+  world_bounds_.clear();
+}
+
+void SceneRenderer::set_recolor_preview(IdSet targets, RecolorFn fn) {
+  if (targets.empty() || !fn) {
+    recolor_targets_.clear();
+    recolor_fn_ = nullptr;
+    return;
+  }
+  recolor_targets_ = std::move(targets);
+  recolor_fn_ = std::move(fn);
+}
+
+RenderStats SceneRenderer::render_full(Canvas* canvas, const Rect& rect) const {
+  return renderImpl(canvas, rect, nullptr, 0, nullptr, 0, 0, nullptr);
+}
+
+RenderStats SceneRenderer::render_view(Canvas* canvas, const Rect& rect,
+                                       const ViewRenderParams& params) {
+  return renderImpl(canvas, rect, nullptr, 0, nullptr, 0, 0, &params);
+}
+
+RenderStats SceneRenderer::render_filtered(Canvas* canvas, const IdSet& ids, SelFilterMode mode,
+                                           const Rect& rect, const PaintOrder* order, int lo,
+                                           int hi) const {
+  return renderImpl(canvas, rect, &ids, mode, order, lo, hi, nullptr);
+}
+
+RenderStats SceneRenderer::renderImpl(Canvas* canvas, const Rect& rect, const IdSet* ids,
+                                      SelFilterMode mode, const PaintOrder* order, int lo, int hi,
+                                      const ViewRenderParams* /*params: raster units come later*/)
+    const {
+  RenderStats stats;
+  if (canvas == nullptr) return stats;
+  const Node* svg = findSvgRoot(*root_);
+  if (svg == nullptr) return stats;
+  sync_with_scene();
+
+  IdMap id_map;
+  build_id_map(*root_, id_map);
+  const bool unfiltered = mode == 0 && order == nullptr;
+  if (unfiltered) world_bounds_.clear();
+
+  Ctx ctx;
+  ctx.canvas = canvas;
+  ctx.stats = &stats;
+  ctx.id_map = &id_map;
+  ctx.world_bounds = unfiltered ? &world_bounds_ : nullptr;
+  ctx.path_cache = &path_cache_;
+  ctx.base_directory = &base_directory;
+  viewport_size(*svg, ctx.viewport_width, ctx.viewport_height);
+  ctx.flat_output = flat_output_;
+  ctx.outline_mode = outline_mode;
+  ctx.outline_width = outline_width;
+  ctx.non_scaling_stroke_unit = non_scaling_stroke_unit;
+  ctx.gpu_mesh_rendering = gpu_mesh_rendering;
+  ctx.display_quality = (display_quality >= 0 && display_quality <= 2) ? display_quality : 1;
+  ctx.selection_ids = ids;
+  ctx.selection_mode = mode;
+  ctx.paint_order = order;
+  ctx.window_low = lo;
+  ctx.window_high = hi;
+  if (recolor_preview_active()) {
+    ctx.recolor_targets = &recolor_targets_;
+    ctx.recolor_fn = &recolor_fn_;
+  }
+  ctx.visited_output = visited_output;
+  ctx.root = root_;
+  ctx.base_matrix = canvas->total_matrix();
+  ctx.scene_attached = scene != nullptr;
+  ctx.use_budget = kUseInstanceBudget;
+
+  const int saves = canvas->save_count();
+  canvas->save();
+  if (!rect.empty()) {
+    canvas->clip_rect(rect, false);
+    if (cull_with_render_rect) ctx.cull_rect = &rect;
+  }
+  const Mat3 M = local_transform(*svg);
+  if (!M.isIdentity()) canvas->concat(M);
+  const ComputedStyle style = resolve_style(ComputedStyle{}, *svg);
+  for (const Node& child : svg->children)
+    if (child.is_element()) drawNode(ctx, child, style, M, 0);
+  canvas->restore_to_count(saves);
+  return stats;
+}
+
+RenderStats SceneRenderer::render_full_parallel(cairo_surface_t* image, const Mat3& base,
+                                                const Rect& rect, int threads) const {
+  DrawList list;
+  RenderStats stats;
+  {
+    RecordingCanvas recorder(list, base);
+    stats = render_full(&recorder, rect);
+  }
+  list.replay_tiled(image, threads);
+  return stats;
+}
+
+RenderStats SceneRenderer::render_view_parallel(cairo_surface_t* image, const Mat3& base,
+                                                const Rect& rect, const ViewRenderParams& params,
+                                                int threads) {
+  DrawList list;
+  RenderStats stats;
+  {
+    RecordingCanvas recorder(list, base);
+    stats = render_view(&recorder, rect, params);
+  }
+  list.replay_tiled(image, threads);
+  return stats;
+}
+
+}  // namespace svgscene
