@@ -1,0 +1,31 @@
+// Boolean operations and simplification on the kernel's paths, keeping curves.
+//
+// The curve method normalises each operand first (every contour oriented so that its filled side
+// lies to its left, contours that do not bound the filled area dropped, so that the fill rule no
+// longer matters) and runs lib2geom's path-intersection graph. The polygon method flattens the
+// operands and runs Clipper with each operand's fill rule. The automatic method runs both and
+// keeps the curve result when its area agrees with the polygon result; otherwise (an operand
+// crosses itself, lib2geom threw or found defective crossings, the areas differ) it keeps the
+// polygon result. Non-finite input reaches neither library, and no exception leaves this face.
+#pragma once
+
+#include "geometry/float_path.h"
+#include "geometry/kernel_result.h"
+
+namespace svgscene {
+
+enum class PathOp { difference, intersect, unite, exclusive_or };
+
+enum class PathOpMethod { automatic, curves, polygons };
+
+// An empty path with no error is an empty result; failure is always an error.
+KernelResult path_op(const FloatPath& a, const FloatPath& b, PathOp op,
+                     PathOpMethod method = PathOpMethod::automatic);
+
+// The same filled area as non-overlapping contours (nonzero and even-odd then agree).
+KernelResult simplify_path(const FloatPath& p, PathOpMethod method = PathOpMethod::automatic);
+
+// The filled area of a path under its own fill type (curves flattened finely); NaN on failure.
+double filled_area(const FloatPath& p);
+
+}  // namespace svgscene
