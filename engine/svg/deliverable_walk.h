@@ -1,0 +1,83 @@
+// Tree walks of the deliverable passes, with an explicit stack so that deep documents cannot
+// overflow the call stack.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "scene/node.h"
+
+namespace svgnorm::detail {
+
+// Pre-order walk; `enter(node)` returns false to pass over the node's children. `enter` may
+// change the node's own attributes and children (before they are visited) but not its siblings.
+template <class NodeT, class Enter>
+void walk_preorder(NodeT& root, Enter&& enter) {
+  if (!enter(root)) return;
+  std::vector<std::pair<NodeT*, std::size_t>> stack;
+  stack.emplace_back(&root, 0);
+  while (!stack.empty()) {
+    NodeT* node = stack.back().first;
+    std::size_t index = stack.back().second;
+    if (index >= node->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().second = index + 1;
+    NodeT* child = &node->children[index];
+    if (enter(*child) && !child->children.empty()) stack.emplace_back(child, 0);
+  }
+}
+
+// Pre-order walk that hands each node the context its parent passed down. `enter(node, ctx)`
+// may change `ctx` (its copy for the node's children) and returns false to skip the children.
+// The context is copied once per node: keep it small.
+template <class NodeT, class Ctx, class Enter>
+void walk_with_context(NodeT& root, Ctx start, Enter&& enter) {
+  struct Frame {
+    NodeT* node;
+    std::size_t next;
+    Ctx ctx;
+  };
+  Ctx root_ctx = std::move(start);
+  if (!enter(root, root_ctx)) return;
+  std::vector<Frame> stack;
+  stack.push_back(Frame{&root, 0, std::move(root_ctx)});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.node->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    NodeT* child = &top.node->children[top.next++];
+    Ctx ctx = top.ctx;  // copy before push_back may move the frame
+    if (enter(*child, ctx) && !child->children.empty()) {
+      stack.push_back(Frame{child, 0, std::move(ctx)});
+    }
+  }
+}
+
+inline bool is_blank_char(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+inline bool is_all_blank(std::string_view s) {
+  for (char c : s)
+    if (!is_blank_char(c)) return false;
+  return true;
+}
+
+inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+inline std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = to_lower_ascii(c);
+  return out;
+}
+
+inline bool has_prefix(std::string_view tag) { return tag.find(':') != std::string_view::npos; }
+
+}  // namespace svgnorm::detail
