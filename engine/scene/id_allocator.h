@@ -1,0 +1,34 @@
+// Fresh XML id values for elements the editor creates. These are markup ids, unrelated to the
+// node ids (nid) that a scene hands out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "scene/node.h"
+
+namespace svgscene {
+
+// Hands out ids of the form "svg_" [nonce "_"] counter that no element of the tree carried when
+// the allocator was built and that it has not handed out before. It sees the tree only as it was
+// at construction: draw every id an operation needs from one allocator.
+class IdAllocator {
+ public:
+  // Reads the nonce of the svg element below `root` and every id in the subtree, once.
+  explicit IdAllocator(const Node& root);
+
+  std::string next();
+
+  const std::string& prefix() const { return prefix_; }
+
+ private:
+  std::string prefix_;
+  std::unordered_set<std::string> used_;
+  std::uint64_t counter_ = 0;
+};
+
+// One id from a fresh allocator over `root`.
+std::string next_svg_id(const Node& root);
+
+}  // namespace svgscene
