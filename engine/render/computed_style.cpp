@@ -283,9 +283,8 @@ void apply_baseline_shift(std::string_view value, ComputedStyle& s) {
   }
   if (k.is("baseline") || k.is("0") || k.is("0px") || k.is("initial") || k.is("")) return;
   const std::string_view t = trim_view(value);
-  const double shift = (!t.empty() && t.back() == '%')
-                           ? parse_number(t, 0) / 100.0 * s.fontSize
-                           : parse_length(t, s.fontSize, 0);
+  const double shift = (!t.empty() && t.back() == '%') ? parse_number(t, 0) / 100.0 * s.fontSize
+                                                       : parse_length(t, s.fontSize, 0);
   if (shift != 0) {
     s.baselineShiftKind = 3;
     s.baselineShift = shift;

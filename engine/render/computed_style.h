@@ -54,7 +54,7 @@ struct ComputedStyle {
   int decoration = 0;     // bit set: 1 underline, 2 overline, 4 line-through
   int textTransform = 0;  // 0 none, 1 uppercase, 2 lowercase
   bool smallCaps = false;
-  int baselineShiftKind = 0;  // 0 none, 1 super, 2 sub, 3 length; never inherited
+  int baselineShiftKind = 0;   // 0 none, 1 super, 2 sub, 3 length; never inherited
   double baselineShift = 0.0;  // user units, for kind 3
   double letterSpacing = 0.0;
   double wordSpacing = 0.0;

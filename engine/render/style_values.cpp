@@ -229,7 +229,8 @@ bool parse_hex_color(std::string_view digits, std::uint32_t& out) {
     }
     case 6:
     case 8: {
-      const std::uint32_t a = digits.size() == 8 ? static_cast<std::uint32_t>(v[6] * 16 + v[7]) : 255;
+      const std::uint32_t a =
+          digits.size() == 8 ? static_cast<std::uint32_t>(v[6] * 16 + v[7]) : 255;
       out = argb(a, v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]);
       return true;
     }
@@ -251,8 +252,8 @@ bool parse_rgb_function(std::string_view t, std::uint32_t& out) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = inside.find(',', start);
-    const std::string_view piece =
-        trim_view(inside.substr(start, comma == std::string_view::npos ? inside.npos : comma - start));
+    const std::string_view piece = trim_view(
+        inside.substr(start, comma == std::string_view::npos ? inside.npos : comma - start));
     if (count < 4) {
       percent[count] = !piece.empty() && piece.back() == '%';
       double v = 0;
@@ -363,8 +364,8 @@ std::optional<std::string_view> style_property(const Node& node, std::string_vie
     std::size_t start = 0;
     while (start <= text.size()) {
       const std::size_t semi = text.find(';', start);
-      const std::string_view piece =
-          text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+      const std::string_view piece = text.substr(
+          start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
       const std::size_t colon = piece.find(':');
       if (colon != std::string_view::npos && iequals(trim_view(piece.substr(0, colon)), name)) {
         found = trim_view(piece.substr(colon + 1));
@@ -414,8 +415,8 @@ PaintValue read_paint(std::string_view text) {
   }
   if (istarts_with(t, "url(")) {
     const std::size_t close = t.find(')', 4);
-    std::string_view ref =
-        trim_view(t.substr(4, close == std::string_view::npos ? std::string_view::npos : close - 4));
+    std::string_view ref = trim_view(
+        t.substr(4, close == std::string_view::npos ? std::string_view::npos : close - 4));
     if (!ref.empty() && ref[0] == '#') ref.remove_prefix(1);
     if (ref.size() >= 2 && (ref[0] == '\'' || ref[0] == '"')) {
       ref = ref.substr(1, ref.size() - 2);
