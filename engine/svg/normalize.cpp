@@ -1,0 +1,547 @@
+#include "svg/normalize.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "scene/node.h"
+#include "svg/selector.h"
+#include "svg/style_sheet.h"
+#include "svg/text_splice.h"
+
+namespace svgnorm {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Just after the next `terminator` at or after `from`; npos when there is none.
+std::size_t past(std::string_view s, std::string_view terminator, std::size_t from) {
+  if (from > s.size()) return npos;
+  const std::size_t at = s.find(terminator, from);
+  return at == npos ? npos : at + terminator.size();
+}
+
+// A "<!" declaration from `from` (just after "<!"): just after the first '>' met at bracket
+// depth 0, or npos. `saw_bracket` tells whether a '[' came before it.
+std::size_t declaration_end(std::string_view s, std::size_t from, bool* saw_bracket = nullptr) {
+  int depth = 0;
+  bool bracket = false;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '[') {
+      ++depth;
+      bracket = true;
+    } else if (c == ']') {
+      if (depth > 0) --depth;
+    } else if (c == '>' && depth == 0) {
+      if (saw_bracket) *saw_bracket = bracket;
+      return i + 1;
+    }
+  }
+  if (saw_bracket) *saw_bracket = bracket;
+  return npos;
+}
+
+// The first '>' at or after `from` outside quoted stretches, or npos.
+std::size_t tag_end(std::string_view s, std::size_t from) {
+  char quote = 0;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i;
+    }
+  }
+  return npos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DOCTYPE step
+
+// The first "<!DOCTYPE" that markup could start: a DOCTYPE quoted inside a comment, a CDATA
+// section or a processing instruction is only text.
+std::size_t find_doctype(std::string_view s) {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t lt = s.find('<', pos);
+    if (lt == npos) return npos;
+    const std::string_view rest = s.substr(lt);
+    std::size_t next = lt + 1;
+    if (rest.starts_with("<!--")) {
+      next = past(s, "-->", lt + 4);
+    } else if (rest.starts_with("<![CDATA[")) {
+      next = past(s, "]]>", lt + 9);
+    } else if (rest.starts_with("<?")) {
+      next = past(s, "?>", lt + 2);
+    } else if (rest.starts_with("<!DOCTYPE")) {
+      return lt;
+    }
+    if (next == npos) return npos;
+    pos = next;
+  }
+  return npos;
+}
+
+void doctype_step(std::string& text, NormalizeResult& result) {
+  const std::string_view s = text;
+  const std::size_t begin = find_doctype(s);
+  if (begin == npos) return;
+  const std::size_t body = begin + 9;
+  if (body >= s.size()) return;
+  bool bracket = false;
+  const std::size_t end = declaration_end(s, body, &bracket);
+  if (!bracket) return;  // no internal subset
+  if (end == npos) {
+    // An internal subset that never closes would take the rest of the document with it.
+    result.warnings.push_back("DOCTYPE internal subset without end left in place");
+    return;
+  }
+
+  // Entity declarations of the internal subset; a later one of the same name wins.
+  const std::string_view doctype = s.substr(begin, end - begin);
+  std::unordered_map<std::string, std::string> entities;
+  for (std::size_t at = doctype.find("<!ENTITY"); at != npos;
+       at = doctype.find("<!ENTITY", at + 8)) {
+    std::size_t i = at + 8;
+    while (i < doctype.size() && is_space_char(doctype[i])) ++i;
+    const std::size_t name_begin = i;
+    while (i < doctype.size() && !is_space_char(doctype[i])) ++i;
+    const std::string_view name = doctype.substr(name_begin, i - name_begin);
+    while (i < doctype.size() && is_space_char(doctype[i])) ++i;
+    if (i >= doctype.size() || (doctype[i] != '"' && doctype[i] != '\'')) continue;
+    const char quote = doctype[i];
+    std::size_t close = doctype.find(quote, i + 1);
+    if (close == npos) close = doctype.size();
+    entities[std::string(name)] = std::string(doctype.substr(i + 1, close - i - 1));
+  }
+
+  std::string rest;
+  rest.reserve(s.size() - doctype.size());
+  rest.append(s.substr(0, begin));
+  rest.append(s.substr(end));
+  result.doctype_removed = true;
+  result.changed = true;
+  if (entities.empty()) {
+    text = std::move(rest);
+    return;
+  }
+
+  // Expand references once (values are not scanned again), outside comments and CDATA
+  // sections, and never past a fixed multiple of the input's size: a document full of
+  // references to a long value would otherwise grow without bound.
+  const std::uint64_t limit = kEntityGrowthLimit * static_cast<std::uint64_t>(text.size());
+  const std::string_view r = rest;
+  std::string out;
+  out.reserve(r.size());
+  bool stopped = false;
+  std::size_t i = 0;
+  while (i < r.size()) {
+    std::size_t j = i;
+    while (j < r.size() && r[j] != '&' && r[j] != '<') ++j;
+    out.append(r.substr(i, j - i));
+    if (j >= r.size()) break;
+    if (r[j] == '<') {
+      std::size_t skip = j + 1;
+      if (r.compare(j, 4, "<!--") == 0) {
+        skip = past(r, "-->", j + 4);
+      } else if (r.compare(j, 9, "<![CDATA[") == 0) {
+        skip = past(r, "]]>", j + 9);
+      }
+      if (skip == npos) skip = r.size();
+      out.append(r.substr(j, skip - j));
+      i = skip;
+      continue;
+    }
+    // '&': a name of at most 39 characters closed by ';'.
+    const std::size_t window = std::min(r.size(), j + 41);
+    std::size_t semi = j + 1;
+    while (semi < window && r[semi] != ';') ++semi;
+    if (!stopped && semi < window) {
+      auto it = entities.find(std::string(r.substr(j + 1, semi - j - 1)));
+      if (it != entities.end()) {
+        const std::uint64_t after_this = out.size() + it->second.size() + (r.size() - (semi + 1));
+        if (after_this > limit) {
+          stopped = true;
+          result.warnings.push_back("entity expansion stopped: the document would grow beyond " +
+                                    std::to_string(kEntityGrowthLimit) +
+                                    " times its size; the remaining references stay as written");
+        } else {
+          out.append(it->second);
+          ++result.entities_expanded;
+          i = semi + 1;
+          continue;
+        }
+      }
+    }
+    out.push_back('&');
+    i = j + 1;
+  }
+  text = std::move(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Markup scan
+
+struct ElementRecord {
+  std::string_view qname;
+  std::uint64_t start = 0;    // its '<'
+  std::uint64_t content = 0;  // just after its '>'
+  std::uint64_t insert = 0;   // the '/' of "/>", otherwise the '>'
+  std::uint32_t first_attr = 0;
+  std::uint32_t attr_count = 0;
+  std::int32_t parent = -1;
+};
+
+struct StyleBlock {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::string_view css;
+};
+
+struct MarkupScan {
+  std::vector<ElementRecord> elements;
+  std::vector<TagAttribute> attrs;  // every element's attributes, one stretch per element
+  std::vector<StyleBlock> blocks;
+  bool unclosed_style = false;
+};
+
+MarkupScan markup_scan(std::string_view s) {
+  MarkupScan scan;
+  std::vector<std::int32_t> open;
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const void* lt = std::memchr(s.data() + i, '<', n - i);
+    if (!lt) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(lt) - s.data());
+    const std::string_view rest = s.substr(i);
+    if (rest.starts_with("<!--")) {
+      i = past(s, "-->", i + 4);
+    } else if (rest.starts_with("<![CDATA[")) {
+      i = past(s, "]]>", i + 9);
+    } else if (rest.starts_with("<?")) {
+      i = past(s, "?>", i + 2);
+    } else if (rest.starts_with("<!")) {
+      i = declaration_end(s, i + 2);
+    } else if (rest.starts_with("</")) {
+      if (!open.empty()) open.pop_back();
+      i = past(s, ">", i + 2);
+    } else {
+      std::size_t name_end = i + 1;
+      while (name_end < n && !is_space_char(s[name_end]) && s[name_end] != '/' &&
+             s[name_end] != '>') {
+        ++name_end;
+      }
+      const std::size_t gt = tag_end(s, name_end);
+      if (gt == npos) break;
+      const bool empty_element = s[gt - 1] == '/' && gt - 1 > i;
+      ElementRecord rec;
+      rec.qname = s.substr(i + 1, name_end - i - 1);
+      rec.start = i;
+      rec.content = gt + 1;
+      rec.insert = empty_element ? gt - 1 : gt;
+      rec.parent = open.empty() ? -1 : open.back();
+      rec.first_attr = static_cast<std::uint32_t>(scan.attrs.size());
+      scan_tag_attributes(s, name_end, std::max<std::size_t>(rec.insert, name_end), scan.attrs);
+      rec.attr_count = static_cast<std::uint32_t>(scan.attrs.size() - rec.first_attr);
+      const auto index = static_cast<std::int32_t>(scan.elements.size());
+      scan.elements.push_back(rec);
+
+      if (!empty_element && svgscene::localName(rec.qname) == "style") {
+        std::string close_tag = "</";
+        close_tag.append(rec.qname);
+        const std::size_t close = s.find(close_tag, gt + 1);
+        if (close == npos) {
+          // Without its end tag the element would run to the end of the text; it stays in
+          // place so that nothing after it is lost, and it is reported.
+          scan.unclosed_style = true;
+          break;
+        }
+        StyleBlock block;
+        block.start = i;
+        block.css = s.substr(gt + 1, close - gt - 1);
+        const std::size_t cdata = block.css.find("<![CDATA[");
+        if (cdata != npos) {
+          const std::size_t from = cdata + 9;
+          const std::size_t to = block.css.find("]]>", from);
+          block.css = block.css.substr(from, (to == npos ? block.css.size() : to) - from);
+        }
+        const std::size_t close_gt = s.find('>', close);
+        block.end = close_gt == npos ? n : close_gt + 1;
+        scan.blocks.push_back(block);
+        i = block.end;
+        continue;
+      }
+      if (!empty_element) open.push_back(index);
+      i = gt + 1;
+    }
+    if (i == npos) break;
+  }
+  return scan;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cascade
+
+std::string escape_attribute_value(std::string_view v) {
+  std::string out;
+  out.reserve(v.size());
+  for (char c : v) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// The last attribute named exactly `name`, or null.
+const TagAttribute* last_named(const TagAttribute* attrs, std::uint32_t count,
+                               std::string_view name) {
+  const TagAttribute* found = nullptr;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (attrs[i].name == name) found = &attrs[i];
+  }
+  return found;
+}
+
+// One retained selector, found by the most telling part of its last compound.
+struct Candidate {
+  std::int32_t rule = 0;      // index into the retained rules, which are in rule order
+  std::int32_t selector = 0;  // global selector slot (memo index)
+};
+
+struct RuleIndex {
+  std::unordered_map<std::string_view, std::vector<Candidate>> by_id;
+  std::unordered_map<std::string_view, std::vector<Candidate>> by_class;
+  std::unordered_map<std::string_view, std::vector<Candidate>> by_type;
+  std::vector<Candidate> universal;
+  std::vector<const Selector*> selectors;  // by slot
+};
+
+RuleIndex index_rules(const std::vector<StyleRule>& rules) {
+  RuleIndex index;
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    for (const Selector& sel : rules[r].selectors) {
+      Candidate cand{static_cast<std::int32_t>(r),
+                     static_cast<std::int32_t>(index.selectors.size())};
+      index.selectors.push_back(&sel);
+      const CompoundSelector& key = sel.compounds.back();
+      if (!key.id.empty()) {
+        index.by_id[key.id].push_back(cand);
+      } else if (!key.classes.empty()) {
+        index.by_class[key.classes.front()].push_back(cand);
+      } else if (!key.type_name.empty()) {
+        index.by_type[key.type_name].push_back(cand);
+      } else {
+        index.universal.push_back(cand);
+      }
+    }
+  }
+  return index;
+}
+
+struct Winner {
+  const std::string* value = nullptr;
+  std::int32_t specificity = 0;
+  std::int32_t order = 0;
+};
+
+}  // namespace
+
+NormalizeResult normalize(const std::string& text) { return normalize(text, Options{}); }
+
+NormalizeResult normalize(const std::string& input, const Options& options) {
+  NormalizeResult result;
+  result.text = input;
+  if (!options.keep_doctype) doctype_step(result.text, result);
+
+  // No element can be a style block without the letters of its name.
+  if (result.text.find("style") == npos) return result;
+  const std::string_view s = result.text;
+  const MarkupScan scan = markup_scan(s);
+  if (scan.blocks.empty()) {
+    if (scan.unclosed_style)
+      result.warnings.push_back("style element without end tag left in place");
+    return result;
+  }
+
+  // Sheets in document order; order numbers run on from one sheet to the next.
+  std::vector<StyleRule> rules;
+  StyleSheetReport report;
+  for (const StyleBlock& block : scan.blocks) {
+    const std::int32_t first = report.rules_parsed;
+    std::vector<StyleRule> sheet = parse_style_sheet(block.css, first, report);
+    for (StyleRule& rule : sheet) rules.push_back(std::move(rule));
+  }
+  result.rules_parsed = report.rules_parsed;
+  result.rules_with_selectors = report.rules_with_selectors;
+  result.rules_skipped = report.rules_skipped;
+  for (std::string& w : report.warnings) result.warnings.push_back(std::move(w));
+  if (scan.unclosed_style) result.warnings.push_back("style element without end tag left in place");
+
+  std::vector<ElementInfo> infos(scan.elements.size());
+  for (std::size_t e = 0; e < scan.elements.size(); ++e) {
+    const ElementRecord& rec = scan.elements[e];
+    ElementInfo& info = infos[e];
+    info.local_name.assign(svgscene::localName(rec.qname));
+    info.parent = rec.parent;
+    const TagAttribute* attrs = scan.attrs.data() + rec.first_attr;
+    for (std::uint32_t a = 0; a < rec.attr_count; ++a) {
+      if (attrs[a].name == "id") {
+        info.id = attrs[a].value;
+      } else if (attrs[a].name == "class") {
+        const std::string_view v = attrs[a].value;
+        std::size_t k = 0;
+        while (k < v.size()) {
+          while (k < v.size() && is_space_char(v[k])) ++k;
+          const std::size_t b = k;
+          while (k < v.size() && !is_space_char(v[k])) ++k;
+          if (k > b) info.classes.emplace(v.substr(b, k - b));
+        }
+      }
+    }
+  }
+
+  const RuleIndex index = index_rules(rules);
+  std::vector<SelectorMemo> memos(index.selectors.size());
+  std::vector<int> rule_props;  // property index of every retained declaration, rule by rule
+  std::vector<std::size_t> rule_props_begin;
+  for (const StyleRule& rule : rules) {
+    rule_props_begin.push_back(rule_props.size());
+    for (const Declaration& d : rule.declarations) {
+      rule_props.push_back(presentation_property_index(d.name));
+    }
+  }
+  const std::vector<std::string>& property_names = presentation_properties();
+
+  std::vector<TextSplice> splices;
+  std::vector<Candidate> candidates;
+  std::array<Winner, 28> winners{};
+  std::vector<int> won;  // properties with a winner, in the order they first won
+  auto gather = [&](const std::unordered_map<std::string_view, std::vector<Candidate>>& map,
+                    std::string_view key) {
+    auto it = map.find(key);
+    if (it != map.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+  };
+
+  for (std::size_t e = 0; e < scan.elements.size(); ++e) {
+    const ElementRecord& rec = scan.elements[e];
+    const ElementInfo& info = infos[e];
+    if (info.local_name == "style") continue;
+    const TagAttribute* attrs = scan.attrs.data() + rec.first_attr;
+
+    candidates.clear();
+    if (!info.id.empty()) gather(index.by_id, info.id);
+    for (const std::string& c : info.classes) gather(index.by_class, c);
+    gather(index.by_type, info.local_name);
+    candidates.insert(candidates.end(), index.universal.begin(), index.universal.end());
+
+    won.clear();
+    if (!candidates.empty()) {
+      std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.rule != b.rule ? a.rule < b.rule : a.selector < b.selector;
+      });
+      for (std::size_t k = 0; k < candidates.size();) {
+        const std::int32_t r = candidates[k].rule;
+        bool applies = false;
+        std::int32_t specificity = 0;
+        for (; k < candidates.size() && candidates[k].rule == r; ++k) {
+          const Selector& sel = *index.selectors[candidates[k].selector];
+          if (match_selector(sel, static_cast<std::int32_t>(e), infos,
+                             memos[candidates[k].selector])) {
+            if (!applies || sel.specificity > specificity) specificity = sel.specificity;
+            applies = true;
+          }
+        }
+        if (!applies) continue;
+        const StyleRule& rule = rules[r];
+        for (std::size_t d = 0; d < rule.declarations.size(); ++d) {
+          const int p = rule_props[rule_props_begin[r] + d];
+          Winner& w = winners[p];
+          if (!w.value) {
+            won.push_back(p);
+          } else if (specificity < w.specificity ||
+                     (specificity == w.specificity && rule.order < w.order)) {
+            continue;
+          }
+          w = Winner{&rule.declarations[d].value, specificity, rule.order};
+        }
+      }
+    }
+
+    if (!won.empty()) {
+      std::uint32_t inline_set = 0;  // bit per property declared in the element's own style
+      for (std::uint32_t a = 0; a < rec.attr_count; ++a) {
+        if (attrs[a].name != "style") continue;
+        for (const Declaration& d : parse_declarations(attrs[a].value)) {
+          inline_set |= 1u << presentation_property_index(d.name);
+        }
+      }
+      std::string inserted;
+      std::int32_t written = 0;
+      for (int p : won) {
+        const std::string value = escape_attribute_value(*winners[p].value);
+        winners[p] = Winner{};
+        if (inline_set & (1u << p)) continue;
+        const std::string& name = property_names[static_cast<std::size_t>(p)];
+        if (const TagAttribute* existing = last_named(attrs, rec.attr_count, name)) {
+          if (existing->quoted && existing->value != value) {
+            splices.push_back({existing->value_begin, existing->value_end, value});
+            ++written;
+          }
+          continue;
+        }
+        inserted += ' ';
+        inserted += name;
+        inserted += "=\"";
+        inserted += value;
+        inserted += '"';
+        ++written;
+      }
+      if (!inserted.empty()) splices.push_back({rec.insert, rec.insert, std::move(inserted)});
+      if (written > 0) {
+        result.attributes_written += written;
+        ++result.elements_styled;
+      }
+    }
+
+    if (!options.keep_style_sheets) {
+      if (const TagAttribute* cls = last_named(attrs, rec.attr_count, "class")) {
+        std::uint64_t from = cls->name_begin;
+        if (from > 0 && is_space_char(s[from - 1])) --from;
+        splices.push_back({from, cls->end, std::string()});
+        ++result.classes_removed;
+      }
+    }
+  }
+
+  if (!options.keep_style_sheets) {
+    for (const StyleBlock& block : scan.blocks) splices.push_back({block.start, block.end, {}});
+  }
+  if (!splices.empty()) {
+    result.text = apply_text_splices(s, std::move(splices));
+    result.changed = true;
+  }
+  return result;
+}
+
+}  // namespace svgnorm

@@ -1,0 +1,120 @@
+#include "svg/selector.h"
+
+namespace svgnorm {
+
+namespace {
+
+std::int32_t parent_of(const std::vector<ElementInfo>& elements, std::int32_t index) {
+  const std::int32_t parent = elements[static_cast<std::size_t>(index)].parent;
+  // A parent always precedes its child; anything else would let the ancestor walk cycle.
+  return parent >= 0 && parent < index ? parent : -1;
+}
+
+// Two questions are asked during the search, both memoised:
+//   Placed(c, e):   compounds 0..c match with compound c at element e;
+//   Ancestor(c, e): Placed(c, a) holds for some strict ancestor a of e.
+// They are answered with an explicit stack, so neither long selectors nor deep trees recurse.
+enum Question : std::uint8_t { kPlaced = 0, kAncestor = 1 };
+
+struct Frame {
+  Question question;
+  std::uint8_t stage;
+  std::size_t compound;
+  std::int32_t element;
+};
+
+}  // namespace
+
+bool compound_matches(const CompoundSelector& compound, const ElementInfo& element) {
+  if (!compound.type_name.empty() && compound.type_name != element.local_name) return false;
+  if (!compound.id.empty() && compound.id != element.id) return false;
+  for (const std::string& c : compound.classes) {
+    if (element.classes.find(c) == element.classes.end()) return false;
+  }
+  return true;
+}
+
+bool match_selector(const Selector& selector, std::int32_t index,
+                    const std::vector<ElementInfo>& elements) {
+  SelectorMemo memo;
+  return match_selector(selector, index, elements, memo);
+}
+
+bool match_selector(const Selector& selector, std::int32_t index,
+                    const std::vector<ElementInfo>& elements, SelectorMemo& memo) {
+  const auto& compounds = selector.compounds;
+  if (compounds.empty() || index < 0 || static_cast<std::size_t>(index) >= elements.size()) {
+    return false;
+  }
+  const std::size_t last = compounds.size() - 1;
+  if (!compound_matches(compounds[last], elements[static_cast<std::size_t>(index)])) return false;
+  if (last == 0) return true;
+
+  const std::uint64_t stride = static_cast<std::uint64_t>(compounds.size()) * 2;
+  auto key = [&](const Frame& f) {
+    return static_cast<std::uint64_t>(f.element) * stride + f.compound * 2 + f.question;
+  };
+  auto ask_left_of = [&](std::size_t c, std::int32_t element) -> Frame {
+    // What compound c at `element` needs of the compounds to its left.
+    if (compounds[c].combinator == '>') {
+      return Frame{kPlaced, 0, c - 1, parent_of(elements, element)};
+    }
+    return Frame{kAncestor, 0, c - 1, element};
+  };
+
+  std::vector<Frame> stack;
+  stack.push_back(ask_left_of(last, index));
+  bool answer = false;
+  while (!stack.empty()) {
+    Frame f = stack.back();
+    if (f.stage == 0) {
+      if (f.element < 0) {  // no such element: nothing can be placed there
+        answer = false;
+        stack.pop_back();
+        continue;
+      }
+      auto known = memo.known_.find(key(f));
+      if (known != memo.known_.end()) {
+        answer = known->second;
+        stack.pop_back();
+        continue;
+      }
+      if (f.question == kPlaced) {
+        if (!compound_matches(compounds[f.compound],
+                              elements[static_cast<std::size_t>(f.element)])) {
+          answer = false;
+        } else if (f.compound == 0) {
+          answer = true;
+        } else {
+          stack.back().stage = 1;
+          stack.push_back(ask_left_of(f.compound, f.element));
+          continue;
+        }
+        memo.known_.emplace(key(f), answer);
+        stack.pop_back();
+        continue;
+      }
+      const std::int32_t parent = parent_of(elements, f.element);
+      if (parent < 0) {
+        answer = false;
+        memo.known_.emplace(key(f), answer);
+        stack.pop_back();
+        continue;
+      }
+      stack.back().stage = 1;
+      stack.push_back(Frame{kPlaced, 0, f.compound, parent});
+      continue;
+    }
+    if (f.question == kAncestor && f.stage == 1 && !answer) {
+      // Not at the parent: try further up.
+      stack.back().stage = 2;
+      stack.push_back(Frame{kAncestor, 0, f.compound, parent_of(elements, f.element)});
+      continue;
+    }
+    memo.known_.emplace(key(f), answer);
+    stack.pop_back();
+  }
+  return answer;
+}
+
+}  // namespace svgnorm

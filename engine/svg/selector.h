@@ -1,0 +1,46 @@
+// Selector matching over the elements of the normaliser's markup scan.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "svg/style_sheet.h"
+
+namespace svgnorm {
+
+// One element of the markup scan; indexes follow document order.
+struct ElementInfo {
+  std::string local_name;
+  std::string id;  // empty for none
+  std::set<std::string> classes;
+  std::int32_t parent = -1;  // -1 for none; always lower than the element's own index
+};
+
+// Remembers partial results of one selector over one element list, so that the descendant
+// search never revisits an (element, compound) pair. Without it, nested descendant
+// combinators cost the nesting depth raised to their number. Use one memo per selector and
+// element list; results equal those of the plain search.
+class SelectorMemo {
+ public:
+  void clear() { known_.clear(); }
+
+ private:
+  friend bool match_selector(const Selector&, std::int32_t, const std::vector<ElementInfo>&,
+                             SelectorMemo&);
+  std::unordered_map<std::uint64_t, bool> known_;
+};
+
+// Whether the compound matches one element (type, id and classes; case-sensitive).
+bool compound_matches(const CompoundSelector& compound, const ElementInfo& element);
+
+// Whether `selector` matches element `index`. A parent index that is not lower than the
+// element's own is treated as no parent.
+bool match_selector(const Selector& selector, std::int32_t index,
+                    const std::vector<ElementInfo>& elements);
+bool match_selector(const Selector& selector, std::int32_t index,
+                    const std::vector<ElementInfo>& elements, SelectorMemo& memo);
+
+}  // namespace svgnorm

@@ -1,0 +1,96 @@
+#include "svg/selector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace svgnorm {
+namespace {
+
+ElementInfo el(std::string name, std::int32_t parent, std::set<std::string> classes = {},
+               std::string id = {}) {
+  return ElementInfo{std::move(name), std::move(id), std::move(classes), parent};
+}
+
+Selector sel(const char* text) {
+  Selector s;
+  EXPECT_TRUE(parse_selector(text, s)) << text;
+  return s;
+}
+
+// svg > g.outer > g > rect#r.a ; svg > rect
+class SelectorMatch : public ::testing::Test {
+ protected:
+  std::vector<ElementInfo> tree = {
+      el("svg", -1), el("g", 0, {"outer"}), el("g", 1), el("rect", 2, {"a", "b"}, "r"),
+      el("rect", 0),
+  };
+};
+
+TEST_F(SelectorMatch, CompoundsAndCombinators) {
+  struct Case {
+    const char* selector;
+    int element;
+    bool match;
+  } cases[] = {
+      {"*", 0, true},
+      {"rect", 3, true},
+      {"RECT", 3, false},
+      {".A", 3, false},
+      {".a.b", 3, true},
+      {".a.c", 3, false},
+      {"#r", 3, true},
+      {"rect#r.a", 3, true},
+      {"g rect", 3, true},
+      {"g rect", 4, false},
+      {"g > rect", 3, true},
+      {"svg > rect", 3, false},
+      {"svg > rect", 4, true},
+      {"svg g > rect", 3, true},
+      {"svg > g > rect", 3, false},
+      {"svg > g > g > rect", 3, true},
+      {".outer rect", 3, true},
+      {".outer > rect", 3, false},
+      {"svg .outer g rect", 3, true},
+      {"g g g rect", 3, false},
+      {"svg * rect", 3, true},
+      {"svg * rect", 4, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(match_selector(sel(c.selector), c.element, tree), c.match)
+        << c.selector << " on element " << c.element;
+  }
+  EXPECT_FALSE(match_selector(sel("rect"), 99, tree));
+  EXPECT_FALSE(match_selector(sel("rect"), -1, tree));
+}
+
+TEST_F(SelectorMatch, BadParentIndexesEndTheWalk) {
+  tree[1].parent = 3;  // not lower than its own index: treated as no parent
+  EXPECT_FALSE(match_selector(sel("svg .outer"), 1, tree));
+  EXPECT_TRUE(match_selector(sel("svg rect"), 4, tree));
+}
+
+// A chain of nested groups; descendant selectors stay fast and give the plain answer.
+TEST(SelectorMatchDeep, NestedDescendantCombinatorsOnADeepChain) {
+  std::vector<ElementInfo> chain;
+  const int depth = 3000;
+  chain.push_back(el("svg", -1));
+  for (int i = 1; i < depth; ++i) chain.push_back(el("g", i - 1));
+  chain.push_back(el("rect", depth - 1));
+  const Selector missing = sel("svg x g g g g g g g rect");
+  const Selector present = sel("svg g g g g g g g g rect");
+  SelectorMemo memo_missing;
+  SelectorMemo memo_present;
+  int matched = 0;
+  for (int e = 0; e <= depth; ++e) {
+    EXPECT_FALSE(match_selector(missing, e, chain, memo_missing));
+    matched += match_selector(present, e, chain, memo_present);
+  }
+  EXPECT_EQ(matched, 1);
+  EXPECT_TRUE(match_selector(sel("svg g rect"), depth, chain));
+  EXPECT_FALSE(match_selector(sel("svg > g > rect"), depth, chain));
+}
+
+}  // namespace
+}  // namespace svgnorm
