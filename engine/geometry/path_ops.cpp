@@ -72,8 +72,10 @@ bool to_clipper(const FloatPath& p, const Frame& f, ClipperLib::Paths& out) {
 FloatPath from_clipper(const ClipperLib::Paths& paths, const Frame& f) {
   FloatPath out;
   const double inv = 1 / f.scale;
+  // Spikes and slivers thinner than the flattening tolerance are noise of shared edges.
+  const double min_area = (f.tolerance * f.scale) * (f.tolerance * f.scale);
   for (const ClipperLib::Path& poly : paths) {
-    if (poly.size() < 3) continue;
+    if (poly.size() < 3 || std::fabs(ClipperLib::Area(poly)) < min_area) continue;
     out.move_to(FPoint{static_cast<float>(poly[0].X * inv), static_cast<float>(poly[0].Y * inv)});
     for (std::size_t i = 1; i < poly.size(); ++i) {
       out.line_to(
@@ -114,8 +116,11 @@ std::optional<ClipperLib::Paths> clip(const FloatPath& a, const FloatPath* b, Pa
     return std::nullopt;
   }
   ClipperLib::Clipper c;
-  c.AddPaths(pa, ClipperLib::ptSubject, true);
-  if (b) c.AddPaths(pb, ClipperLib::ptClip, true);
+  bool added = c.AddPaths(pa, ClipperLib::ptSubject, true);
+  if (b) added = c.AddPaths(pb, ClipperLib::ptClip, true) || added;
+  // Nothing but degenerate polygons: Clipper reports that as a failure, but the answer is simply
+  // empty.
+  if (!added) return ClipperLib::Paths{};
   ClipperLib::Paths result;
   const bool ok = c.Execute(b ? clip_type(op) : ClipperLib::ctUnion, result, clip_fill(a.fill_type()),
                             b ? clip_fill(b->fill_type()) : clip_fill(a.fill_type()));
@@ -323,12 +328,10 @@ KernelResult path_op(const FloatPath& a, const FloatPath& b, PathOp op, PathOpMe
     box.unite(b.bounds());
     const Frame f = make_frame(box);
     bool too_large = false;
-    std::optional<ClipperLib::Paths> poly;
-    if (method != PathOpMethod::curves) {
-      poly = clip(a, &b, op, f, too_large);
-      if (!poly) return kernel_error(too_large ? KernelError::too_large : KernelError::failed);
-      if (method == PathOpMethod::polygons) return finish(from_clipper(*poly, f));
-    }
+    // The polygon result: the answer of the polygon method and the check of the curve method.
+    const std::optional<ClipperLib::Paths> poly = clip(a, &b, op, f, too_large);
+    if (!poly) return kernel_error(too_large ? KernelError::too_large : KernelError::failed);
+    if (method == PathOpMethod::polygons) return finish(from_clipper(*poly, f));
     bool ok = true;
     const double area_a = rule_area(a, f, ok);
     const double area_b = rule_area(b, f, ok);
@@ -340,12 +343,8 @@ KernelResult path_op(const FloatPath& a, const FloatPath& b, PathOp op, PathOpMe
         curves.reset();
       }
     }
-    if (method == PathOpMethod::curves) {
-      if (!curves) return kernel_error(KernelError::failed);
-      return finish(std::move(*curves));
-    }
     if (curves) {
-      // Keep the curves when they cover the same area as the polygons.
+      // The curves stand when they cover the same area as the polygons.
       FloatPath check = *curves;
       check.set_fill_type(FillType::winding);
       auto ca = clip(check, nullptr, PathOp::unite, f, too_large);
@@ -353,6 +352,7 @@ KernelResult path_op(const FloatPath& a, const FloatPath& b, PathOp op, PathOpMe
         return finish(std::move(*curves));
       }
     }
+    if (method == PathOpMethod::curves) return kernel_error(KernelError::failed);
     return finish(from_clipper(*poly, f));
   } catch (...) {
     return kernel_error(KernelError::failed);

@@ -3,10 +3,11 @@
 // The curve method normalises each operand first (every contour oriented so that its filled side
 // lies to its left, contours that do not bound the filled area dropped, so that the fill rule no
 // longer matters) and runs lib2geom's path-intersection graph. The polygon method flattens the
-// operands and runs Clipper with each operand's fill rule. The automatic method runs both and
-// keeps the curve result when its area agrees with the polygon result; otherwise (an operand
-// crosses itself, lib2geom threw or found defective crossings, the areas differ) it keeps the
-// polygon result. Non-finite input reaches neither library, and no exception leaves this face.
+// operands and runs Clipper with each operand's fill rule. The curve method's result stands only
+// when its area agrees with the polygon result's; it fails when an operand crosses itself,
+// lib2geom throws or finds defective crossings, or the areas differ. The automatic method takes
+// the curve result and falls back to the polygon result where the curve method fails.
+// Non-finite input reaches neither library, and no exception leaves this face.
 #pragma once
 
 #include "geometry/float_path.h"
