@@ -83,6 +83,36 @@ std::vector<std::uint8_t> rasterise(const FloatPath& p, const StrokeParams* stro
   return out;
 }
 
+// Pixels whose coverage differs by more than antialiasing can explain, between `outline` filled
+// and `path` stroked by cairo.
+long count_differing(const FloatPath& outline, const FloatPath& path, const StrokeParams& sp,
+                     long& covered) {
+  const auto ours = rasterise(outline, nullptr);
+  const auto theirs = rasterise(path, &sp);
+  long differing = 0;
+  covered = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    if (theirs[i] > 0) ++covered;
+    if (std::abs(int(ours[i]) - int(theirs[i])) > 96) ++differing;
+  }
+  return differing;
+}
+
+TEST(Stroker, ComparisonSeesAWrongOutline) {
+  // The comparison below must notice a pen one unit too wide or a wrong cap.
+  const FloatPath p = parse("M 30 150 C 30 20 170 20 170 150");
+  StrokeParams sp;
+  sp.width = 17;
+  const KernelResult wide = stroke_to_fill(p, sp);
+  sp.width = 16;
+  long covered = 0;
+  EXPECT_GT(count_differing(wide.path, p, sp, covered), covered / 50);
+  sp.cap = StrokeCap::square;
+  const KernelResult square = stroke_to_fill(p, sp);
+  sp.cap = StrokeCap::round;
+  EXPECT_GT(count_differing(square.path, p, sp, covered), 20);
+}
+
 // Our outline, filled by cairo, against cairo's own stroke of the path: pixels may differ by
 // antialiasing only.
 TEST(Stroker, AgreesWithCairoStroke) {
@@ -112,13 +142,8 @@ TEST(Stroker, AgreesWithCairoStroke) {
           sp.miter_limit = 4;
           const KernelResult outline = stroke_to_fill(p, sp);
           ASSERT_TRUE(outline.ok()) << d;
-          const auto ours = rasterise(outline.path, nullptr);
-          const auto theirs = rasterise(p, &sp);
-          long differing = 0, covered = 0;
-          for (std::size_t i = 0; i < ours.size(); ++i) {
-            if (theirs[i] > 0) ++covered;
-            if (std::abs(int(ours[i]) - int(theirs[i])) > 96) ++differing;
-          }
+          long covered = 0;
+          const long differing = count_differing(outline.path, p, sp, covered);
           EXPECT_LE(differing, std::max(4L, covered / 200))
               << d << " cap " << int(cap) << " join " << int(join) << " width " << width
               << " covered " << covered;
