@@ -326,26 +326,6 @@ std::size_t read_style_number(std::string_view s, double& out) {
   return static_cast<std::size_t>(ptr - s.data());
 }
 
-StyleDeclarations parse_style_declarations(std::string_view style_text) {
-  StyleDeclarations decls;
-  std::size_t start = 0;
-  while (start <= style_text.size()) {
-    const std::size_t semi = style_text.find(';', start);
-    const std::string_view piece = style_text.substr(
-        start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
-    const std::size_t colon = piece.find(':');
-    if (colon != std::string_view::npos) {
-      const std::string_view name = trim_view(piece.substr(0, colon));
-      if (!name.empty()) {
-        decls[lowercase_copy(std::string(name))] = std::string(trim_view(piece.substr(colon + 1)));
-      }
-    }
-    if (semi == std::string_view::npos) break;
-    start = semi + 1;
-  }
-  return decls;
-}
-
 const std::string* style_property(const StyleDeclarations& decls, const Node& node,
                                   std::string_view name) {
   if (!decls.empty()) {

@@ -12,19 +12,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "scene/node.h"
+#include "scene/style_decl.h"
 
 namespace svgscene {
 
-// Property name (lower case) -> value text (trimmed, case kept).
-using StyleDeclarations = std::unordered_map<std::string, std::string>;
-
-// Splits a "style" attribute at ";" into name:value declarations; a later declaration of a name
-// replaces an earlier one. No "!important", comments or escapes: they stay part of the text.
-StyleDeclarations parse_style_declarations(std::string_view style_text);
+// StyleDeclarations and parse_style_declarations (the declaration map of a "style" attribute)
+// come from scene/style_decl.h.
 
 // The value of a property for `node`: its declaration in `decls` (the node's parsed "style"),
 // even when empty; else the node's attribute of that local name when it has a value; else null.
