@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -140,6 +141,8 @@ class Scene {
   std::uint64_t log_floor_ = 0;
   std::uint64_t next_nid_ = 1;
   std::uint32_t open_transactions_ = 0;
+  // Expires with the scene, so a transaction that outlives it does not touch it when destroyed.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 // --- Registry of indexed scenes: lets code that holds only a root node use its scene's index.

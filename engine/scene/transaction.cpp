@@ -12,9 +12,13 @@ namespace svgscene {
 // ---------------------------------------------------------------------------------------------
 // Transaction lifetime
 
-Transaction::Transaction(Scene* scene, std::string label, bool preview_flag,
-                         const std::vector<std::uint64_t>& selection)
-    : preview(preview_flag), selection_at_begin(selection), scene_(scene), open_(true) {
+Transaction::Transaction(Scene* scene, std::weak_ptr<const bool> scene_alive, std::string label,
+                         bool preview_flag, const std::vector<std::uint64_t>& selection)
+    : preview(preview_flag),
+      selection_at_begin(selection),
+      scene_(scene),
+      scene_alive_(std::move(scene_alive)),
+      open_(true) {
   set.label = std::move(label);
   set.selection_before = selection;
   set.selection_after = selection;
@@ -27,6 +31,7 @@ Transaction::Transaction(Transaction&& other) noexcept
       preview(other.preview),
       selection_at_begin(std::move(other.selection_at_begin)),
       scene_(other.scene_),
+      scene_alive_(std::move(other.scene_alive_)),
       open_(other.open_) {
   other.attr_changes.clear();
   other.scene_ = nullptr;
@@ -42,6 +47,7 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
   preview = other.preview;
   selection_at_begin = std::move(other.selection_at_begin);
   scene_ = other.scene_;
+  scene_alive_ = std::move(other.scene_alive_);
   open_ = other.open_;
   other.attr_changes.clear();
   other.scene_ = nullptr;
@@ -55,6 +61,10 @@ void Transaction::abandon() noexcept {
   // A transaction left open (an early return, an exception in the caller) would otherwise leave
   // its edits in the tree outside the history and the scene marked as editing for good.
   if (!open_ || !scene_) return;
+  if (scene_alive_.expired()) {
+    open_ = false;  // the scene and its tree are gone: nothing left to restore
+    return;
+  }
   try {
     scene_->rollback(*this);
   } catch (...) {
@@ -382,7 +392,7 @@ void Scene::assign_fresh_nids(Node& node) {
 
 Transaction Scene::begin(std::string label, bool preview) {
   ++open_transactions_;
-  return Transaction(this, std::move(label), preview, selection);
+  return Transaction(this, alive_, std::move(label), preview, selection);
 }
 
 bool Scene::end_transaction(Transaction& tx) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -66,11 +67,12 @@ class Transaction {
 
  private:
   friend class Scene;
-  Transaction(Scene* scene, std::string label, bool preview,
+  Transaction(Scene* scene, std::weak_ptr<const bool> scene_alive, std::string label, bool preview,
               const std::vector<std::uint64_t>& selection);
   void abandon() noexcept;
 
   Scene* scene_ = nullptr;
+  std::weak_ptr<const bool> scene_alive_;
   bool open_ = false;
 };
 

@@ -218,21 +218,32 @@ TEST(SceneRegistryTest, RegisteringTwiceAndUnregisteringOnceLeavesItOut) {
 }
 
 TEST(SceneRegistryTest, ADestroyedSceneLeavesTheRegistryAndTheTextCache) {
-  auto scene = std::make_unique<Scene>(small_document());
-  register_indexed_scene(scene.get());
+  // The second scene is built where the first one lived, so a stale registry or cache entry
+  // would be taken for it.
+  alignas(Scene) unsigned char storage[sizeof(Scene)];
+  auto* first = new (storage) Scene(small_document());
+  register_indexed_scene(first);
   {
-    Transaction tx = scene->begin("Tag");
+    Transaction tx = first->begin("Tag");
     tx.set_attr(4, "data-fnwa-nid", std::string("a"));
-    scene->commit(tx);
+    first->commit(tx);
   }
-  ASSERT_NE(find_by_nid_indexed(scene->root(), "a"), nullptr);  // fills the cache
-  scene.reset();
-  // A stale entry would be read here (and reported by the address sanitizer).
-  Scene other(small_document());
-  EXPECT_FALSE(is_indexed_root(other.root()));
-  register_indexed_scene(&other);
-  EXPECT_EQ(find_by_nid_indexed(other.root(), "a"), nullptr);
-  unregister_indexed_scene(&other);
+  ASSERT_NE(find_by_nid_indexed(first->root(), "a"), nullptr);  // fills the cache
+  first->~Scene();
+
+  auto* second = new (storage) Scene(small_document());
+  EXPECT_FALSE(is_indexed_root(second->root()));
+  register_indexed_scene(second);
+  {
+    // Same revision as the first scene had when the cache was filled.
+    Transaction tx = second->begin("Tag");
+    tx.set_attr(5, "data-fnwa-nid", std::string("a"));
+    second->commit(tx);
+  }
+  EXPECT_EQ(find_by_nid_indexed(second->root(), "a")->nid, 5u);
+  second->~Scene();
+  Scene probe(small_document());
+  EXPECT_FALSE(is_indexed_root(probe.root()));
 }
 
 // --- 100,000 nested groups: every walk, copy and teardown must get by without recursion.

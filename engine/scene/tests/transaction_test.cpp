@@ -403,6 +403,15 @@ TEST_F(TransactionTest, AnAbandonedTransactionIsRolledBack) {
   EXPECT_EQ(scene.history.steps.size(), 1u);
 }
 
+TEST(TransactionLifetimeTest, ATransactionOutlivingItsSceneLeavesItAlone) {
+  auto scene = std::make_unique<Scene>(parse(kMarkup));
+  std::optional<Transaction> preview;
+  preview.emplace(scene->begin("Preview", true));
+  preview->set_attr(3, "fill", std::string("red"));
+  scene.reset();
+  preview.reset();  // nothing to roll back into; must not touch the freed scene
+}
+
 TEST_F(TransactionTest, EndingOneOfTwoOpenTransactionsKeepsTheSceneEditing) {
   Transaction outer = scene.begin("Outer");
   Transaction inner = scene.begin("Inner");
