@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "render/style_values.h"
 
@@ -228,17 +229,23 @@ void apply_dasharray(std::string_view value, std::vector<float>& dash) {
   dash.clear();
   if (k.is("none") || k.is("")) return;
   const std::vector<double> nums = scan_style_numbers(value);
+  std::vector<float> intervals;
+  intervals.reserve(nums.size() * 2);
   bool any_nonzero = false;
   for (double v : nums) {
     if (v < 0) return;  // a negative interval makes the whole list invalid: solid
-    if (v != 0) any_nonzero = true;
+    // Judged after narrowing, so that intervals too small for a float count as the zeros they
+    // become (an all-zero pattern would never advance along the path).
+    const float f = static_cast<float>(v > FLT_MAX ? FLT_MAX : v);
+    if (f != 0) any_nonzero = true;
+    intervals.push_back(f);
   }
   if (!any_nonzero) return;
-  const std::size_t reps = nums.size() % 2 == 1 ? 2 : 1;
-  dash.reserve(nums.size() * reps);
-  for (std::size_t r = 0; r < reps; ++r) {
-    for (double v : nums) dash.push_back(static_cast<float>(v > FLT_MAX ? FLT_MAX : v));
+  if (intervals.size() % 2 == 1) {
+    const std::size_t n = intervals.size();
+    for (std::size_t i = 0; i < n; ++i) intervals.push_back(intervals[i]);
   }
+  dash = std::move(intervals);
 }
 
 std::string marker_id(std::string_view value) {

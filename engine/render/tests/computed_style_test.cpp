@@ -256,7 +256,8 @@ TEST(ResolveStyle, StrokeGeometry) {
                         {"5,3", {5, 3}},
                         {"5px, 3px", {5, 3}},
                         {"0 4", {0, 4}},
-                        {"1e39 1", {3.4028234663852886e38f, 1}}};
+                        {"1e39 1", {3.4028234663852886e38f, 1}},
+                        {"1e-300 1e-300", {}}};
   parent = resolve({{"stroke-dasharray", "9 9"}});
   for (const Case& c : cases) {
     EXPECT_EQ(resolve({{"stroke-dasharray", c.value}}, parent).dashArray, c.dashes) << c.value;
