@@ -27,15 +27,23 @@ Node* locate(Node& root, std::uint64_t nid) {
   return find_node_recursive(root, nid);
 }
 
-void structure_changed(Node& root) {
-  if (Scene* scene = replaying_scene_of(root)) scene->note_replayed_structure_change();
+// `count` is false for the second half of a move: a replayed record counts as one change, but
+// the index must not survive either half.
+void structure_changed(Node& root, bool count = true) {
+  if (Scene* scene = replaying_scene_of(root)) {
+    if (count) {
+      scene->note_replayed_structure_change();
+    } else {
+      scene->invalidate_index();
+    }
+  }
 }
 
-void insert_child(Node& root, Node& parent, std::uint64_t index, Node&& node) {
+void insert_child(Node& root, Node& parent, std::uint64_t index, Node&& node, bool count = true) {
   std::size_t at = std::min<std::uint64_t>(index, parent.children.size());
   parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(at),
                          std::move(node));
-  structure_changed(root);
+  structure_changed(root, count);
 }
 
 // Moves the child at `index` of `parent` into `held`; false when there is no such child.
@@ -104,10 +112,10 @@ void move_node(Node& root, std::uint64_t from_parent, std::uint64_t from_index,
   Node* destination = locate(root, to_parent);
   if (!destination) {
     // The history is replaying on a tree changed outside it: keep the node where it was.
-    insert_child(root, *source, from_index, std::move(taken.front()));
+    insert_child(root, *source, from_index, std::move(taken.front()), false);
     return;
   }
-  insert_child(root, *destination, to_index, std::move(taken.front()));
+  insert_child(root, *destination, to_index, std::move(taken.front()), false);
 }
 
 // ---------------------------------------------------------------------------------------------

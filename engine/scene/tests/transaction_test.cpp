@@ -244,7 +244,9 @@ TEST_F(TransactionTest, ReorderClampsAndRefusesImpossibleMoves) {
   tx.reorder(nid("c"), nid("doc"), 0);  // out of the group
   scene.commit(tx);
   EXPECT_EQ(scene.root().children[0].children[0].attr("id"), "c");
+  const std::uint64_t structure = scene.structure_revision();
   scene.undo();
+  EXPECT_EQ(scene.structure_revision(), structure + 3);  // the undo and each replayed move
   EXPECT_EQ(text(), kMarkup);
   scene.redo();
   EXPECT_EQ(scene.parent_of(nid("r"))->nid, layer);
