@@ -7,7 +7,7 @@
 #include "scene/reader.h"
 #include "scene/writer.h"
 #include "svg/deliverable_passes.h"
-#include "svg/deliverable_walk.h"
+#include "svg/deliverable_util.h"
 
 namespace svgnorm {
 
@@ -48,9 +48,51 @@ std::size_t number_token_length(std::string_view text, std::size_t pos) {
   return i - pos;
 }
 
+namespace {
+
+std::string_view trim_blanks_view(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && is_blank_char(text[b])) ++b;
+  while (e > b && is_blank_char(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+// The value ends in "!important" (any letter case), only blanks after its last occurrence.
+bool ends_important(std::string_view value) {
+  constexpr std::string_view kMarker = "!important";
+  if (value.size() < kMarker.size()) return false;
+  for (std::size_t p = value.size() - kMarker.size() + 1; p-- > 0;) {
+    std::size_t k = 0;
+    while (k < kMarker.size() && to_lower_ascii(value[p + k]) == kMarker[k]) ++k;
+    if (k == kMarker.size()) return is_all_blank(value.substr(p + kMarker.size()));
+  }
+  return false;
+}
+
+// Appends the declaration of one piece; false when the piece is malformed.
+bool append_declaration(std::string_view piece, std::vector<StyleDeclaration>& out) {
+  if (is_all_blank(piece)) return true;
+  const std::size_t colon = piece.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view name = trim_blanks_view(piece.substr(0, colon));
+  if (name.empty()) return false;
+  StyleDeclaration& d = out.emplace_back();
+  d.name.assign(name);
+  for (char& c : d.name) c = to_lower_ascii(c);
+  d.value.assign(trim_blanks_view(piece.substr(colon + 1)));
+  d.important = ends_important(d.value);
+  return true;
+}
+
+}  // namespace
+
 bool parse_style_attribute(std::string_view text, std::vector<StyleDeclaration>& out) {
   if (text.find("/*") != std::string_view::npos) return false;
-  std::vector<std::string_view> pieces;
+  const std::size_t first = out.size();
+  auto fail = [&] {
+    out.resize(first);
+    return false;
+  };
   char quote = 0;
   long depth = 0;
   std::size_t start = 0;
@@ -67,30 +109,12 @@ bool parse_style_attribute(std::string_view text, std::vector<StyleDeclaration>&
     } else if (c == ')') {
       --depth;
     } else if (c == ';' && depth <= 0) {
-      pieces.push_back(text.substr(start, i - start));
+      if (!append_declaration(text.substr(start, i - start), out)) return fail();
       start = i + 1;
     }
   }
-  if (quote || depth != 0) return false;
-  pieces.push_back(text.substr(start));
-
-  std::vector<StyleDeclaration> parsed;
-  for (std::string_view piece : pieces) {
-    if (is_all_blank(piece)) continue;
-    const std::size_t colon = piece.find(':');
-    if (colon == std::string_view::npos) return false;
-    StyleDeclaration d;
-    d.name = lower_ascii(trim_blanks(piece.substr(0, colon)));
-    if (d.name.empty()) return false;
-    d.value = trim_blanks(piece.substr(colon + 1));
-    if (d.value.size() >= 10) {
-      const std::string lower = lower_ascii(d.value);
-      const std::size_t at = lower.rfind("!important");
-      d.important = at != std::string::npos && trim_blanks(lower.substr(at)) == "!important";
-    }
-    parsed.push_back(std::move(d));
-  }
-  for (auto& d : parsed) out.push_back(std::move(d));
+  if (quote || depth != 0) return fail();
+  if (!append_declaration(text.substr(start), out)) return fail();
   return true;
 }
 
@@ -151,10 +175,6 @@ bool local_name_is(const Node& node, std::string_view name) {
 
 bool is_sheet_child(const Node& child) {
   return child.type == NodeType::Text || child.type == NodeType::CData;
-}
-
-bool contains_ci(std::string_view haystack, std::string_view needle) {
-  return lower_ascii(haystack).find(needle) != std::string::npos;
 }
 
 }  // namespace
@@ -295,6 +315,8 @@ void strip_pointer_events_inherit(Node& node) {
       remove_attr(n, "style");
       return true;
     }
+    // Without the property's name nothing can be dropped: skip the parse.
+    if (!contains_ci(style->value, "pointer-events")) return true;
     decls.clear();
     if (!parse_style_attribute(style->value, decls)) return true;
     const std::size_t before = decls.size();
@@ -343,21 +365,24 @@ void styles_to_presentation_attributes(Node& node, const NameSet& sheet_names) {
 }
 
 void unwrap_layer_groups(Node& svg, const std::set<std::uint64_t>& layer_nids) {
+  auto unwraps = [&](const Node& c) {
+    return c.type == NodeType::Element && c.attrs.empty() && layer_nids.contains(c.nid) &&
+           svgscene::localName(c.tag) == "g";
+  };
+  // Count first so the new list is allocated once.
+  std::size_t total = 0;
   bool any = false;
   for (const Node& c : svg.children) {
-    if (c.type == NodeType::Element && c.attrs.empty() && layer_nids.contains(c.nid) &&
-        svgscene::localName(c.tag) == "g") {
-      any = true;
-      break;
-    }
+    const bool u = unwraps(c);
+    any = any || u;
+    total += u ? c.children.size() : 1;
   }
   if (!any) return;
   auto blank_text = [](const Node& n) { return n.type == NodeType::Text && is_all_blank(n.text); };
   std::vector<Node> out;
-  out.reserve(svg.children.size());
+  out.reserve(total);
   for (Node& c : svg.children) {
-    if (c.type == NodeType::Element && c.attrs.empty() && layer_nids.contains(c.nid) &&
-        svgscene::localName(c.tag) == "g") {
+    if (unwraps(c)) {
       std::size_t b = 0, e = c.children.size();
       while (b < e && blank_text(c.children[b])) ++b;
       while (e > b && blank_text(c.children[e - 1])) --e;

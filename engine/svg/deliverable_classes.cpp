@@ -6,7 +6,7 @@
 
 #include "svg/deliverable.h"
 #include "svg/deliverable_passes.h"
-#include "svg/deliverable_walk.h"
+#include "svg/deliverable_util.h"
 
 namespace svgnorm {
 

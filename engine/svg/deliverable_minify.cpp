@@ -1,11 +1,11 @@
 // Minification passes of the deliverable writer: unreferenced ids, restated default presentation
 // values, an unneeded XLink declaration, comments, blank text and start-tag spacing.
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 #include "svg/deliverable.h"
 #include "svg/deliverable_passes.h"
-#include "svg/deliverable_walk.h"
+#include "svg/deliverable_util.h"
 
 namespace svgnorm {
 
@@ -200,11 +200,11 @@ std::string canonical_presentation_value(std::string_view value) {
   }
   const std::size_t k = number_token_length(t, 0);
   if (k > 0 && (k == t.size() || std::string_view(t).substr(k) == "px")) {
-    double v = 0;
-    svgscene::read_c_double(std::string_view(t).substr(0, k), v);
+    const double v = token_number(std::string_view(t).substr(0, k));
+    // Shortest form at ten significant digits, as printf's %.10g writes it.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+    return std::string(buf, r.ptr);
   }
   return t;
 }
@@ -229,13 +229,45 @@ const Attr* first_named(const Node& n, std::string_view name) {
   return nullptr;
 }
 
-// Stands in the inherited-value map for a value that no canonical value equals.
+// Stands in the inherited values for a value that no canonical value equals.
 constexpr std::string_view kUnknownValue = "\x01unknown";
 
-// One element's part of remove_default_presentation; `values` is the map the parent passed,
-// which becomes the map for the element's children. Returns false when the subtree is left alone.
-bool remove_defaults_at(Node& n, InheritedValues& values, bool top, bool& reuse,
-                        const NameSet& use_targets, std::vector<StyleDeclaration>& decls) {
+// The inherited values of the 18 properties, changed in place while the walk goes down and put
+// back from an undo log when it comes up, so no element copies a map.
+struct Inherited {
+  std::array<std::string, 18> value;
+  std::array<bool, 18> present{};
+};
+
+struct InheritedUndo {
+  std::size_t index;
+  bool present;
+  std::string value;
+};
+
+void set_inherited(Inherited& state, std::vector<InheritedUndo>& undo, std::size_t i, bool present,
+                   std::string value) {
+  if (state.present[i] == present && (!present || state.value[i] == value)) return;
+  undo.push_back(InheritedUndo{i, state.present[i], std::move(state.value[i])});
+  state.present[i] = present;
+  state.value[i] = present ? std::move(value) : std::string();
+}
+
+void restore_inherited(Inherited& state, std::vector<InheritedUndo>& undo, std::size_t mark) {
+  while (undo.size() > mark) {
+    InheritedUndo& u = undo.back();
+    state.present[u.index] = u.present;
+    state.value[u.index] = std::move(u.value);
+    undo.pop_back();
+  }
+}
+
+// One element's part of remove_default_presentation: removals compare with `state` as the
+// parent left it; then the element's own values are entered for its children. Returns false
+// when the element's subtree is left alone.
+bool remove_defaults_at(Node& n, Inherited& state, std::vector<InheritedUndo>& undo, bool top,
+                        bool& reuse, const NameSet& use_targets,
+                        std::vector<StyleDeclaration>& decls) {
   if (n.type != NodeType::Element || has_prefix(n.tag)) return false;
   const std::string_view local = svgscene::localName(n.tag);
   if (local == "foreignObject") return false;
@@ -251,6 +283,7 @@ bool remove_defaults_at(Node& n, InheritedValues& values, bool top, bool& reuse,
     if (!parsed) decls.clear();
   }
 
+  const auto& props = inherited_properties();
   if (!top && !reuse) {
     for (std::string_view prop : {std::string_view("opacity"), std::string_view("display")}) {
       const Attr* a = first_named(n, prop);
@@ -261,21 +294,17 @@ bool remove_defaults_at(Node& n, InheritedValues& values, bool top, bool& reuse,
       }
     }
     if (parsed) {
-      for (std::string_view prop : inherited_properties()) {
-        const Attr* a = first_named(n, prop);
-        if (!a || style_declares(true, decls, prop)) continue;
+      for (std::size_t i = 0; i < props.size(); ++i) {
+        const Attr* a = first_named(n, props[i]);
+        if (!a || style_declares(true, decls, props[i])) continue;
         const std::string canon = canonical_presentation_value(*a);
-        std::string_view reference;
-        if (auto it = values.find(prop); it != values.end()) {
-          reference = it->second;
-        } else {
-          reference = initial_value(prop);
-        }
-        // currentColor and relative lengths resolve on the element itself, so they never equal
-        // the parent's computed value for certain.
+        const std::string_view reference =
+            state.present[i] ? std::string_view(state.value[i]) : initial_value(props[i]);
+        // currentColor and relative lengths resolve on the element itself, so they never
+        // equal the parent's computed value for certain.
         const bool same =
-            !reference.empty() && canon == reference && !is_context_dependent(prop, canon);
-        if (canon == "inherit" || same) remove_attr(n, prop);
+            !reference.empty() && canon == reference && !is_context_dependent(props[i], canon);
+        if (canon == "inherit" || same) remove_attr(n, props[i]);
       }
     }
   }
@@ -283,31 +312,29 @@ bool remove_defaults_at(Node& n, InheritedValues& values, bool top, bool& reuse,
   // The element's own values become the reference for its children. The svg element's values
   // are entered too: a descendant restating an initial value under an svg element that sets
   // another value must keep its attribute.
-  for (std::string_view prop : inherited_properties()) {
-    std::string value;
-    if (parsed) {
-      for (auto it = decls.rbegin(); it != decls.rend(); ++it) {
-        if (it->name == prop) {
-          value = it->value;
-          break;
-        }
-      }
-    }
-    if (value.empty()) {
-      if (const Attr* a = first_named(n, prop)) value = a->value;
-    }
+  for (std::size_t i = 0; i < props.size(); ++i) {
     if (!parsed) {
       // A style the parser refused may set any property: children compare with nothing, not
       // with the initial value, which the refused style may have overridden.
-      values.insert_or_assign(std::string(prop), std::string(kUnknownValue));
+      set_inherited(state, undo, i, true, std::string(kUnknownValue));
       continue;
+    }
+    std::string_view value;
+    for (auto it = decls.rbegin(); it != decls.rend(); ++it) {
+      if (it->name == props[i]) {
+        value = it->value;
+        break;
+      }
+    }
+    if (value.empty()) {
+      if (const Attr* a = first_named(n, props[i])) value = a->value;
     }
     if (value.empty()) continue;
     std::string canon = canonical_presentation_value(value);
     if (canon == "inherit") continue;
     // A value whose computed form is not its text cannot be compared with a child's either.
-    if (is_context_dependent(prop, canon)) canon = kUnknownValue;
-    values.insert_or_assign(std::string(prop), std::move(canon));
+    if (is_context_dependent(props[i], canon)) canon = kUnknownValue;
+    set_inherited(state, undo, i, true, std::move(canon));
   }
   return true;
 }
@@ -316,31 +343,42 @@ bool remove_defaults_at(Node& n, InheritedValues& values, bool top, bool& reuse,
 
 void remove_default_presentation(Node& node, const InheritedValues& inherited, bool top, bool reuse,
                                  const NameSet& use_targets) {
+  Inherited state;
+  const auto& props = inherited_properties();
+  for (std::size_t i = 0; i < props.size(); ++i) {
+    if (auto it = inherited.find(props[i]); it != inherited.end()) {
+      state.present[i] = true;
+      state.value[i] = it->second;
+    }
+  }
   struct Frame {
     Node* node;
     std::size_t next;
-    InheritedValues values;
+    std::size_t undo_mark;
     bool reuse;
   };
+  std::vector<InheritedUndo> undo;
   std::vector<StyleDeclaration> decls;
-  InheritedValues values = inherited;
   bool node_reuse = reuse;
-  if (!remove_defaults_at(node, values, top, node_reuse, use_targets, decls)) return;
+  if (!remove_defaults_at(node, state, undo, top, node_reuse, use_targets, decls)) return;
   std::vector<Frame> stack;
-  stack.push_back(Frame{&node, 0, std::move(values), node_reuse});
+  stack.push_back(Frame{&node, 0, 0, node_reuse});
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next >= f.node->children.size()) {
+      restore_inherited(state, undo, f.undo_mark);
       stack.pop_back();
       continue;
     }
     Node* child = &f.node->children[f.next++];
     if (child->type != NodeType::Element) continue;
-    InheritedValues child_values = f.values;
+    const std::size_t mark = undo.size();
     bool child_reuse = f.reuse;
-    if (remove_defaults_at(*child, child_values, false, child_reuse, use_targets, decls) &&
+    if (remove_defaults_at(*child, state, undo, false, child_reuse, use_targets, decls) &&
         !child->children.empty()) {
-      stack.push_back(Frame{child, 0, std::move(child_values), child_reuse});
+      stack.push_back(Frame{child, 0, mark, child_reuse});
+    } else {
+      restore_inherited(state, undo, mark);
     }
   }
 }

@@ -6,7 +6,7 @@
 
 #include "svg/deliverable.h"
 #include "svg/deliverable_passes.h"
-#include "svg/deliverable_walk.h"
+#include "svg/deliverable_util.h"
 
 namespace svgnorm {
 
@@ -94,9 +94,7 @@ std::string rounded_text(double x, int decimals) {
 
 // Reads the number token at `pos` (length `len`, from number_token_length).
 double token_value(std::string_view text, std::size_t pos, std::size_t len) {
-  double v = 0;
-  svgscene::read_c_double(text.substr(pos, len), v);
-  return v;
+  return token_number(text.substr(pos, len));
 }
 
 }  // namespace
@@ -194,7 +192,7 @@ bool parse_path(std::string_view text, std::vector<PathSegment>& segs) {
       const char up = static_cast<char>(c & ~0x20);
       if (up == 'Z') {
         if (!current_used) return false;
-        segs.push_back(PathSegment{c, {}});
+        segs.push_back(PathSegment{c, 0, {}});
         current = 0;
         current_used = true;
         ++i;
@@ -212,23 +210,24 @@ bool parse_path(std::string_view text, std::vector<PathSegment>& segs) {
     if (!current) return false;
     const char up = static_cast<char>(current & ~0x20);
     const int count = path_arg_count(up);
-    PathSegment seg{current, {}};
-    seg.args.reserve(static_cast<std::size_t>(count));
+    PathSegment seg;
+    seg.command = current;
+    seg.count = static_cast<std::uint8_t>(count);
     for (int k = 0; k < count; ++k) {
       while (i < n && is_path_separator(text[i])) ++i;
       if (i == n) return false;
       if (up == 'A' && (k == 3 || k == 4)) {
         if (text[i] != '0' && text[i] != '1') return false;
-        seg.args.push_back(text[i] == '1' ? 1.0 : 0.0);
+        seg.args[k] = text[i] == '1' ? 1.0 : 0.0;
         ++i;
         continue;
       }
       const std::size_t len = number_token_length(text, i);
       if (len == 0) return false;
-      seg.args.push_back(token_value(text, i, len));
+      seg.args[k] = token_value(text, i, len);
       i += len;
     }
-    segs.push_back(std::move(seg));
+    segs.push_back(seg);
     current_used = true;
     if (current == 'M') current = 'L';
     if (current == 'm') current = 'l';
@@ -241,6 +240,7 @@ bool parse_path(std::string_view text, std::vector<PathSegment>& segs) {
 std::string rewrite_path_data(std::string_view text, int decimals, bool minify) {
   if (decimals < 1) return std::string(text);
   std::vector<PathSegment> segs;
+  segs.reserve(text.size() / 16 + 1);
   if (!parse_path(text, segs) || segs.empty()) return std::string(text);
 
   const int d = decimals;

@@ -3,6 +3,7 @@
 // exercised alone.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -18,8 +19,9 @@ namespace svgnorm {
 // ---- Number rounding -------------------------------------------------------------------------
 
 struct PathSegment {
-  char command = 0;  // the letter as written
-  std::vector<double> args;
+  char command = 0;        // the letter as written
+  std::uint8_t count = 0;  // numbers the command takes (arcs: 7)
+  std::array<double, 7> args{};
 };
 
 struct TransformFunction {

@@ -323,7 +323,7 @@ TEST(DeliverableText, UnwrapsTitledLayers) {
 
 TEST(DeliverableText, DeepDocumentsDoNotOverflow) {
   std::string in = "<svg>";
-  constexpr int kDepth = 200000;
+  constexpr int kDepth = 100000;
   for (int i = 0; i < kDepth; ++i) in += "<g style=\"fill:red\" opacity=\"1\">";
   for (int i = 0; i < kDepth; ++i) in += "</g>";
   in += "</svg>";

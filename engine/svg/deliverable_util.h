@@ -1,8 +1,12 @@
-// Tree walks of the deliverable passes, with an explicit stack so that deep documents cannot
-// overflow the call stack.
+// Small tools of the deliverable passes: tree walks with an explicit stack (so that deep
+// documents cannot overflow the call stack), character classes and number reading.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -79,5 +83,30 @@ inline std::string lower_ascii(std::string_view s) {
 }
 
 inline bool has_prefix(std::string_view tag) { return tag.find(':') != std::string_view::npos; }
+
+// Whether `text` contains `lower_needle` (ASCII lower case) in any letter case.
+inline bool contains_ci(std::string_view text, std::string_view lower_needle) {
+  if (lower_needle.size() > text.size()) return false;
+  for (std::size_t i = 0; i + lower_needle.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < lower_needle.size() && to_lower_ascii(text[i + k]) == lower_needle[k]) ++k;
+    if (k == lower_needle.size()) return true;
+  }
+  return false;
+}
+
+// The value of a number token (see number_token_length), read as strtod reads it in the C
+// locale. from_chars takes the common case; overflow and underflow, where it reports an error
+// instead of strtod's infinity or zero, go to the strtod reading.
+inline double token_number(std::string_view token) {
+  std::string_view t = token;
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
+  v = 0;
+  svgscene::read_c_double(token, v);
+  return v;
+}
 
 }  // namespace svgnorm::detail
