@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -241,6 +242,8 @@ Mat3 matrix_of(cairo_t* cr) {
 
 CairoCanvas::CairoCanvas(cairo_t* cr) : Canvas(matrix_of(cr)), cr_(cr) {
   cairo_save(cr_);
+  // Curves are flattened to within a quarter pixel: finer costs time nobody can see.
+  cairo_set_tolerance(cr_, 0.25);
   levels_.emplace_back();
 }
 
@@ -514,13 +517,40 @@ void RecordingCanvas::on_save_layer(const Rect* bounds, const LayerPaint& paint)
   }
   open_.push_back(static_cast<std::uint32_t>(list_.ops_.size()));
   list_.ops_.push_back(op);
+  content_.emplace_back();
+}
+
+void RecordingCanvas::note_drawn(bool bounded, const Rect& device) {
+  if (content_.empty()) return;
+  Content& c = content_.back();
+  if (!bounded)
+    c.bounded = false;
+  else
+    c.box.unite(device);
 }
 
 void RecordingCanvas::on_restore() {
   if (open_.empty()) return;
   const auto index = static_cast<std::uint32_t>(list_.ops_.size());
-  list_.ops_[open_.back()].skip_to = index;
+  DrawList::Op& open = list_.ops_[open_.back()];
+  open.skip_to = index;
   open_.pop_back();
+  if (open.kind == DrawList::OpKind::save_layer && !content_.empty()) {
+    const Content c = content_.back();
+    content_.pop_back();
+    const LayerPaint& lp = list_.layers_[open.payload];
+    cairo_operator_t cop = CAIRO_OPERATOR_OVER;
+    // A layer whose blend leaves the backdrop alone where the layer is transparent only touches
+    // the pixels its content reaches: bound it (and cull it) by that device box.
+    const bool bounded_blend =
+        lp.blender != nullptr || (cairo_operator_for(lp.blend, cop) && !unbounded(cop));
+    if (!open.has_bounds && c.bounded && bounded_blend) {
+      open.device = c.box;  // empty when nothing was drawn: the layer is skipped
+      open.has_bounds = true;
+      open.device_bounds = true;
+    }
+    note_drawn(open.has_bounds, open.device);
+  }
   DrawList::Op op;
   op.kind = DrawList::OpKind::restore;
   list_.ops_.push_back(op);
@@ -572,6 +602,7 @@ void RecordingCanvas::on_draw_path(const CanvasPath& path, const Paint& paint) {
   op.device = outset(map_rect(m, path.bounds()), reach);
   op.has_bounds = finite(op.device.x0) && finite(op.device.y0) && finite(op.device.x1) &&
                   finite(op.device.y1);
+  note_drawn(op.has_bounds, op.device);
   list_.ops_.push_back(op);
 }
 
@@ -589,6 +620,7 @@ void RecordingCanvas::on_draw_image(cairo_surface_t* image, double x, double y, 
     op.device = outset(map_rect(op.matrix, box), 1);
     op.has_bounds = true;
   }
+  note_drawn(op.has_bounds, op.device);
   list_.ops_.push_back(op);
 }
 
@@ -602,6 +634,7 @@ void RecordingCanvas::on_draw_picture(const Picture& picture) {
     op.device = outset(map_rect(op.matrix, picture.bounds()), 1);
     op.has_bounds = true;
   }
+  note_drawn(op.has_bounds, op.device);
   list_.ops_.push_back(op);
 }
 
@@ -614,7 +647,8 @@ void DrawList::replay(Canvas& canvas, const Rect& cull) const {
   const int base = canvas.save_count();
   for (std::size_t i = 0; i < n; ++i) {
     const Op& op = ops_[i];
-    const bool missed = culling && op.has_bounds && !meets(op.device, cull);
+    const bool missed =
+        culling && op.has_bounds && (op.device.empty() || !meets(op.device, cull));
     switch (op.kind) {
       case OpKind::save:
         canvas.set_matrix(op.matrix);
@@ -626,8 +660,13 @@ void DrawList::replay(Canvas& canvas, const Rect& cull) const {
           i = op.skip_to;  // the layer and its restore
           break;
         }
-        canvas.set_matrix(op.matrix);
-        canvas.save_layer(op.has_bounds ? &op.rect : nullptr, layers_[op.payload]);
+        if (op.device_bounds) {
+          canvas.set_matrix(Mat3{});
+          canvas.save_layer(op.device.empty() ? nullptr : &op.device, layers_[op.payload]);
+        } else {
+          canvas.set_matrix(op.matrix);
+          canvas.save_layer(op.has_bounds ? &op.rect : nullptr, layers_[op.payload]);
+        }
         ends.push_back(op.skip_to);
         break;
       case OpKind::restore:
@@ -685,7 +724,7 @@ bool DrawList::replay_tiled(cairo_surface_t* image, int threads, int tile) const
   threads = std::max(threads, 1);
   if (tile <= 0) {
     // A few tiles per thread balance the load; larger tiles draw fewer paths twice.
-    const double area = static_cast<double>(width) * height / (threads * 3.0);
+    const double area = static_cast<double>(width) * height / (threads * 1.5);
     tile = static_cast<int>(std::clamp(std::sqrt(area), 64.0, 2048.0));
   }
   struct Tile {

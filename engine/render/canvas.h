@@ -220,8 +220,15 @@ class RecordingCanvas final : public Canvas {
   void on_draw_picture(const Picture& picture) override;
 
  private:
+  struct Content {  // device box of what an open layer has drawn so far
+    Rect box;
+    bool bounded = true;
+  };
+  void note_drawn(bool bounded, const Rect& device);
+
   DrawList& list_;
   std::vector<std::uint32_t> open_;  // indices of the open save and layer ops
+  std::vector<Content> content_;     // one per open layer
 };
 
 // A flat list of canvas operations with absolute matrices and device boxes. Replays into any
@@ -234,6 +241,7 @@ class DrawList {
   struct Op {
     OpKind kind = OpKind::save;
     bool has_bounds = false;  // false: never culled
+    bool device_bounds = false;  // a layer bounded by its content's device box
     bool antialias = true;
     ClipOp clip_op = ClipOp::intersect;
     std::uint32_t skip_to = 0;  // save, layer, clip: index of the restore that ends their scope
