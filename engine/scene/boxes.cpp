@@ -143,19 +143,12 @@ Rect clip_visible_box(const Node& root, const Node& node, const Mat3& m, const R
 
 Mat3 gradient_unit_to_user(bool object_bbox, const Mat3& gradient_transform, const Rect& bbox) {
   if (!object_bbox) return gradient_transform;
-  double x0 = 0;
-  double y0 = 0;
-  double w = 0;
-  double h = 0;
-  if (!bbox.empty()) {
-    x0 = bbox.x0;
-    y0 = bbox.y0;
-    w = bbox.x1 - bbox.x0;
-    h = bbox.y1 - bbox.y0;
-  }
+  // An empty box has no extent; its corner is still the one it holds.
+  double w = bbox.empty() ? 0 : bbox.x1 - bbox.x0;
+  double h = bbox.empty() ? 0 : bbox.y1 - bbox.y0;
   if (w <= 0) w = 1;
   if (h <= 0) h = 1;
-  return Mat3{w, 0, 0, h, x0, y0}.mul(gradient_transform);
+  return Mat3{w, 0, 0, h, bbox.x0, bbox.y0}.mul(gradient_transform);
 }
 
 bool gradient_def_to_user(const Node& root, const Node& gradient, const Rect& bbox, Mat3& out) {

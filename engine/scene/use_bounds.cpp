@@ -97,7 +97,7 @@ Mat3 viewport_mapping(const std::array<double, 4>& vb, double w, double h,
     } else if (word.size() >= 4) {
       const std::size_t y = word.find('Y');
       if (y != std::string_view::npos) {
-        ax = align_part(word.substr(1, y - 1));
+        ax = y > 0 ? align_part(word.substr(1, y - 1)) : 0.5;
         ay = align_part(word.substr(y + 1));
       }
     }

@@ -115,7 +115,7 @@ TEST_F(Boxes, GradientUnits) {
   EXPECT_EQ(u.f, 20);
   const Mat3 e = gradient_unit_to_user(true, Mat3{1, 0, 0, 1, 0.5, 0}, Rect{});
   EXPECT_EQ(e.a, 1);
-  EXPECT_EQ(e.e, 0.5);
+  EXPECT_EQ(e.e, 1.5);  // the empty value's corner (1, 1), then the translation
   EXPECT_TRUE(gradient_unit_to_user(false, Mat3{}, Rect{0, 0, 5, 5}).isIdentity());
 }
 
