@@ -331,9 +331,37 @@ void strip_pointer_events_inherit(Node& node) {
   });
 }
 
+namespace {
+
+// The same property, "all", or a shorthand and one of its longhands (font and font-size).
+bool same_family(std::string_view a, std::string_view b) {
+  if (a == b || a == "all" || b == "all") return true;
+  auto longhand_of = [](std::string_view longer, std::string_view shorter) {
+    return longer.size() > shorter.size() + 1 && longer.starts_with(shorter) &&
+           longer[shorter.size()] == '-';
+  };
+  return longhand_of(a, b) || longhand_of(b, a);
+}
+
+// A style sheet rule for a shorthand or a longhand of `name` would beat the attribute where it
+// lost to the style declaration.
+bool sheet_family_conflict(std::string_view name, const NameSet& sheet_names) {
+  if (sheet_names.contains("all")) return true;
+  for (std::size_t dash = name.find('-'); dash != std::string_view::npos;
+       dash = name.find('-', dash + 1)) {
+    if (sheet_names.contains(name.substr(0, dash))) return true;
+  }
+  const std::string longer = std::string(name) + "-";
+  auto it = sheet_names.lower_bound(longer);
+  return it != sheet_names.end() && it->starts_with(longer);
+}
+
+}  // namespace
+
 void styles_to_presentation_attributes(Node& node, const NameSet& sheet_names) {
   const NameSet& presentation = presentation_attribute_names();
   std::vector<StyleDeclaration> decls, stay, move;
+  std::vector<bool> keep;
   walk_preorder(node, [&](Node& n) {
     if (n.type != NodeType::Element) return true;
     if (svgscene::localName(n.tag) == "foreignObject") return false;
@@ -342,15 +370,36 @@ void styles_to_presentation_attributes(Node& node, const NameSet& sheet_names) {
     if (!style) return true;
     decls.clear();
     if (!parse_style_attribute(style->value, decls) || decls.empty()) return true;
-    stay.clear();
-    move.clear();
-    for (auto& d : decls) {
+    keep.assign(decls.size(), false);
+    for (std::size_t i = 0; i < decls.size(); ++i) {
+      const StyleDeclaration& d = decls[i];
       // A var() reference is allowed in a style declaration but not in a presentation
       // attribute, so moving it would change the drawing.
-      const bool keep = d.important || !presentation.contains(d.name) ||
-                        sheet_names.contains(d.name) || d.value.empty() ||
-                        contains_ci(d.value, "var(");
-      (keep ? stay : move).push_back(std::move(d));
+      keep[i] = d.important || !presentation.contains(d.name) || d.value.empty() ||
+                contains_ci(d.value, "var(") || sheet_names.contains(d.name) ||
+                sheet_family_conflict(d.name, sheet_names);
+    }
+    // A declaration that stays outranks every attribute, so a moved one that it would have
+    // lost to or beaten by source order (the same property, or a shorthand and its longhand)
+    // stays with it. Repeat until nothing more stays.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (std::size_t i = 0; i < decls.size(); ++i) {
+        if (keep[i]) continue;
+        for (std::size_t j = 0; j < decls.size(); ++j) {
+          if (keep[j] && !decls[j].important && !decls[j].value.empty() &&
+              same_family(decls[i].name, decls[j].name)) {
+            keep[i] = true;
+            changed = true;
+            break;
+          }
+        }
+      }
+    }
+    stay.clear();
+    move.clear();
+    for (std::size_t i = 0; i < decls.size(); ++i) {
+      (keep[i] ? stay : move).push_back(std::move(decls[i]));
     }
     if (move.empty()) return true;
     for (const auto& d : move) set_or_append_attr(n, d.name, d.value);

@@ -130,6 +130,16 @@ TEST(DeliverableWriter, StyleAttributeConversion) {
       // A var() reference is not allowed in a presentation attribute.
       {"<svg><rect style=\"fill:VAR(--c);stroke:red\"/></svg>",
        "<svg><rect style=\"fill:VAR(--c)\" stroke=\"red\"/></svg>"},
+      // A declaration that stays in the style keeps its rivals with it: the same property, or
+      // a shorthand and its longhand, whose outcome depends on their order.
+      {"<svg><text style=\"font:12px serif;font-size:20px;fill:red\"/></svg>",
+       "<svg><text style=\"font:12px serif;font-size:20px\" fill=\"red\"/></svg>"},
+      {"<svg><text style=\"text-decoration:underline;text-decoration-color:red\"/></svg>",
+       "<svg><text style=\"text-decoration:underline;text-decoration-color:red\"/></svg>"},
+      {"<svg><rect style=\"fill:red;fill:var(--c);stroke:red\"/></svg>",
+       "<svg><rect style=\"fill:red;fill:var(--c)\" stroke=\"red\"/></svg>"},
+      {"<svg><text style=\"font:12px serif !important;font-size:20px\"/></svg>",
+       "<svg><text style=\"font:12px serif !important\" font-size=\"20px\"/></svg>"},
       // Prefixed elements keep their style; their children are converted.
       {"<svg><svg:rect style=\"fill:red\"><rect style=\"fill:red\"/></svg:rect></svg>",
        "<svg><svg:rect style=\"fill:red\"><rect fill=\"red\"/></svg:rect></svg>"},
@@ -149,6 +159,12 @@ TEST(DeliverableWriter, SheetPropertiesStayInStyle) {
       "<svg><style>rect{fill:green}</style><rect style=\"fill:red;stroke:blue\"/></svg>";
   EXPECT_EQ(run(in, with_styling(DeliverableStyling::presentation_attributes)),
             "<svg><style>rect{fill:green}</style><rect style=\"fill:red\" stroke=\"blue\"/></svg>");
+  // A sheet rule for a shorthand or longhand of a property keeps its declaration in the style.
+  EXPECT_EQ(run("<svg><style>text{font:12px serif}</style><text style=\"font-size:20px;fill:red\"/>"
+                "</svg>",
+                with_styling(DeliverableStyling::presentation_attributes)),
+            "<svg><style>text{font:12px serif}</style><text style=\"font-size:20px\" fill=\"red\"/>"
+            "</svg>");
   // With a sheet the class mode is the attribute mode.
   EXPECT_EQ(run(in, with_styling(DeliverableStyling::css_classes)),
             run(in, with_styling(DeliverableStyling::presentation_attributes)));
