@@ -74,8 +74,6 @@ Ctx derive_render_context(const Ctx& parent);
 // Elements below this depth of the walk are not drawn (explicit bound instead of overflowing the
 // stack on pathological nesting).
 inline constexpr std::int32_t kMaxWalkDepth = 256;
-// Elements that `use` elements may instance in one render, over all of them.
-inline constexpr std::int64_t kUseInstanceBudget = 1'000'000;
 
 void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
               const Mat3& parentWorld, int depth);

@@ -413,7 +413,7 @@ RenderStats SceneRenderer::renderImpl(Canvas* canvas, const Rect& rect, const Id
   ctx.root = root_;
   ctx.base_matrix = canvas->total_matrix();
   ctx.scene_attached = scene != nullptr;
-  ctx.use_budget = kUseInstanceBudget;
+  ctx.use_budget = use_instance_budget;
 
   const int saves = canvas->save_count();
   canvas->save();

@@ -138,6 +138,9 @@ class SceneRenderer : public UndoObserver {
   double non_scaling_stroke_unit = 1.0;
   std::int32_t display_quality = 1;
   bool cull_with_render_rect = true;
+  // Elements that `use` elements may instance in one render, over all of them: a chain of uses
+  // that fans out is cut off there instead of multiplying the work.
+  std::int64_t use_instance_budget = 1'000'000;
 
  private:
   void sync_with_scene() const;
