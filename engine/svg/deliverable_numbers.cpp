@@ -225,6 +225,8 @@ bool parse_path(std::string_view text, std::vector<PathSegment>& segs) {
       const std::size_t len = number_token_length(text, i);
       if (len == 0) return false;
       seg.args[k] = token_value(text, i, len);
+      // A number beyond a double's range would be written as 0: keep the text as it is.
+      if (!std::isfinite(seg.args[k])) return false;
       i += len;
     }
     segs.push_back(seg);
@@ -358,6 +360,7 @@ std::string rewrite_transform_list(std::string_view text, int decimals, bool min
       const std::size_t len = number_token_length(text, i);
       if (len == 0) return std::string(text);
       f.args.push_back(token_value(text, i, len));
+      if (!std::isfinite(f.args.back())) return std::string(text);
       i += len;
     }
     funcs.push_back(std::move(f));

@@ -117,7 +117,7 @@ TEST(DeliverableNumbers, RelativeStepsAddUpToRoundedPositions) {
 
 TEST(DeliverableNumbers, UnparsablePathDataStays) {
   for (std::string_view bad : {"M0 0B1 1", "M0 0L10", "M0 0z1 1", "M0 0a5 5 0 2 1 10 10", "", "   ",
-                               "1 2", "M0 0 L M5 5 L10 10", "M0 0L"}) {
+                               "1 2", "M0 0 L M5 5 L10 10", "M0 0L", "M1e999 0"}) {
     EXPECT_EQ(rewrite_path_data(bad, 2, true), bad) << bad;
   }
 }
@@ -141,8 +141,8 @@ TEST(DeliverableNumbers, TransformLists) {
   for (const auto& c : cases) {
     EXPECT_EQ(rewrite_transform_list(c.in, c.decimals, c.minify), c.out) << c.in;
   }
-  for (std::string_view bad :
-       {"rotate(45deg)", "Translate(1 2)", "foo(1)", "translate(1 2", "(1)", "translate 1 2", ""}) {
+  for (std::string_view bad : {"rotate(45deg)", "Translate(1 2)", "foo(1)", "translate(1 2", "(1)",
+                               "translate 1 2", "", "translate(1e999)"}) {
     EXPECT_EQ(rewrite_transform_list(bad, 2, false), bad) << bad;
   }
 }
