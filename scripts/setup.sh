@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev nlohmann-json3-dev libsqlite3-dev libpolyclipping-dev libqpdf-dev qpdf
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libpugixml-dev librsvg2-bin
-  python3 python3-fonttools
+  python3 python3-fonttools locales
   # fonts the text tests use
   fonts-dejavu-core fonts-liberation2
 )
@@ -30,4 +30,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A locale with a decimal comma, so the tests can show that numbers ignore the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
