@@ -193,6 +193,7 @@ struct ElementRecord {
   std::uint64_t start = 0;    // its '<'
   std::uint64_t content = 0;  // just after its '>'
   std::uint64_t insert = 0;   // the '/' of "/>", otherwise the '>'
+  std::uint64_t name_end = 0;
   std::uint32_t first_attr = 0;
   std::uint32_t attr_count = 0;
   std::int32_t parent = -1;
@@ -206,13 +207,14 @@ struct StyleBlock {
 
 struct MarkupScan {
   std::vector<ElementRecord> elements;
-  std::vector<TagAttribute> attrs;  // every element's attributes, one stretch per element
+  std::vector<TagAttributeView> attrs;  // every element's attributes, one stretch per element
   std::vector<StyleBlock> blocks;
   bool unclosed_style = false;
 };
 
 MarkupScan markup_scan(std::string_view s) {
   MarkupScan scan;
+  scan.elements.reserve(s.size() / 64);
   std::vector<std::int32_t> open;
   const std::size_t n = s.size();
   std::size_t i = 0;
@@ -247,9 +249,7 @@ MarkupScan markup_scan(std::string_view s) {
       rec.content = gt + 1;
       rec.insert = empty_element ? gt - 1 : gt;
       rec.parent = open.empty() ? -1 : open.back();
-      rec.first_attr = static_cast<std::uint32_t>(scan.attrs.size());
-      scan_tag_attributes(s, name_end, std::max<std::size_t>(rec.insert, name_end), scan.attrs);
-      rec.attr_count = static_cast<std::uint32_t>(scan.attrs.size() - rec.first_attr);
+      rec.name_end = name_end;
       const auto index = static_cast<std::int32_t>(scan.elements.size());
       scan.elements.push_back(rec);
 
@@ -283,6 +283,15 @@ MarkupScan markup_scan(std::string_view s) {
     }
     if (i == npos) break;
   }
+  // Attributes matter only where a sheet applies.
+  if (!scan.blocks.empty()) {
+    scan.attrs.reserve(s.size() / 32);
+    for (ElementRecord& rec : scan.elements) {
+      rec.first_attr = static_cast<std::uint32_t>(scan.attrs.size());
+      scan_tag_attribute_views(s, rec.name_end, std::max(rec.insert, rec.name_end), scan.attrs);
+      rec.attr_count = static_cast<std::uint32_t>(scan.attrs.size() - rec.first_attr);
+    }
+  }
   return scan;
 }
 
@@ -314,9 +323,9 @@ std::string escape_attribute_value(std::string_view v) {
 }
 
 // The last attribute named exactly `name`, or null.
-const TagAttribute* last_named(const TagAttribute* attrs, std::uint32_t count,
-                               std::string_view name) {
-  const TagAttribute* found = nullptr;
+const TagAttributeView* last_named(const TagAttributeView* attrs, std::uint32_t count,
+                                   std::string_view name) {
+  const TagAttributeView* found = nullptr;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (attrs[i].name == name) found = &attrs[i];
   }
@@ -404,10 +413,10 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
     ElementInfo& info = infos[e];
     info.local_name.assign(svgscene::localName(rec.qname));
     info.parent = rec.parent;
-    const TagAttribute* attrs = scan.attrs.data() + rec.first_attr;
+    const TagAttributeView* attrs = scan.attrs.data() + rec.first_attr;
     for (std::uint32_t a = 0; a < rec.attr_count; ++a) {
       if (attrs[a].name == "id") {
-        info.id = attrs[a].value;
+        info.id.assign(attrs[a].value);
       } else if (attrs[a].name == "class") {
         const std::string_view v = attrs[a].value;
         std::size_t k = 0;
@@ -437,6 +446,7 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
   std::vector<Candidate> candidates;
   std::array<Winner, 28> winners{};
   std::vector<int> won;  // properties with a winner, in the order they first won
+  std::size_t next_block = 0;
   auto gather = [&](const std::unordered_map<std::string_view, std::vector<Candidate>>& map,
                     std::string_view key) {
     auto it = map.find(key);
@@ -446,8 +456,17 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
   for (std::size_t e = 0; e < scan.elements.size(); ++e) {
     const ElementRecord& rec = scan.elements[e];
     const ElementInfo& info = infos[e];
+    // Splices go out in text order, sheets removed where they stand, so that applying them
+    // needs no sort.
+    while (next_block < scan.blocks.size() && scan.blocks[next_block].start <= rec.start) {
+      if (!options.keep_style_sheets) {
+        splices.push_back({scan.blocks[next_block].start, scan.blocks[next_block].end, {}});
+      }
+      ++next_block;
+    }
     if (info.local_name == "style") continue;
-    const TagAttribute* attrs = scan.attrs.data() + rec.first_attr;
+    const TagAttributeView* attrs = scan.attrs.data() + rec.first_attr;
+    const std::size_t first_splice = splices.size();
 
     candidates.clear();
     if (!info.id.empty()) gather(index.by_id, info.id);
@@ -503,7 +522,7 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
         winners[p] = Winner{};
         if (inline_set & (1u << p)) continue;
         const std::string& name = property_names[static_cast<std::size_t>(p)];
-        if (const TagAttribute* existing = last_named(attrs, rec.attr_count, name)) {
+        if (const TagAttributeView* existing = last_named(attrs, rec.attr_count, name)) {
           if (existing->quoted && existing->value != value) {
             splices.push_back({existing->value_begin, existing->value_end, value});
             ++written;
@@ -525,20 +544,24 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
     }
 
     if (!options.keep_style_sheets) {
-      if (const TagAttribute* cls = last_named(attrs, rec.attr_count, "class")) {
+      if (const TagAttributeView* cls = last_named(attrs, rec.attr_count, "class")) {
         std::uint64_t from = cls->name_begin;
         if (from > 0 && is_space_char(s[from - 1])) --from;
         splices.push_back({from, cls->end, std::string()});
         ++result.classes_removed;
       }
     }
+    std::stable_sort(splices.begin() + static_cast<std::ptrdiff_t>(first_splice), splices.end(),
+                     [](const TextSplice& a, const TextSplice& b) { return a.begin < b.begin; });
   }
 
   if (!options.keep_style_sheets) {
-    for (const StyleBlock& block : scan.blocks) splices.push_back({block.start, block.end, {}});
+    for (; next_block < scan.blocks.size(); ++next_block) {
+      splices.push_back({scan.blocks[next_block].start, scan.blocks[next_block].end, {}});
+    }
   }
   if (!splices.empty()) {
-    result.text = apply_text_splices(s, std::move(splices));
+    result.text = apply_text_splices(s, splices);
     result.changed = true;
   }
   return result;

@@ -311,7 +311,8 @@ std::size_t past(std::string_view s, std::string_view terminator, std::size_t fr
   return at == npos ? npos : at + terminator.size();
 }
 
-void scan(std::string_view s, std::vector<Scanned>& elements, std::vector<TagAttribute>& attrs) {
+void scan(std::string_view s, std::vector<Scanned>& elements,
+          std::vector<TagAttributeView>& attrs) {
   std::vector<std::size_t> open;  // element indexes
   // Stack depths of the open elements by name, so an end tag finds its element without
   // walking the stack.
@@ -391,7 +392,7 @@ void scan(std::string_view s, std::vector<Scanned>& elements, std::vector<TagAtt
       el.self_closing = s[gt - 1] == '/' && gt - 1 > i;
       const std::size_t region_end = el.self_closing ? gt - 1 : gt;
       el.first_attr = static_cast<std::uint32_t>(attrs.size());
-      scan_tag_attributes(s, name_end, std::max(region_end, name_end), attrs);
+      scan_tag_attribute_views(s, name_end, std::max(region_end, name_end), attrs);
       el.attr_count = static_cast<std::uint32_t>(attrs.size() - el.first_attr);
       elements.push_back(el);
       if (!el.self_closing) {
@@ -417,7 +418,7 @@ SanitizeResult sanitize(const std::string& text) {
   const SanitizeAllowList& allow = sanitizeWhitelist();
   const std::string_view s = text;
   std::vector<Scanned> elements;
-  std::vector<TagAttribute> attrs;
+  std::vector<TagAttributeView> attrs;
   scan(s, elements, attrs);
 
   std::vector<TextSplice> cuts;
@@ -436,7 +437,7 @@ SanitizeResult sanitize(const std::string& text) {
       ++result.unclosed;
     }
   };
-  auto cut_attribute = [&](const TagAttribute& a) {
+  auto cut_attribute = [&](const TagAttributeView& a) {
     std::uint64_t from = a.name_begin;
     if (from > 0 && is_space_char(s[from - 1])) --from;
     cut_range(from, a.end);
@@ -450,14 +451,14 @@ SanitizeResult sanitize(const std::string& text) {
       names.emplace(el.name);
       continue;
     }
-    const TagAttribute* list = attrs.data() + el.first_attr;
-    const TagAttribute* xlink_href = nullptr;
-    const TagAttribute* href = nullptr;
+    const TagAttributeView* list = attrs.data() + el.first_attr;
+    const TagAttributeView* xlink_href = nullptr;
+    const TagAttributeView* href = nullptr;
     for (std::uint32_t a = 0; a < el.attr_count; ++a) {
       if (list[a].name == "xlink:href") xlink_href = &list[a];
       if (list[a].name == "href") href = &list[a];
     }
-    const TagAttribute* reference = xlink_href ? xlink_href : href;
+    const TagAttributeView* reference = xlink_href ? xlink_href : href;
     const bool local = reference && is_local(reference->value);
     if (el.name == "use" && !local) {
       unwrap(el);
@@ -472,7 +473,7 @@ SanitizeResult sanitize(const std::string& text) {
     const bool checks_links = el.name == "use" || is_href_resource(el.name);
     const bool drop_both = is_href_resource(el.name) && reference && !local;
     for (std::uint32_t a = 0; a < el.attr_count; ++a) {
-      const TagAttribute& attr = list[a];
+      const TagAttributeView& attr = list[a];
       if (svgscene::localName(attr.name) == "href") {
         const bool exact = attr.name == "href" || attr.name == "xlink:href";
         if ((drop_both && exact) || (checks_links && !is_local(attr.value)) ||
@@ -500,7 +501,7 @@ SanitizeResult sanitize(const std::string& text) {
   if (cuts.empty()) {
     result.text = text;
   } else {
-    result.text = apply_text_splices(s, std::move(cuts));
+    result.text = apply_text_splices(s, cuts);
     result.changed = true;
   }
   return result;

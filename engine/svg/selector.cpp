@@ -62,6 +62,16 @@ bool match_selector(const Selector& selector, std::int32_t index,
     return Frame{kAncestor, 0, c - 1, element};
   };
 
+  // Only elements with children can be asked about again (as somebody's ancestor); in
+  // document order a first child directly follows its parent.
+  auto worth_keeping = [&](const Frame& f) {
+    const auto next = static_cast<std::size_t>(f.element) + 1;
+    return next < elements.size() && elements[next].parent == f.element;
+  };
+  auto remember = [&](const Frame& f, bool value) {
+    if (worth_keeping(f)) memo.known_.emplace(key(f), value);
+  };
+
   std::vector<Frame> stack;
   stack.push_back(ask_left_of(last, index));
   bool answer = false;
@@ -90,14 +100,14 @@ bool match_selector(const Selector& selector, std::int32_t index,
           stack.push_back(ask_left_of(f.compound, f.element));
           continue;
         }
-        memo.known_.emplace(key(f), answer);
+        remember(f, answer);
         stack.pop_back();
         continue;
       }
       const std::int32_t parent = parent_of(elements, f.element);
       if (parent < 0) {
         answer = false;
-        memo.known_.emplace(key(f), answer);
+        remember(f, answer);
         stack.pop_back();
         continue;
       }
@@ -111,7 +121,7 @@ bool match_selector(const Selector& selector, std::int32_t index,
       stack.push_back(Frame{kAncestor, 0, f.compound, parent_of(elements, f.element)});
       continue;
     }
-    memo.known_.emplace(key(f), answer);
+    remember(f, answer);
     stack.pop_back();
   }
   return answer;

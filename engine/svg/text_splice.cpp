@@ -4,8 +4,8 @@
 
 namespace svgnorm {
 
-void scan_tag_attributes(std::string_view text, std::uint64_t from, std::uint64_t to,
-                         std::vector<TagAttribute>& out) {
+void scan_tag_attribute_views(std::string_view text, std::uint64_t from, std::uint64_t to,
+                              std::vector<TagAttributeView>& out) {
   if (to > text.size()) to = text.size();
   std::uint64_t i = from;
   while (i < to) {
@@ -20,8 +20,8 @@ void scan_tag_attributes(std::string_view text, std::uint64_t from, std::uint64_
       ++i;
       continue;
     }
-    TagAttribute attr;
-    attr.name.assign(text.substr(name_begin, i - name_begin));
+    TagAttributeView attr;
+    attr.name = text.substr(name_begin, i - name_begin);
     attr.name_begin = name_begin;
     const std::uint64_t name_end = i;
     std::uint64_t j = i;
@@ -29,7 +29,7 @@ void scan_tag_attributes(std::string_view text, std::uint64_t from, std::uint64_
     if (j >= to || text[j] != '=') {
       attr.end = name_end;
       i = name_end;
-      out.push_back(std::move(attr));
+      out.push_back(attr);
       continue;
     }
     ++j;  // past '='
@@ -37,7 +37,7 @@ void scan_tag_attributes(std::string_view text, std::uint64_t from, std::uint64_
     if (j >= to) {
       attr.value_begin = attr.value_end = attr.end = to;
       i = to;
-      out.push_back(std::move(attr));
+      out.push_back(attr);
       continue;
     }
     if (text[j] == '"' || text[j] == '\'') {
@@ -55,15 +55,48 @@ void scan_tag_attributes(std::string_view text, std::uint64_t from, std::uint64_
       attr.value_end = k;
       attr.end = k;
     }
-    attr.value.assign(text.substr(attr.value_begin, attr.value_end - attr.value_begin));
+    attr.value = text.substr(attr.value_begin, attr.value_end - attr.value_begin);
     i = attr.end;
-    out.push_back(std::move(attr));
+    out.push_back(attr);
   }
 }
 
-std::string apply_text_splices(std::string_view text, std::vector<TextSplice> splices) {
-  std::stable_sort(splices.begin(), splices.end(),
-                   [](const TextSplice& a, const TextSplice& b) { return a.begin > b.begin; });
+void scan_tag_attributes(std::string_view text, std::uint64_t from, std::uint64_t to,
+                         std::vector<TagAttribute>& out) {
+  std::vector<TagAttributeView> views;
+  scan_tag_attribute_views(text, from, to, views);
+  out.reserve(out.size() + views.size());
+  for (const TagAttributeView& v : views) {
+    out.push_back(TagAttribute{std::string(v.name), std::string(v.value), v.name_begin, v.end,
+                               v.value_begin, v.value_end, v.quoted});
+  }
+}
+
+std::string apply_text_splices(std::string_view text, const std::vector<TextSplice>& splices) {
+  // Order of application: largest begin first, list order among equal begins. Passes list
+  // their splices front to back, so the common case needs no sort.
+  std::vector<std::size_t> order(splices.size());
+  const bool ascending =
+      std::is_sorted(splices.begin(), splices.end(),
+                     [](const TextSplice& a, const TextSplice& b) { return a.begin < b.begin; });
+  if (ascending) {
+    std::size_t out = 0;
+    for (std::size_t group_end = splices.size(); group_end > 0;) {
+      std::size_t group_begin = group_end - 1;
+      while (group_begin > 0 && splices[group_begin - 1].begin == splices[group_end - 1].begin) {
+        --group_begin;
+      }
+      for (std::size_t k = group_begin; k < group_end; ++k) {
+        order[out++] = k;
+      }
+      group_end = group_begin;
+    }
+  } else {
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return splices[a].begin != splices[b].begin ? splices[a].begin > splices[b].begin : a < b;
+    });
+  }
 
   // The copy is kept as the untouched original prefix [0, boundary) followed by a tail of
   // pieces (views of the original or of replacements). `pieces` holds the tail back to front,
@@ -76,7 +109,8 @@ std::string apply_text_splices(std::string_view text, std::vector<TextSplice> sp
   std::vector<Piece> pieces;
   std::uint64_t boundary = text.size();
   std::uint64_t tail_size = 0;
-  for (const TextSplice& s : splices) {
+  for (std::size_t k : order) {
+    const TextSplice& s = splices[k];
     const std::uint64_t length = boundary + tail_size;
     if (s.begin > length || s.end > length || s.end < s.begin) continue;
     if (s.end <= boundary) {

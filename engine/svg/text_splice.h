@@ -31,16 +31,30 @@ struct TextSplice {
   std::string replacement;
 };
 
+// The same attribute as views into the scanned text, for passes that only read it.
+struct TagAttributeView {
+  std::string_view name;
+  std::string_view value;
+  std::uint64_t name_begin = 0;
+  std::uint64_t end = 0;
+  std::uint64_t value_begin = 0;
+  std::uint64_t value_end = 0;
+  bool quoted = false;
+};
+
 // Appends the attributes found in text[from, to): the part of one start tag after its name and
 // before its closing "/>" or ">". Tolerant: never fails, never reads outside [from, to).
 void scan_tag_attributes(std::string_view text, std::uint64_t from, std::uint64_t to,
                          std::vector<TagAttribute>& out);
 
+void scan_tag_attribute_views(std::string_view text, std::uint64_t from, std::uint64_t to,
+                              std::vector<TagAttributeView>& out);
+
 // A copy of `text` with the splices applied one after another from the largest `begin` to the
 // smallest (equal begins keep their list order). A splice whose range lies beyond the current
 // length of the copy, or whose end lies before its begin, is skipped. Runs in time linear in
 // the text and the splices, whatever their number.
-std::string apply_text_splices(std::string_view text, std::vector<TextSplice> splices);
+std::string apply_text_splices(std::string_view text, const std::vector<TextSplice>& splices);
 
 // Space characters of XML and CSS: space, tab, line feed, form feed, carriage return.
 constexpr bool is_space_char(char c) {
