@@ -251,16 +251,35 @@ bool areas_agree(double a, double b, double extent) {
   return std::fabs(a - b) <= slack;
 }
 
-// The normalised operand when normalising kept its area (it does not cross itself), else nullopt.
+// Signed area of the flattened contours (each closed), shoelace: counter-clockwise positive.
+double signed_area(const FloatPath& p, const Frame& f, bool& ok) {
+  std::vector<FlatContour> flat;
+  if (!flatten_path(p, f.tolerance, kMaxPolygonPoints, flat)) {
+    ok = false;
+    return 0;
+  }
+  double sum = 0;
+  for (const FlatContour& c : flat) {
+    const std::size_t n = c.pts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Point& a = c.pts[i];
+      const Point& b = c.pts[(i + 1) % n];
+      sum += a.x * b.y - b.x * a.y;
+    }
+  }
+  return sum / 2;
+}
+
+// The normalised operand when normalising kept its area, else nullopt. With every contour
+// oriented to have its filled side on its left, the signed areas of contours that neither cross
+// themselves nor each other add up to the filled area; a crossing almost always breaks that sum,
+// and the final comparison of the result with the polygon result catches the rest.
 std::optional<Geom::PathVector> clean_operand(const FloatPath& p, const Frame& f,
                                               double rule_area) {
   Geom::PathVector pv = normalise(to_geom(p), p.fill_type(), std::max(f.extent * 1e-6, 1e-5));
-  FloatPath back = from_geom(pv);
-  back.set_fill_type(FillType::even_odd);
-  bool too_large = false;
-  auto area = clip(back, nullptr, PathOp::unite, f, too_large);
-  if (!area) return std::nullopt;
-  if (!areas_agree(clipper_area(*area, f), rule_area, f.extent)) return std::nullopt;
+  bool ok = true;
+  const double area = signed_area(from_geom(pv), f, ok);
+  if (!ok || !areas_agree(area, rule_area, f.extent)) return std::nullopt;
   return pv;
 }
 
@@ -311,6 +330,13 @@ double rule_area(const FloatPath& p, const Frame& f, bool& ok) {
   return clipper_area(*r, f);
 }
 
+bool has_curves(const FloatPath& p) {
+  for (PathVerb v : p.verbs()) {
+    if (v == PathVerb::quad || v == PathVerb::conic || v == PathVerb::cubic) return true;
+  }
+  return false;
+}
+
 KernelResult finish(FloatPath p) {
   KernelResult r;
   if (!p.is_finite()) return kernel_error(KernelError::failed);
@@ -331,7 +357,11 @@ KernelResult path_op(const FloatPath& a, const FloatPath& b, PathOp op, PathOpMe
     // The polygon result: the answer of the polygon method and the check of the curve method.
     const std::optional<ClipperLib::Paths> poly = clip(a, &b, op, f, too_large);
     if (!poly) return kernel_error(too_large ? KernelError::too_large : KernelError::failed);
-    if (method == PathOpMethod::polygons) return finish(from_clipper(*poly, f));
+    // Without curves the polygon result is the exact answer (on Clipper's fine grid).
+    if (method == PathOpMethod::polygons ||
+        (method == PathOpMethod::automatic && !has_curves(a) && !has_curves(b))) {
+      return finish(from_clipper(*poly, f));
+    }
     bool ok = true;
     const double area_a = rule_area(a, f, ok);
     const double area_b = rule_area(b, f, ok);
@@ -344,13 +374,20 @@ KernelResult path_op(const FloatPath& a, const FloatPath& b, PathOp op, PathOpMe
       }
     }
     if (curves) {
-      // The curves stand when they cover the same area as the polygons.
-      FloatPath check = *curves;
-      check.set_fill_type(FillType::winding);
-      auto ca = clip(check, nullptr, PathOp::unite, f, too_large);
-      if (ca && areas_agree(clipper_area(*ca, f), clipper_area(*poly, f), f.extent)) {
-        return finish(std::move(*curves));
+      // The curves stand when they cover the same area as the polygons. Their contours keep the
+      // operands' orientation (filled side on the left), so the signed area is the quick
+      // measure; Clipper has the last word when it disagrees.
+      const double want = clipper_area(*poly, f);
+      bool sok = true;
+      const double quick = signed_area(*curves, f, sok);
+      bool agree = sok && areas_agree(quick, want, f.extent);
+      if (!agree) {
+        FloatPath check = *curves;
+        check.set_fill_type(FillType::winding);
+        auto ca = clip(check, nullptr, PathOp::unite, f, too_large);
+        agree = ca && areas_agree(clipper_area(*ca, f), want, f.extent);
       }
+      if (agree) return finish(std::move(*curves));
     }
     if (method == PathOpMethod::curves) return kernel_error(KernelError::failed);
     return finish(from_clipper(*poly, f));
@@ -366,7 +403,9 @@ KernelResult simplify_path(const FloatPath& p, PathOpMethod method) {
     bool too_large = false;
     auto poly = clip(p, nullptr, PathOp::unite, f, too_large);
     if (!poly) return kernel_error(too_large ? KernelError::too_large : KernelError::failed);
-    if (method != PathOpMethod::polygons) {
+    const bool try_curves =
+        method == PathOpMethod::curves || (method == PathOpMethod::automatic && has_curves(p));
+    if (try_curves) {
       std::optional<Geom::PathVector> clean;
       try {
         clean = clean_operand(p, f, clipper_area(*poly, f));

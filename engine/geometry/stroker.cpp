@@ -78,7 +78,9 @@ class Stroker {
         case PathVerb::move:
           if (in_contour && !finish(false)) return false;
           pts_.clear();
+          smooth_.clear();
           pts_.push_back(to_d(st.pts[0]));
+          smooth_.push_back(false);
           drew_ = false;
           in_contour = true;
           break;
@@ -106,11 +108,13 @@ class Stroker {
   FloatPath out;
 
  private:
-  void push(Point q) {
+  // `smooth`: a point inside a curve, where the true outline has no corner.
+  void push(Point q, bool smooth = false) {
     const Point& b = pts_.back();
     const double eps = 1e-9 * (1 + std::fabs(q.x) + std::fabs(q.y));
     if (std::fabs(q.x - b.x) <= eps && std::fabs(q.y - b.y) <= eps) return;
     pts_.push_back(q);
+    smooth_.push_back(smooth);
   }
 
   bool flatten_curve(const PathStep& st) {
@@ -130,11 +134,11 @@ class Stroker {
     for (int i = 1; i <= n; ++i) {
       const double t = double(i) / n;
       if (st.verb == PathVerb::quad) {
-        push(i == n ? d[2] : eval_quad(d, t));
+        push(i == n ? d[2] : eval_quad(d, t), i < n);
       } else if (st.verb == PathVerb::conic) {
-        push(i == n ? d[2] : eval_conic(d, st.weight, t));
+        push(i == n ? d[2] : eval_conic(d, st.weight, t), i < n);
       } else {
-        push(i == n ? d[3] : eval_cubic(d, t));
+        push(i == n ? d[3] : eval_cubic(d, t), i < n);
       }
     }
     return true;
@@ -146,43 +150,61 @@ class Stroker {
     return true;
   }
 
-  // Outer or inner join at vertex v between directions a and b, on side s (+1 left, -1 right).
-  void join(Side& side, Point v, Point a, Point b, double s) {
+  // One side (s = +1 left, -1 right) at vertex v, where the segment of direction a and length
+  // la meets the one of direction b and length lb: ends the first segment's offset and reaches
+  // the second's. Every piece added winds the same way as the segments' offset quads, which is
+  // what keeps the unsimplified outline exact under the nonzero rule.
+  void vertex(Side& side, Point v, Point a, Point b, double la, double lb, bool smooth, double s) {
     const Point na = rot90(a), nb = rot90(b);
-    const Point end = add(v, mul(nb, s * h_));
+    const Point a_end = add(v, mul(na, s * h_)), b_start = add(v, mul(nb, s * h_));
     const double cr = cross(a, b), dt = dot(a, b);
-    if (std::fabs(cr) <= 1e-12 && dt > 0) {
-      side.line(end);
-      return;
-    }
+    if (std::fabs(cr) <= 1e-12 && dt > 0) return;  // straight on: the offset line continues
     // Turning towards +normal makes the left side the inner one.
     const bool outer = (cr > 0) ? (s < 0) : (s > 0);
+    const double cos_half = std::sqrt(std::max(0.0, (1 + dt) / 2));
+    Point m = add(na, nb);
+    const double ml = std::sqrt(m.x * m.x + m.y * m.y);
+    const bool have_miter = cos_half > 1e-6 && ml > 0;
+    if (have_miter) m = mul(m, s / ml);
     if (!outer) {
+      // The two inner offset lines cross at the inner miter point; when it lies within both
+      // segments the region it cuts off is covered twice, so the outline may go straight there.
+      if (have_miter) {
+        const double reach = h_ * std::sqrt(std::max(0.0, 1 - cos_half * cos_half)) / cos_half;
+        if (reach <= la && reach <= lb) {
+          side.line(add(v, mul(m, h_ / cos_half)));
+          return;
+        }
+      }
+      side.line(a_end);
       side.line(v);
-      side.line(end);
+      side.line(b_start);
       return;
     }
     const double angle = std::atan2(std::fabs(cr), dt);  // turn between the normals
-    switch (p_.join) {
+    StrokeJoin join = p_.join;
+    if (smooth) {
+      // Inside a curve the turn is small (the flattening bounds it) and a miter point is within
+      // tolerance of the true offset; a cusp still gets a round join.
+      join = angle <= 2 * max_turn_ ? StrokeJoin::miter : StrokeJoin::round;
+    }
+    switch (join) {
       case StrokeJoin::bevel:
-        side.line(end);
+        side.line(a_end);
+        side.line(b_start);
         return;
-      case StrokeJoin::miter: {
-        const double cos_half = std::sqrt(std::max(0.0, (1 + dt) / 2));
-        if (cos_half * p_.miter_limit >= 1 && cos_half > 0) {
-          Point m = add(na, nb);
-          const double ml = std::hypot(m.x, m.y);
-          if (ml > 0) {
-            m = mul(m, s / ml);
-            side.line(add(v, mul(m, h_ / cos_half)));
-          }
+      case StrokeJoin::miter:
+        if (have_miter && (smooth || cos_half * p_.miter_limit >= 1)) {
+          side.line(add(v, mul(m, h_ / cos_half)));
+        } else {
+          side.line(a_end);
+          side.line(b_start);
         }
-        side.line(end);
         return;
-      }
       case StrokeJoin::round: {
+        side.line(a_end);
         if (h_ * angle * angle / 8 < tol_) {
-          side.line(end);
+          side.line(b_start);
           return;
         }
         double sweep = std::atan2(cross(na, nb), dot(na, nb));
@@ -274,35 +296,54 @@ class Stroker {
       if (a.x == b.x && a.y == b.y) pts_.pop_back();
     }
     const std::size_t n = pts_.size();
-    if (!spend(n * 8 + 16)) return false;
+    if (!spend(n * 14 + 16)) return false;  // at most a few points and two arcs a vertex
     if (n < 2) {
       if (drew_ && n == 1) dot_at(pts_[0]);
       return true;
     }
     const std::size_t nseg = closed ? n : n - 1;
     dirs_.resize(nseg);
+    lens_.resize(nseg);
     for (std::size_t i = 0; i < nseg; ++i) {
       const Point d = sub(pts_[(i + 1) % n], pts_[i]);
-      const double l = std::hypot(d.x, d.y);
+      const double l = std::sqrt(d.x * d.x + d.y * d.y);
       dirs_[i] = Point{d.x / l, d.y / l};
+      lens_[i] = l;
     }
     Side left, right;
-    left.start = add(pts_[0], mul(rot90(dirs_[0]), h_));
-    right.start = sub(pts_[0], mul(rot90(dirs_[0]), h_));
-    const std::size_t last_vertex = closed ? n : n - 1;
-    for (std::size_t i = 1; i <= last_vertex; ++i) {
-      const Point v = pts_[i % n];
-      const Point a = dirs_[i - 1];
-      if (!closed && i == n - 1) {
-        left.line(add(v, mul(rot90(a), h_)));
-        right.line(sub(v, mul(rot90(a), h_)));
-        break;
+    left.ops.reserve(2 * n + 8);
+    right.ops.reserve(2 * n + 8);
+    auto at_vertex = [&](std::size_t i, Side& side, double s) {
+      const std::size_t prev = (i + nseg - 1) % nseg;
+      vertex(side, pts_[i], dirs_[prev], dirs_[i], lens_[prev], lens_[i], smooth_[i], s);
+    };
+    if (closed) {
+      // Each loop starts where its join at the first point ends, so that the closing line
+      // runs along the last segment's offset.
+      for (double s : {1.0, -1.0}) {
+        Side& side = s > 0 ? left : right;
+        Side first;
+        at_vertex(0, first, s);
+        if (first.ops.empty()) {
+          side.start = add(pts_[0], mul(rot90(dirs_[0]), s * h_));
+        } else {
+          side.start = first.ops.front().p;
+          side.ops.assign(first.ops.begin() + 1, first.ops.end());
+        }
       }
-      const Point b = dirs_[i % nseg];
-      left.line(add(v, mul(rot90(a), h_)));
-      right.line(sub(v, mul(rot90(a), h_)));
-      join(left, v, a, b, 1);
-      join(right, v, a, b, -1);
+    } else {
+      left.start = add(pts_[0], mul(rot90(dirs_[0]), h_));
+      right.start = sub(pts_[0], mul(rot90(dirs_[0]), h_));
+    }
+    const std::size_t last_vertex = closed ? n - 1 : n - 2;
+    for (std::size_t i = 1; i <= last_vertex; ++i) {
+      at_vertex(i, left, 1);
+      at_vertex(i, right, -1);
+    }
+    if (!closed) {
+      const Point v = pts_[n - 1], nl = rot90(dirs_[nseg - 1]);
+      left.line(add(v, mul(nl, h_)));
+      right.line(sub(v, mul(nl, h_)));
     }
     if (closed) {
       emit(left, false);
@@ -312,14 +353,9 @@ class Stroker {
       return true;
     }
     // One contour: left forwards, end cap, right backwards, start cap.
-    Side whole;
-    whole.start = left.start;
-    whole.ops = left.ops;
+    Side whole = std::move(left);
     cap(whole, pts_[n - 1], dirs_[nseg - 1]);
-    Side back;
-    back.start = right.start;
-    back.ops = right.ops;
-    append(whole, back);
+    append(whole, right);
     cap(whole, pts_[0], mul(dirs_[0], -1));
     emit(whole, false);
     out.close();
@@ -332,7 +368,9 @@ class Stroker {
   double max_turn_;
   std::size_t budget_ = kMaxOutputPoints;
   std::vector<Point> pts_;
+  std::vector<bool> smooth_;
   std::vector<Point> dirs_;
+  std::vector<double> lens_;
   bool drew_ = false;
 };
 
@@ -356,7 +394,7 @@ KernelResult stroke_to_fill(const FloatPath& path, const StrokeParams& params) {
   }
   if (!path.is_finite()) return kernel_error(KernelError::non_finite);
   double tol = params.tolerance;
-  if (!(tol > 0) || !std::isfinite(tol)) tol = std::clamp(params.width * 0.02, 1e-3, 0.02);
+  if (!(tol > 0) || !std::isfinite(tol)) tol = std::clamp(params.width * 0.02, 0.005, 0.05);
   StrokeParams p = params;
   if (!std::isfinite(p.miter_limit)) p.miter_limit = 4;
   Stroker s(p, tol);
