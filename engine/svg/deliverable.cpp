@@ -316,7 +316,7 @@ void strip_pointer_events_inherit(Node& node) {
       return true;
     }
     // Without the property's name nothing can be dropped: skip the parse.
-    if (!contains_ci(style->value, "pointer-events")) return true;
+    if (!contains_ci(style->value, "pointer-events") || holds_reference(style->value)) return true;
     decls.clear();
     if (!parse_style_attribute(style->value, decls)) return true;
     const std::size_t before = decls.size();
@@ -367,7 +367,7 @@ void styles_to_presentation_attributes(Node& node, const NameSet& sheet_names) {
     if (svgscene::localName(n.tag) == "foreignObject") return false;
     if (has_prefix(n.tag)) return true;
     Attr* style = first_attr_named(n, "style");
-    if (!style) return true;
+    if (!style || holds_reference(style->value)) return true;
     decls.clear();
     if (!parse_style_attribute(style->value, decls) || decls.empty()) return true;
     keep.assign(decls.size(), false);
@@ -563,7 +563,7 @@ std::set<std::uint64_t> prepare_deliverable_copy(Node& root, bool strip_editor_d
     for (Node& c : svg->children) {
       if (c.type != NodeType::Element || !layers.contains(c.nid)) continue;
       remove_children_if(c, [](const Node& k) { return local_name_is(k, "title"); });
-      if (Attr* cls = first_attr_named(c, "class")) {
+      if (Attr* cls = first_attr_named(c, "class"); cls && !holds_reference(cls->value)) {
         std::string kept;
         std::size_t i = 0;
         const std::string& v = cls->value;

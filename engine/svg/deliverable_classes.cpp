@@ -148,7 +148,8 @@ bool is_skipped_subtree(const Node& n) {
 
 bool is_class_movable(const Attr& attr) {
   return attr.has_value && !attr.value.empty() && class_properties().contains(attr.name) &&
-         attr.value.find("url(") == std::string::npos && is_safe_in_rule(attr.value);
+         attr.value.find("url(") == std::string::npos && is_safe_in_rule(attr.value) &&
+         !holds_reference(attr.value);
 }
 
 void append_font_family(std::string& family, std::string& out) {
@@ -281,15 +282,15 @@ void apply_css_class_styling(Node& svg, bool minify) {
     auto it = class_of.find(rec.text);
     if (it == class_of.end()) continue;
     Node& n = *rec.element;
+    auto class_attr = [&n]() -> Attr* {
+      for (Attr& a : n.attrs)
+        if (a.name == "class") return &a;
+      return nullptr;
+    };
+    // A class value that cannot be rebuilt faithfully keeps the element as it is.
+    if (Attr* old = class_attr(); old && holds_reference(old->value)) continue;
     std::erase_if(n.attrs, [](const Attr& a) { return is_class_movable(a); });
-    Attr* cls = nullptr;
-    for (Attr& a : n.attrs) {
-      if (a.name == "class") {
-        cls = &a;
-        break;
-      }
-    }
-    if (cls) {
+    if (Attr* cls = class_attr()) {
       const std::string old = trim_blanks(n.attr("class"));
       set_attr_value(*cls, old.empty() ? it->second : old + " " + it->second);
     } else {

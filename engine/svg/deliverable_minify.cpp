@@ -430,6 +430,13 @@ void normalize_tag_spacing(Node& element) {
     if (n.type != NodeType::Element) return false;
     for (Attr& a : n.attrs) {
       if (a.lead == " ") continue;
+      if (!a.rebuild && holds_reference(a.value) && a.raw.starts_with(a.lead)) {
+        // Rebuilding would escape the '&' of a character reference: keep the source text and
+        // change only the white space before it.
+        a.raw = " " + a.raw.substr(a.lead.size());
+        a.lead = " ";
+        continue;
+      }
       a.lead = " ";
       if (!a.rebuild) {
         a.rebuild = true;

@@ -407,7 +407,9 @@ void rewrite_deliverable_numbers(Node& node, int decimals, bool minify) {
     if (local == "foreignObject") return false;
     if (has_prefix(n.tag)) return true;
     for (Attr& a : n.attrs) {
-      if (!a.has_value || a.value.empty() || has_prefix(a.name)) continue;
+      if (!a.has_value || a.value.empty() || has_prefix(a.name) || holds_reference(a.value)) {
+        continue;
+      }
       const std::string& name = a.name;
       std::string next;
       if (name == "d" && local == "path") {

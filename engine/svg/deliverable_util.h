@@ -84,6 +84,13 @@ inline std::string lower_ascii(std::string_view s) {
 
 inline bool has_prefix(std::string_view tag) { return tag.find(':') != std::string_view::npos; }
 
+// A value keeps every character reference other than the five predefined entities as written,
+// so its '&' would be escaped when the attribute is rebuilt and the reference would be lost.
+// Passes that rebuild an attribute leave such values as they are.
+inline bool holds_reference(std::string_view value) {
+  return value.find('&') != std::string_view::npos;
+}
+
 // Whether `text` contains `lower_needle` (ASCII lower case) in any letter case.
 inline bool contains_ci(std::string_view text, std::string_view lower_needle) {
   if (lower_needle.size() > text.size()) return false;

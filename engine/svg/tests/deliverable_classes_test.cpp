@@ -108,12 +108,17 @@ TEST(DeliverableClasses, ManyClassesAndEscaping) {
     const std::string attr = "<rect stroke-miterlimit=\"" + std::to_string(i + 1) + "\"/>";
     in += attr + attr;
   }
-  in += "<text font-family=\"A&amp;B\"/><text font-family=\"A&amp;B\"/></svg>";
+  in += "<text font-family=\"A&lt;B\"/><text font-family=\"A&lt;B\"/>";
+  // A value holding a reference stays an attribute: its text cannot be carried over.
+  in += "<text font-family=\"A&#38;B\"/><text font-family=\"A&#38;B\"/></svg>";
   const std::string out = classes(in, false);
   // The 37th shared text (index 36) gets two digits.
   EXPECT_NE(out.find("0{stroke-miterlimit:1}"), std::string::npos);
   EXPECT_NE(out.find("10{stroke-miterlimit:37}"), std::string::npos);
-  EXPECT_NE(out.find("{font-family:'A&amp;B'}"), std::string::npos) << out;
+  EXPECT_NE(out.find("{font-family:'A&lt;B'}"), std::string::npos) << out;
+  EXPECT_NE(out.find("<text font-family=\"A&#38;B\"/><text font-family=\"A&#38;B\"/>"),
+            std::string::npos)
+      << out;
 }
 
 TEST(DeliverableClasses, Base36) {

@@ -138,6 +138,7 @@ TEST(DeliverableMinify, MarkupCompaction) {
       "  <g><![CDATA[ ]]> </g>\n"
       "  <foreignObject><div><span>a</span> <span>b</span></div></foreignObject>\n"
       "  <rect   />\n"
+      "  <text\n font-family=\"A&#38;B\"\tx=\"1\">t</text>\n"
       "</svg>\n";
   EXPECT_EQ(minified(in),
             "<?xml version=\"1.0\"?><!DOCTYPE svg>"
@@ -146,6 +147,7 @@ TEST(DeliverableMinify, MarkupCompaction) {
             "<g><![CDATA[ ]]></g>"
             "<foreignObject><div><span>a</span> <span>b</span></div></foreignObject>"
             "<rect/>"
+            "<text font-family=\"A&#38;B\" x=\"1\">t</text>"
             "</svg>");
 }
 

@@ -121,6 +121,9 @@ TEST(DeliverableWriter, StyleAttributeConversion) {
       {"<svg><rect style=\"fill:red !important;stroke:blue\"/></svg>",
        "<svg><rect style=\"fill:red !important\" stroke=\"blue\"/></svg>"},
       {"<svg><rect style=\"fill:\"/></svg>", "<svg><rect style=\"fill:\"/></svg>"},
+      // A character reference cannot be carried into a rebuilt attribute.
+      {"<svg><text style=\"font-family:A&#38;B;fill:red\"/></svg>",
+       "<svg><text style=\"font-family:A&#38;B;fill:red\"/></svg>"},
       {"<svg><rect fill=\"blue\" style=\"fill:red\"/></svg>", "<svg><rect fill=\"red\"/></svg>"},
       {"<svg><rect style=\"x:1;y\"/></svg>", "<svg><rect style=\"x:1;y\"/></svg>"},
       {"<svg><rect style=\"fill:red/* c */\"/></svg>",
