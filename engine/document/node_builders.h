@@ -1,0 +1,28 @@
+// Fresh nodes for the structure edits. New nodes carry nid 0: the transaction that inserts them
+// stamps fresh ids.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scene/node.h"
+
+namespace svgscene {
+
+// An open element: the tag, its kind from classify, the attributes in the given order (each
+// made with make_attr), start-tag end ">", end tag "</" tag ">", no children, nid 0.
+Node make_element(const std::string& tag,
+                  const std::vector<std::pair<std::string, std::string>>& attrs = {});
+
+// A text node holding exactly `text` (the caller escapes it).
+Node make_text(const std::string& text);
+
+// One blank before the name, double quotes, the value unescaped; written from its parts, so the
+// writer escapes the value.
+Attr make_attr(const std::string& name, const std::string& value);
+
+// Turns an element made by make_element into its empty-element form ("/>", no end tag).
+void make_self_closing(Node& element);
+
+}  // namespace svgscene
