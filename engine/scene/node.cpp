@@ -1,8 +1,9 @@
 #include "scene/node.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <unordered_map>
 #include <utility>
 
@@ -197,10 +198,10 @@ std::size_t read_c_double(std::string_view s, double& out) {
 namespace {
 
 constexpr std::string_view kKindNames[] = {
-    "svg",     "g",        "path",           "rect",           "circle", "ellipse",
-    "line",    "polyline", "polygon",        "text",           "tspan",  "image",
-    "use",     "defs",     "linearGradient", "radialGradient", "stop",   "pattern",
-    "clipPath", "filter",  "meshgradient",   "meshrow",        "meshpatch", "fe*",
+    "svg",      "g",        "path",           "rect",           "circle",    "ellipse",
+    "line",     "polyline", "polygon",        "text",           "tspan",     "image",
+    "use",      "defs",     "linearGradient", "radialGradient", "stop",      "pattern",
+    "clipPath", "filter",   "meshgradient",   "meshrow",        "meshpatch", "fe*",
     "unknown"};
 
 const std::unordered_map<std::string_view, ElementKind>& kind_table() {
@@ -221,7 +222,8 @@ ElementKind classify(std::string_view tag) {
   std::string_view local = localName(tag);
   const auto& table = kind_table();
   if (auto it = table.find(local); it != table.end()) return it->second;
-  if (local.size() >= 3 && local[0] == 'f' && local[1] == 'e' && local[2] >= 'A' && local[2] <= 'Z') {
+  if (local.size() >= 3 && local[0] == 'f' && local[1] == 'e' && local[2] >= 'A' &&
+      local[2] <= 'Z') {
     return ElementKind::fe;
   }
   return ElementKind::unknown;

@@ -1,14 +1,45 @@
 #include "scene/writer.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 namespace svgscene {
 
 namespace {
+
+// Length of the reference that starts at `at` when the reader would have kept it as written:
+// "&#digits;", "&#xhex;" or "&name;" other than the five predefined entities, which the reader
+// decodes. 0 for anything else.
+std::size_t kept_reference_length(const std::string& v, std::size_t at) {
+  std::size_t i = at + 1;
+  auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto is_hex = [&](char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  if (i < v.size() && v[i] == '#') {
+    ++i;
+    bool hex = i < v.size() && (v[i] == 'x' || v[i] == 'X');
+    if (hex) ++i;
+    std::size_t digits = i;
+    while (i < v.size() && (hex ? is_hex(v[i]) : is_digit(v[i]))) ++i;
+    if (i == digits || i >= v.size() || v[i] != ';') return 0;
+    return i + 1 - at;
+  }
+  std::size_t name = i;
+  while (i < v.size() && (is_alpha(v[i]) || (i > name && (is_digit(v[i]) || v[i] == '.' ||
+                                                          v[i] == '-' || v[i] == '_'))))
+    ++i;
+  if (i == name || i >= v.size() || v[i] != ';') return 0;
+  std::string_view entity(v.data() + name, i - name);
+  if (entity == "lt" || entity == "gt" || entity == "amp" || entity == "quot" || entity == "apos")
+    return 0;
+  return i + 1 - at;
+}
 
 void emit_attr(const Attr& a, std::string& out) {
   if (!a.rebuild) {
@@ -23,13 +54,29 @@ void emit_attr(const Attr& a, std::string& out) {
   const char q = quote == 0 ? '"' : quote;
   out += '=';
   out += q;
-  for (char c : value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += q == '"' ? "&quot;" : "\""; break;
-      case '\'': out += q == '\'' ? "&apos;" : "'"; break;
-      default: out += c;
+      case '&':
+        // The reader keeps character references and other named entities as written in the
+        // value; writing them back as written keeps an edited value meaning what it read.
+        if (kept_reference_length(value, i)) {
+          out += '&';
+        } else {
+          out += "&amp;";
+        }
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += q == '"' ? "&quot;" : "\"";
+        break;
+      case '\'':
+        out += q == '\'' ? "&apos;" : "'";
+        break;
+      default:
+        out += c;
     }
   }
   out += q;

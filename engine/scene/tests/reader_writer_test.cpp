@@ -134,6 +134,18 @@ TEST(WriterTest, RebuiltAttributesAreEscapedForTheirQuote) {
   EXPECT_EQ(g.attrs[3].emit(), " d");
 }
 
+TEST(WriterTest, RebuiltValuesKeepTheReferencesTheReaderKept) {
+  // Every value reads back the same after an edit rewrites it: references the reader keeps as
+  // written stay references; a literal "&amp;" (read from "&amp;amp;") is escaped again.
+  Document doc = parse("<g title=\"&#233;t&#xE9; &nbsp; &amp;amp; A&amp;B &x y;\"/>");
+  Node& g = doc.root.children[0];
+  const std::string value = g.attrs[0].value;
+  EXPECT_EQ(value, "&#233;t&#xE9; &nbsp; &amp; A&B &x y;");
+  g.attrs[0].rebuild = true;
+  EXPECT_EQ(g.attrs[0].emit(), " title=\"&#233;t&#xE9; &nbsp; &amp;amp; A&amp;B &amp;x y;\"");
+  EXPECT_EQ(parse(serialize(doc)).root.children[0].attrs[0].value, value);
+}
+
 TEST(WriterTest, RepeatedNamesWriteOnlyTheFirstAndTextStaysAsWritten) {
   Node g;
   g.tag = "g";
