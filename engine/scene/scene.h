@@ -131,6 +131,13 @@ class Scene {
   // Gives the nodes of an inserted subtree nids that no other node carries.
   void assign_fresh_nids(Node& node);
   void replay(ChangeSet& set, bool forward);
+  // The commit hooks (commit_hooks.cpp), run by commit in this order while the transaction is
+  // open and its change set not empty; their writes go through the transaction.
+  void reconcile_area_frames(Transaction& tx);
+  void reconcile_area_shapes(Transaction& tx);
+  void reconcile_blends(Transaction& tx);
+  void reconcile_text_wraps(Transaction& tx);
+  void reconcile_diffusions(Transaction& tx);
 
   mutable std::unordered_map<std::uint64_t, IdEntry> id_index_;
   mutable bool index_built_ = false;

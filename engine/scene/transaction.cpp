@@ -408,6 +408,11 @@ void Scene::commit(Transaction& tx) {
   if (!tx.set.empty()) {
     // Commit hooks run here, while the transaction is still open, in their fixed order and each
     // only while tx.set is still not empty: their writes land in this same undo step.
+    reconcile_area_frames(tx);
+    if (!tx.set.empty()) reconcile_area_shapes(tx);
+    if (!tx.set.empty()) reconcile_blends(tx);
+    if (!tx.set.empty()) reconcile_text_wraps(tx);
+    if (!tx.set.empty()) reconcile_diffusions(tx);
   }
   end_transaction(tx);
   if (tx.set.empty()) return;
