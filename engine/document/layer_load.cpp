@@ -120,8 +120,9 @@ bool identify_layers_wrap_orphans(Node& root) {
   for (const auto& [index, derived] : c.titles) {
     Node title = make_layer_title(derived);
     stamp_nids(title, next);
-    auto& kids = content->children[index].children;
-    kids.insert(kids.begin(), std::move(title));
+    Node& group = content->children[index];
+    reopen_element(group);  // an empty-element group cannot hold its title
+    group.children.insert(group.children.begin(), std::move(title));
   }
 
   if (need_layer) {
@@ -160,7 +161,24 @@ bool identify_layers(Scene& scene, const std::function<std::string()>& next_id) 
   if (!titles.empty()) {
     Transaction tx = scene.begin("Identify Layers", false);
     declare_namespace(tx, scene, content_nid, "xmlns:se", kSvgEditNamespace);
-    for (const auto& [group, derived] : titles) tx.insert(group, 0, make_layer_title(derived));
+    for (const auto& [group, derived] : titles) {
+      const Node* node = scene.find(group);
+      if (!node) continue;
+      if (!node->self_closing) {
+        tx.insert(group, 0, make_layer_title(derived));
+        continue;
+      }
+      // An empty-element group cannot hold its title: it is replaced by an open copy.
+      std::size_t index = 0;
+      const Node* parent = locate_in_parent(scene.root(), group, index);
+      if (!parent) continue;
+      const std::uint64_t parent_nid = parent->nid;
+      Node open = *node;
+      reopen_element(open);
+      open.children.insert(open.children.begin(), make_layer_title(derived));
+      tx.remove(group);
+      tx.insert(parent_nid, index, std::move(open));
+    }
     changed |= !tx.set.empty();
     scene.commit_silent(tx);
   }

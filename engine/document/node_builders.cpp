@@ -42,4 +42,17 @@ void make_self_closing(Node& element) {
   element.raw_end.clear();
 }
 
+void reopen_element(Node& element) {
+  if (!element.self_closing) return;
+  element.self_closing = false;
+  std::string& tail = element.start_tail;
+  if (tail.size() >= 2 && tail.compare(tail.size() - 2, 2, "/>") == 0) {
+    tail.erase(tail.size() - 2);
+  } else if (!tail.empty() && tail.back() == '>') {
+    tail.pop_back();
+  }
+  tail += '>';
+  element.raw_end = "</" + element.tag + ">";
+}
+
 }  // namespace svgscene

@@ -25,4 +25,8 @@ Attr make_attr(const std::string& name, const std::string& value);
 // Turns an element made by make_element into its empty-element form ("/>", no end tag).
 void make_self_closing(Node& element);
 
+// Turns an empty-element node into an open one that can hold children: "/>" becomes ">" (white
+// space before it kept) and the end tag is written. Open elements are left alone.
+void reopen_element(Node& element);
+
 }  // namespace svgscene
