@@ -1,5 +1,7 @@
 // fenwa: the command-line face of the application's intents.
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,13 +14,24 @@
 
 #include "scene/reader.h"
 #include "scene/writer.h"
+#include "svg/deliverable.h"
+#include "svg/normalize.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: fenwa info FILE\n"
-    "  info   read an SVG document and report what the reader found, and whether writing it\n"
-    "         back gives the same bytes\n";
+    "       fenwa export FILE OUTPUT [options]\n"
+    "  info     read an SVG document and report what the reader found, and whether writing it\n"
+    "           back gives the same bytes\n"
+    "  export   write the document in the format OUTPUT's extension names (.svg), or --format\n"
+    "options of export:\n"
+    "  --format svg           the output format, whatever OUTPUT's extension\n"
+    "  --decimals N           svg: round numbers to N decimals (1 to 6; 0 keeps them as written)\n"
+    "  --minify               svg: drop what a renderer does not need\n"
+    "  --styling MODE         svg: keep (style attributes as they are), attributes (presentation\n"
+    "                         attributes) or classes (CSS classes)\n"
+    "  --editor-data          svg: keep the editor's own data\n";
 
 // Reads a whole file, or says in one sentence why it cannot.
 std::optional<std::string> read_file(const std::string& path, std::string& error) {
@@ -73,6 +86,107 @@ int run_info(const std::string& path) {
   return 0;
 }
 
+bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot write " + path + ": " + std::strerror(errno) + ".";
+    return false;
+  }
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write " + path + ".";
+    return false;
+  }
+  return true;
+}
+
+std::string extension_of(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+int fail(const std::string& sentence) {
+  std::cerr << "fenwa: " << sentence << "\n";
+  return 1;
+}
+
+int usage_error(const std::string& sentence) {
+  std::cerr << "fenwa: " << sentence << "\n" << kUsage;
+  return 2;
+}
+
+int run_export(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  std::string format;
+  svgnorm::DeliverableOptions svg_options;
+  svg_options.strip_editor_data = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--format") {
+      if (!value(format)) return usage_error("--format needs a format.");
+    } else if (a == "--decimals") {
+      if (!value(v)) return usage_error("--decimals needs a number.");
+      int n = -1;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || end != v.data() + v.size() || n < 0 || n > 6) {
+        return usage_error("--decimals takes a whole number from 0 to 6.");
+      }
+      svg_options.decimals = n;
+    } else if (a == "--minify") {
+      svg_options.minify = true;
+    } else if (a == "--styling") {
+      if (!value(v)) return usage_error("--styling needs a mode.");
+      if (v == "keep") {
+        svg_options.styling = svgnorm::DeliverableStyling::keep_style;
+      } else if (v == "attributes") {
+        svg_options.styling = svgnorm::DeliverableStyling::presentation_attributes;
+      } else if (v == "classes") {
+        svg_options.styling = svgnorm::DeliverableStyling::css_classes;
+      } else {
+        return usage_error("--styling takes keep, attributes or classes.");
+      }
+    } else if (a == "--editor-data") {
+      svg_options.strip_editor_data = false;
+    } else if (a.starts_with("--")) {
+      return usage_error("unknown option " + a + ".");
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2) return usage_error("export takes a document and an output file.");
+  const std::string& input = files[0];
+  const std::string& output = files[1];
+  if (format.empty()) format = extension_of(output);
+  if (format != "svg") {
+    return usage_error("cannot export to '" + format + "': the formats are svg.");
+  }
+
+  std::string error;
+  std::optional<std::string> text = read_file(input, error);
+  if (!text) return fail(error);
+  // As on load: style sheets become presentation attributes, the sheets themselves stay.
+  svgnorm::Options load;
+  load.keep_style_sheets = true;
+  load.keep_doctype = true;
+  svgnorm::NormalizeResult normalized = svgnorm::normalize(*text, load);
+  for (const std::string& w : normalized.warnings) std::cerr << "fenwa: warning: " << w << "\n";
+  if (normalized.changed && !normalized.text.empty()) text = std::move(normalized.text);
+
+  std::string out = svgnorm::deliverable_svg_text(*text, svg_options);
+  if (!write_file(output, out, error)) return fail(error);
+  std::cout << "wrote " << output << " (" << out.size() << " bytes)\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +201,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     return run_info(args[1]);
+  }
+  if (args[0] == "export") {
+    return run_export(std::vector<std::string>(args.begin() + 1, args.end()));
   }
   std::cerr << "fenwa: unknown command '" << args[0] << "'.\n" << kUsage;
   return 2;
