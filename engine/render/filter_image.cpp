@@ -43,11 +43,29 @@ PixelRect pixel_rect_covering(double x0, double y0, double x1, double y1) {
 std::optional<FilterImage> FilterImage::make(int width, int height) {
   if (width <= 0 || height <= 0) return std::nullopt;
   if (std::int64_t(width) * height > kMaxFilterPixels) return std::nullopt;
+  auto* p = static_cast<std::uint32_t*>(std::calloc(std::size_t(width) * std::size_t(height), 4));
+  if (!p) return std::nullopt;
   FilterImage img;
   img.w_ = width;
   img.h_ = height;
-  img.px_.assign(std::size_t(width) * std::size_t(height), 0u);
+  img.px_.reset(p);
   return img;
+}
+
+FilterImage::FilterImage(const FilterImage& o) { *this = o; }
+
+FilterImage& FilterImage::operator=(const FilterImage& o) {
+  if (this == &o) return *this;
+  px_.reset();
+  w_ = h_ = 0;
+  if (o.empty()) return *this;
+  auto* p = static_cast<std::uint32_t*>(std::malloc(o.byte_size()));
+  if (!p) return *this;  // out of memory: an empty image, which callers treat as failure
+  std::memcpy(p, o.data(), o.byte_size());
+  px_.reset(p);
+  w_ = o.w_;
+  h_ = o.h_;
+  return *this;
 }
 
 void FilterImage::clear_outside(const PixelRect& keep) {

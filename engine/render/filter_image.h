@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
-#include <vector>
+#include <utility>
 
 namespace svgscene {
 
@@ -56,6 +58,15 @@ constexpr std::int64_t kMaxFilterPixels = std::int64_t(8192) * 4096;
 class FilterImage {
  public:
   FilterImage() = default;
+  FilterImage(const FilterImage& o);
+  FilterImage& operator=(const FilterImage& o);
+  FilterImage(FilterImage&& o) noexcept { *this = std::move(o); }
+  FilterImage& operator=(FilterImage&& o) noexcept {
+    px_ = std::move(o.px_);
+    w_ = std::exchange(o.w_, 0);
+    h_ = std::exchange(o.h_, 0);
+    return *this;
+  }
   // A transparent image, or nothing when the size is not positive or above kMaxFilterPixels.
   static std::optional<FilterImage> make(int width, int height);
 
@@ -63,18 +74,19 @@ class FilterImage {
   int height() const { return h_; }
   bool empty() const { return w_ <= 0 || h_ <= 0; }
   PixelRect bounds() const { return {0, 0, w_, h_}; }
-  std::size_t byte_size() const { return px_.size() * sizeof(std::uint32_t); }
+  std::size_t pixel_count() const { return std::size_t(w_) * std::size_t(h_); }
+  std::size_t byte_size() const { return pixel_count() * sizeof(std::uint32_t); }
   // Bytes between rows: always 4 x width, as cairo wants for ARGB32.
   int stride() const { return w_ * 4; }
 
-  std::uint32_t* data() { return px_.data(); }
-  const std::uint32_t* data() const { return px_.data(); }
-  std::uint32_t* row(int y) { return px_.data() + std::size_t(y) * std::size_t(w_); }
-  const std::uint32_t* row(int y) const { return px_.data() + std::size_t(y) * std::size_t(w_); }
+  std::uint32_t* data() { return px_.get(); }
+  const std::uint32_t* data() const { return px_.get(); }
+  std::uint32_t* row(int y) { return px_.get() + std::size_t(y) * std::size_t(w_); }
+  const std::uint32_t* row(int y) const { return px_.get() + std::size_t(y) * std::size_t(w_); }
   std::uint32_t at(int x, int y) const { return row(y)[x]; }
   void set(int x, int y, std::uint32_t p) { row(y)[x] = p; }
 
-  void clear() { std::fill(px_.begin(), px_.end(), 0u); }
+  void clear() { std::fill(data(), data() + pixel_count(), 0u); }
   // Makes every pixel outside `keep` transparent.
   void clear_outside(const PixelRect& keep);
 
@@ -83,9 +95,14 @@ class FilterImage {
   void copy_to(unsigned char* data, int stride) const;
 
  private:
+  struct Free {
+    void operator()(std::uint32_t* p) const { std::free(p); }
+  };
   int w_ = 0;
   int h_ = 0;
-  std::vector<std::uint32_t> px_;
+  // calloc: large images arrive as fresh zero pages, cleared lazily by whichever thread first
+  // writes them instead of by one long memset.
+  std::unique_ptr<std::uint32_t[], Free> px_;
 };
 
 // Pixel helpers for the ARGB32 layout.

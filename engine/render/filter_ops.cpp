@@ -63,26 +63,43 @@ void for_rows(const PixelRect& area, RowPool* pool, Fn&& fn) {
 const std::uint8_t* srgb_to_linear_table() { return conversion_tables()[0].data(); }
 const std::uint8_t* linear_to_srgb_table() { return conversion_tables()[1].data(); }
 
-void convert_color_space(FilterImage& img, FilterColorSpace from, FilterColorSpace to,
-                         const PixelRect& area_in, RowPool* pool) {
-  if (from == to) return;
-  const PixelRect area = area_in.intersect(img.bounds());
+void convert_color_space_into(const FilterImage& src, FilterImage& dst, FilterColorSpace from,
+                              FilterColorSpace to, const PixelRect& area_in, RowPool* pool) {
+  const PixelRect area = area_in.intersect(dst.bounds()).intersect(src.bounds());
+  if (from == to) {
+    if (&src != &dst) copy_area(src, dst, area);
+    return;
+  }
   const std::uint8_t* lut =
       to == FilterColorSpace::linearRGB ? srgb_to_linear_table() : linear_to_srgb_table();
   for_rows(area, pool, [&](int y) {
-    std::uint32_t* r = img.row(y);
+    const std::uint32_t* s = src.row(y);
+    std::uint32_t* d = dst.row(y);
+    std::uint32_t last_in = 0, last_out = 0;
     for (int x = area.x0; x < area.x1; ++x) {
-      const std::uint32_t p = r[x];
+      const std::uint32_t p = s[x];
       const std::uint32_t a = pixel_a(p);
-      if (a == 0) continue;
-      if (a == 255) {
-        r[x] = pack_argb(255, lut[pixel_r(p)], lut[pixel_g(p)], lut[pixel_b(p)]);
+      if (a == 0) {
+        d[x] = 0;
         continue;
       }
-      const std::uint32_t u = unpremultiply_argb(p);
-      r[x] = premultiply_argb(pack_argb(a, lut[pixel_r(u)], lut[pixel_g(u)], lut[pixel_b(u)]));
+      if (p != last_in) {
+        last_in = p;
+        if (a == 255) {
+          last_out = pack_argb(255, lut[pixel_r(p)], lut[pixel_g(p)], lut[pixel_b(p)]);
+        } else {
+          const std::uint32_t u = unpremultiply_argb(p);
+          last_out = premultiply_argb(pack_argb(a, lut[pixel_r(u)], lut[pixel_g(u)], lut[pixel_b(u)]));
+        }
+      }
+      d[x] = last_out;
     }
   });
+}
+
+void convert_color_space(FilterImage& img, FilterColorSpace from, FilterColorSpace to,
+                         const PixelRect& area, RowPool* pool) {
+  convert_color_space_into(img, img, from, to, area, pool);
 }
 
 std::uint32_t color_in_space(std::uint32_t argb, FilterColorSpace space) {

@@ -24,6 +24,9 @@ const std::uint8_t* linear_to_srgb_table();
 // Converts the pixels of `area` in place (unpremultiplied for the lookup, then premultiplied).
 void convert_color_space(FilterImage& img, FilterColorSpace from, FilterColorSpace to,
                          const PixelRect& area, RowPool* pool);
+// dst = src converted, over `area` (dst's other pixels untouched).
+void convert_color_space_into(const FilterImage& src, FilterImage& dst, FilterColorSpace from,
+                              FilterColorSpace to, const PixelRect& area, RowPool* pool);
 // A non-premultiplied ARGB colour, given in sRGB, expressed in `space`.
 std::uint32_t color_in_space(std::uint32_t argb, FilterColorSpace space);
 
