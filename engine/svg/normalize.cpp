@@ -332,47 +332,87 @@ const TagAttributeView* last_named(const TagAttributeView* attrs, std::uint32_t 
   return found;
 }
 
-// One retained selector, found by the most telling part of its last compound.
-struct Candidate {
-  std::int32_t rule = 0;      // index into the retained rules, which are in rule order
-  std::int32_t selector = 0;  // global selector slot (memo index)
+// The winner of one property: the declaration with the largest (specificity, rule order,
+// place in its rule). That is the cascade's "highest specificity wins, then the later
+// declaration", and being a plain maximum it can be taken over rules in any order.
+struct Winner {
+  const std::string* value = nullptr;
+  std::int32_t specificity = 0;
+  std::int32_t order = 0;
+  std::int32_t place = 0;
+
+  void offer(const Winner& w) {
+    if (!w.value) return;
+    if (!value || w.specificity > specificity ||
+        (w.specificity == specificity &&
+         (w.order > order || (w.order == order && w.place >= place)))) {
+      *this = w;
+    }
+  }
+};
+using Winners = std::array<Winner, kPresentationPropertyCount>;
+
+void offer_rule(Winners& winners, const StyleRule& rule, std::int32_t specificity) {
+  for (std::size_t d = 0; d < rule.declarations.size(); ++d) {
+    const int p = presentation_property_index(rule.declarations[d].name);
+    if (p < 0) continue;
+    winners[static_cast<std::size_t>(p)].offer(
+        Winner{&rule.declarations[d].value, specificity, rule.order, static_cast<std::int32_t>(d)});
+  }
+}
+
+// Selectors filed by the most telling part of their last compound. A selector that is nothing
+// but that part (".st3", "#a", "rect", "*") matches every element that has it, so its
+// declarations are folded into the bucket's winners once instead of once per element.
+struct Bucket {
+  Winners folded{};
+  bool any_folded = false;
+  std::vector<const Selector*> others;
+  std::vector<std::int32_t> other_rules;
+  std::vector<std::size_t> other_slots;  // memo slot of each
 };
 
 struct RuleIndex {
-  std::unordered_map<std::string_view, std::vector<Candidate>> by_id;
-  std::unordered_map<std::string_view, std::vector<Candidate>> by_class;
-  std::unordered_map<std::string_view, std::vector<Candidate>> by_type;
-  std::vector<Candidate> universal;
-  std::vector<const Selector*> selectors;  // by slot
+  std::unordered_map<std::string_view, Bucket> by_id;
+  std::unordered_map<std::string_view, Bucket> by_class;
+  std::unordered_map<std::string_view, Bucket> by_type;
+  Bucket universal;
+  std::size_t selector_count = 0;  // selectors matched one by one, each with its memo
 };
 
 RuleIndex index_rules(const std::vector<StyleRule>& rules) {
   RuleIndex index;
   for (std::size_t r = 0; r < rules.size(); ++r) {
     for (const Selector& sel : rules[r].selectors) {
-      Candidate cand{static_cast<std::int32_t>(r),
-                     static_cast<std::int32_t>(index.selectors.size())};
-      index.selectors.push_back(&sel);
       const CompoundSelector& key = sel.compounds.back();
+      const bool alone = sel.compounds.size() == 1;
+      Bucket* bucket = nullptr;
+      bool pure = false;
       if (!key.id.empty()) {
-        index.by_id[key.id].push_back(cand);
+        bucket = &index.by_id[key.id];
+        pure = alone && key.classes.empty() && key.type_name.empty();
       } else if (!key.classes.empty()) {
-        index.by_class[key.classes.front()].push_back(cand);
+        bucket = &index.by_class[key.classes.front()];
+        pure = alone && key.classes.size() == 1 && key.type_name.empty();
       } else if (!key.type_name.empty()) {
-        index.by_type[key.type_name].push_back(cand);
+        bucket = &index.by_type[key.type_name];
+        pure = alone;
       } else {
-        index.universal.push_back(cand);
+        bucket = &index.universal;
+        pure = alone;
+      }
+      if (pure) {
+        offer_rule(bucket->folded, rules[r], sel.specificity);
+        bucket->any_folded = true;
+      } else {
+        bucket->others.push_back(&sel);
+        bucket->other_rules.push_back(static_cast<std::int32_t>(r));
+        bucket->other_slots.push_back(index.selector_count++);
       }
     }
   }
   return index;
 }
-
-struct Winner {
-  const std::string* value = nullptr;
-  std::int32_t specificity = 0;
-  std::int32_t order = 0;
-};
 
 }  // namespace
 
@@ -431,27 +471,12 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
   }
 
   const RuleIndex index = index_rules(rules);
-  std::vector<SelectorMemo> memos(index.selectors.size());
-  std::vector<int> rule_props;  // property index of every retained declaration, rule by rule
-  std::vector<std::size_t> rule_props_begin;
-  for (const StyleRule& rule : rules) {
-    rule_props_begin.push_back(rule_props.size());
-    for (const Declaration& d : rule.declarations) {
-      rule_props.push_back(presentation_property_index(d.name));
-    }
-  }
+  std::vector<SelectorMemo> memos(index.selector_count);
   const std::vector<std::string>& property_names = presentation_properties();
 
   std::vector<TextSplice> splices;
-  std::vector<Candidate> candidates;
-  std::array<Winner, 28> winners{};
-  std::vector<int> won;  // properties with a winner, in the order they first won
+  Winners winners{};
   std::size_t next_block = 0;
-  auto gather = [&](const std::unordered_map<std::string_view, std::vector<Candidate>>& map,
-                    std::string_view key) {
-    auto it = map.find(key);
-    if (it != map.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
-  };
 
   for (std::size_t e = 0; e < scan.elements.size(); ++e) {
     const ElementRecord& rec = scan.elements[e];
@@ -468,46 +493,34 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
     const TagAttributeView* attrs = scan.attrs.data() + rec.first_attr;
     const std::size_t first_splice = splices.size();
 
-    candidates.clear();
-    if (!info.id.empty()) gather(index.by_id, info.id);
-    for (const std::string& c : info.classes) gather(index.by_class, c);
-    gather(index.by_type, info.local_name);
-    candidates.insert(candidates.end(), index.universal.begin(), index.universal.end());
-
-    won.clear();
-    if (!candidates.empty()) {
-      std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.rule != b.rule ? a.rule < b.rule : a.selector < b.selector;
-      });
-      for (std::size_t k = 0; k < candidates.size();) {
-        const std::int32_t r = candidates[k].rule;
-        bool applies = false;
-        std::int32_t specificity = 0;
-        for (; k < candidates.size() && candidates[k].rule == r; ++k) {
-          const Selector& sel = *index.selectors[candidates[k].selector];
-          if (match_selector(sel, static_cast<std::int32_t>(e), infos,
-                             memos[candidates[k].selector])) {
-            if (!applies || sel.specificity > specificity) specificity = sel.specificity;
-            applies = true;
-          }
-        }
-        if (!applies) continue;
-        const StyleRule& rule = rules[r];
-        for (std::size_t d = 0; d < rule.declarations.size(); ++d) {
-          const int p = rule_props[rule_props_begin[r] + d];
-          Winner& w = winners[p];
-          if (!w.value) {
-            won.push_back(p);
-          } else if (specificity < w.specificity ||
-                     (specificity == w.specificity && rule.order < w.order)) {
-            continue;
-          }
-          w = Winner{&rule.declarations[d].value, specificity, rule.order};
+    winners.fill(Winner{});
+    bool any = false;
+    auto visit = [&](const Bucket& bucket) {
+      if (bucket.any_folded) {
+        for (std::size_t p = 0; p < winners.size(); ++p) winners[p].offer(bucket.folded[p]);
+        any = true;
+      }
+      for (std::size_t k = 0; k < bucket.others.size(); ++k) {
+        const Selector& sel = *bucket.others[k];
+        if (match_selector(sel, static_cast<std::int32_t>(e), infos,
+                           memos[bucket.other_slots[k]])) {
+          offer_rule(winners, rules[static_cast<std::size_t>(bucket.other_rules[k])],
+                     sel.specificity);
+          any = true;
         }
       }
-    }
+    };
+    auto visit_key = [&](const std::unordered_map<std::string_view, Bucket>& map,
+                         std::string_view key) {
+      auto it = map.find(key);
+      if (it != map.end()) visit(it->second);
+    };
+    if (!info.id.empty()) visit_key(index.by_id, info.id);
+    for (const std::string& c : info.classes) visit_key(index.by_class, c);
+    visit_key(index.by_type, info.local_name);
+    visit(index.universal);
 
-    if (!won.empty()) {
+    if (any) {
       std::uint32_t inline_set = 0;  // bit per property declared in the element's own style
       for (std::uint32_t a = 0; a < rec.attr_count; ++a) {
         if (attrs[a].name != "style") continue;
@@ -517,11 +530,10 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
       }
       std::string inserted;
       std::int32_t written = 0;
-      for (int p : won) {
+      for (std::size_t p = 0; p < winners.size(); ++p) {
+        if (!winners[p].value || (inline_set & (1u << p))) continue;
         const std::string value = escape_attribute_value(*winners[p].value);
-        winners[p] = Winner{};
-        if (inline_set & (1u << p)) continue;
-        const std::string& name = property_names[static_cast<std::size_t>(p)];
+        const std::string& name = property_names[p];
         if (const TagAttributeView* existing = last_named(attrs, rec.attr_count, name)) {
           if (existing->quoted && existing->value != value) {
             splices.push_back({existing->value_begin, existing->value_end, value});

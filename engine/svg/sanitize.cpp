@@ -445,7 +445,7 @@ SanitizeResult sanitize(const std::string& text) {
 
   std::vector<char> cut_flags;
   for (const Scanned& el : elements) {
-    if (allow.find(std::string(el.name)) == allow.end()) {
+    if (allow.find(el.name) == allow.end()) {
       unwrap(el);
       ++result.removed_elements;
       names.emplace(el.name);

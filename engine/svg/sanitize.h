@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +27,8 @@ struct SanitizeResult {
   std::int32_t removed_handlers = 0;  // event-handler attributes ("on...") cut
 };
 
-using SanitizeAllowList = std::map<std::string, std::set<std::string>>;
+// Ordered by name; looked up with any string type.
+using SanitizeAllowList = std::map<std::string, std::set<std::string>, std::less<>>;
 
 SanitizeResult sanitize(const std::string& text);
 

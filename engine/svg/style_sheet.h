@@ -59,6 +59,7 @@ bool parse_selector(std::string_view text, Selector& out);
 std::string trim_css_space(std::string_view s);
 
 // The 28 presentation properties that sheets may set, in a fixed order.
+inline constexpr int kPresentationPropertyCount = 28;
 const std::vector<std::string>& presentation_properties();
 // Index of `name` in presentation_properties(), -1 when it is not one of them.
 int presentation_property_index(std::string_view name);

@@ -93,9 +93,10 @@ TEST(Normalize, CascadeBySpecificityThenOrder) {
       "opacity:1} rect{opacity:0.5} rect{stroke-width:1;stroke-width:3}</style>";
   NormalizeResult r =
       normalize(std::string(sheet) + R"(<rect id="a" class="b c"/><rect class="c b"/><rect/>)");
-  EXPECT_EQ(r.text, R"(<rect id="a" fill="red" stroke="green" opacity="0.5" stroke-width="3"/>)"
-                    R"(<rect fill="green" stroke="green" opacity="0.5" stroke-width="3"/>)"
-                    R"(<rect fill="blue" stroke="blue" opacity="0.5" stroke-width="3"/>)");
+  // New attributes come in the order of the property table.
+  EXPECT_EQ(r.text, R"(<rect id="a" fill="red" stroke="green" stroke-width="3" opacity="0.5"/>)"
+                    R"(<rect fill="green" stroke="green" stroke-width="3" opacity="0.5"/>)"
+                    R"(<rect fill="blue" stroke="blue" stroke-width="3" opacity="0.5"/>)");
   EXPECT_EQ(r.elements_styled, 3);
 }
 

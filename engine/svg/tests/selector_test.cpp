@@ -94,3 +94,57 @@ TEST(SelectorMatchDeep, NestedDescendantCombinatorsOnADeepChain) {
 
 }  // namespace
 }  // namespace svgnorm
+
+namespace svgnorm {
+namespace {
+
+// The plain search, straight from the definition, to check the memoised one against.
+bool plain_match(const Selector& s, std::size_t c, int e, const std::vector<ElementInfo>& els) {
+  if (e < 0 || !compound_matches(s.compounds[c], els[static_cast<std::size_t>(e)])) return false;
+  if (c == 0) return true;
+  int p = els[static_cast<std::size_t>(e)].parent;
+  if (s.compounds[c].combinator == '>') return plain_match(s, c - 1, p, els);
+  for (; p >= 0; p = els[static_cast<std::size_t>(p)].parent) {
+    if (plain_match(s, c - 1, p, els)) return true;
+  }
+  return false;
+}
+
+TEST(SelectorMatchRandom, MemoisedSearchEqualsPlainSearch) {
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char* names[] = {"g", "rect", "svg"};
+  const char* classes[] = {"a", "b"};
+  for (int round = 0; round < 40; ++round) {
+    std::vector<ElementInfo> els;
+    const int count = 60;
+    for (int i = 0; i < count; ++i) {
+      std::set<std::string> cls;
+      if (next(2)) cls.insert(classes[next(2)]);
+      // Mostly deep chains, sometimes siblings.
+      const int parent = i == 0 ? -1 : (next(4) ? i - 1 : static_cast<int>(next(i)));
+      els.push_back(el(names[next(3)], parent, cls));
+    }
+    for (int k = 0; k < 30; ++k) {
+      std::string text;
+      const std::uint32_t parts = 1 + next(4);
+      for (std::uint32_t p = 0; p < parts; ++p) {
+        if (p > 0) text += next(3) ? " " : " > ";
+        text += next(4) ? names[next(3)] : "*";
+        if (next(3) == 0) text += std::string(".") + classes[next(2)];
+      }
+      const Selector s = sel(text.c_str());
+      SelectorMemo memo;
+      for (int e = 0; e < count; ++e) {
+        EXPECT_EQ(match_selector(s, e, els, memo), plain_match(s, s.compounds.size() - 1, e, els))
+            << text << " on " << e;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace svgnorm
