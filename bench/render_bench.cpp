@@ -3,6 +3,8 @@
 //
 // The executable is also the whole-process tool of the comparison:
 //   render_bench --render IN.svg OUT.png [--zoom Z] [--threads N] [--tile PIXELS]
+// and compares two PNG files with the tolerance of the golden tests:
+//   render_bench --compare A.png B.png
 // reads, renders in parallel tiles and writes a PNG, like rsvg-convert -z Z IN.svg -o OUT.png.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -15,11 +17,13 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "render/cairo_owner.h"
+#include "render/png_writer.h"
 #include "render/scene_renderer.h"
 #include "scene/reader.h"
 
@@ -45,10 +49,11 @@ int threads() {
 }
 
 // Renders a parsed document at `zoom` into a new image; null when the document has no size.
-// With `times`, the record, replay and total seconds are written there.
+// With `times`, the walk and replay seconds are written there. With `keep`, the renderer and
+// the draw list are left alive (a one-shot process need not tear them down).
 svgscene::CairoSurface render_document(const svgscene::Document& doc, double zoom, int nthreads,
                                        svgscene::RenderStats* stats_out = nullptr,
-                                       double* times = nullptr, int tile = 0) {
+                                       double* times = nullptr, int tile = 0, bool keep = false) {
   const svgscene::Node* svg = svgscene::SceneRenderer::findSvgRoot(doc.root);
   if (svg == nullptr) return nullptr;
   const double w = svg->num("width", 0), h = svg->num("height", 0);
@@ -56,20 +61,21 @@ svgscene::CairoSurface render_document(const svgscene::Document& doc, double zoo
       static_cast<int>(std::ceil(w * zoom)), static_cast<int>(std::ceil(h * zoom)));
   if (!image) return nullptr;
   const auto t0 = std::chrono::steady_clock::now();
-  svgscene::SceneRenderer renderer(doc.root);
-  svgscene::DrawList list;
-  svgscene::RenderStats stats;
-  {
-    svgscene::RecordingCanvas recorder(list, Mat3{zoom, 0, 0, zoom, 0, 0});
-    stats = renderer.render_full(&recorder, Rect{0, 0, w, h});
-  }
+  auto renderer = std::make_unique<svgscene::SceneRenderer>(doc.root);
+  auto list = std::make_unique<svgscene::DrawList>();
+  const svgscene::RenderStats stats =
+      renderer->record_full(*list, Mat3{zoom, 0, 0, zoom, 0, 0}, Rect{0, 0, w, h}, nthreads);
   const auto t1 = std::chrono::steady_clock::now();
-  list.replay_tiled(image.get(), nthreads, tile);
+  list->replay_tiled(image.get(), nthreads, tile);
   const auto t2 = std::chrono::steady_clock::now();
   if (stats_out != nullptr) *stats_out = stats;
   if (times != nullptr) {
     times[0] = std::chrono::duration<double>(t1 - t0).count();
     times[1] = std::chrono::duration<double>(t2 - t1).count();
+  }
+  if (keep) {
+    (void)renderer.release();
+    (void)list.release();
   }
   return image;
 }
@@ -97,16 +103,17 @@ int render_tool(int argc, char** argv) {
     return 1;
   }
   const auto t0 = std::chrono::steady_clock::now();
-  const svgscene::Document doc = svgscene::parse(text);
+  // The document and what is made from it live until the process ends.
+  const svgscene::Document& doc = *new svgscene::Document(svgscene::parse(text));
   const auto t1 = std::chrono::steady_clock::now();
   double times[2] = {0, 0};
-  svgscene::CairoSurface image = render_document(doc, zoom, nthreads, nullptr, times, tile);
+  svgscene::CairoSurface image = render_document(doc, zoom, nthreads, nullptr, times, tile, true);
   if (!image) {
     std::fprintf(stderr, "nothing to render\n");
     return 1;
   }
   const auto t2 = std::chrono::steady_clock::now();
-  if (cairo_surface_write_to_png(image.get(), argv[3]) != CAIRO_STATUS_SUCCESS) {
+  if (!svgscene::write_png_file(image.get(), argv[3], nthreads)) {
     std::fprintf(stderr, "cannot write %s\n", argv[3]);
     return 1;
   }
@@ -116,6 +123,38 @@ int render_tool(int argc, char** argv) {
                  std::chrono::duration<double>(t1 - t0).count(), times[0], times[1],
                  std::chrono::duration<double>(t3 - t2).count());
   return 0;
+}
+
+// Mean absolute channel difference (0..255) and share of pixels off by more than 48 in a
+// channel; negative when the images cannot be compared.
+void compare_png(const std::string& a, const std::string& b, double& mean, double& bad) {
+  mean = bad = -1;
+  svgscene::CairoSurface sa(cairo_image_surface_create_from_png(a.c_str()));
+  svgscene::CairoSurface sb(cairo_image_surface_create_from_png(b.c_str()));
+  if (cairo_surface_status(sa.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_status(sb.get()) != CAIRO_STATUS_SUCCESS)
+    return;
+  const int w = cairo_image_surface_get_width(sa.get()), h = cairo_image_surface_get_height(sa.get());
+  if (w != cairo_image_surface_get_width(sb.get()) || h != cairo_image_surface_get_height(sb.get()))
+    return;
+  const unsigned char* da = cairo_image_surface_get_data(sa.get());
+  const unsigned char* db = cairo_image_surface_get_data(sb.get());
+  const int sta = cairo_image_surface_get_stride(sa.get()), stb = cairo_image_surface_get_stride(sb.get());
+  double sum = 0;
+  long off = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      bool o = false;
+      for (int k = 0; k < 4; ++k) {
+        const int d = std::abs(da[y * sta + x * 4 + k] - db[y * stb + x * 4 + k]);
+        sum += d;
+        o = o || d > 48;
+      }
+      off += o;
+    }
+  }
+  mean = sum / (4.0 * w * h);
+  bad = static_cast<double>(off) / (static_cast<double>(w) * h);
 }
 
 // ---- benchmark documents ----
@@ -241,6 +280,12 @@ void print_ratios() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--render") == 0) return render_tool(argc, argv);
+  if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) {
+    double mean, bad;
+    compare_png(argv[2], argv[3], mean, bad);
+    std::printf("mean difference %.3f, pixels off %.4f%%\n", mean, bad * 100);
+    return mean < 0 ? 1 : 0;
+  }
   g_self = argv[0];
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

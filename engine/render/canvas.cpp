@@ -640,11 +640,30 @@ void RecordingCanvas::on_draw_picture(const Picture& picture) {
 
 // ---- DrawList ----
 
+void DrawList::reserve(std::size_t ops) {
+  ops_.reserve(ops);
+  paths_.reserve(ops / 2);
+  paints_.reserve(ops / 2);
+}
+
+std::size_t DrawList::size() const {
+  std::size_t n = ops_.size();
+  for (const auto& t : tail_) n += t->size();
+  return n;
+}
+
+void DrawList::append(DrawList&& other) {
+  if (other.empty()) return;
+  tail_.push_back(std::make_unique<DrawList>(std::move(other)));
+  other = DrawList();
+}
+
 void DrawList::replay(Canvas& canvas, const Rect& cull) const {
   const bool culling = !cull.empty();
   const std::size_t n = ops_.size();
   std::vector<std::uint32_t> ends;  // restore index of each open save or layer
   const int base = canvas.save_count();
+  canvas.save();  // a clip outside any save stays within this list
   for (std::size_t i = 0; i < n; ++i) {
     const Op& op = ops_[i];
     const bool missed =
@@ -711,6 +730,7 @@ void DrawList::replay(Canvas& canvas, const Rect& cull) const {
     }
   }
   canvas.restore_to_count(base);
+  for (const auto& t : tail_) t->replay(canvas, cull);
 }
 
 bool DrawList::replay_tiled(cairo_surface_t* image, int threads, int tile) const {

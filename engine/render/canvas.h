@@ -252,8 +252,13 @@ class DrawList {
     Rect rect;    // user-space rectangle of clip_rect and of a bounded layer; image origin
   };
 
-  bool empty() const { return ops_.empty(); }
-  std::size_t size() const { return ops_.size(); }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const;
+  // Room for about `ops` operations, half of them paths.
+  void reserve(std::size_t ops);
+  // Moves `other` to the end of this list without copying its operations; `other` must close
+  // every save and layer it opens.
+  void append(DrawList&& other);
 
   // Replays every operation that may touch `cull` (device space; an empty rectangle culls
   // nothing).
@@ -272,6 +277,7 @@ class DrawList {
   std::vector<std::shared_ptr<cairo_surface_t>> images_;
   std::vector<double> image_alpha_;
   std::vector<Picture> pictures_;
+  std::vector<std::unique_ptr<DrawList>> tail_;  // appended lists, replayed after ops_
 };
 
 // Records a picture in the user space of its canvas; bounds limit it (empty: unbounded).

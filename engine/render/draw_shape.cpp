@@ -95,6 +95,10 @@ ServerPaint resolve_server(Ctx& ctx, const std::string& id, const Rect& box, dou
 }  // namespace
 
 const CachedShape* shape_path(Ctx& ctx, const Node& node, CachedShape& scratch) {
+  if (ctx.shared_path_cache != nullptr && node.nid != 0) {
+    auto it = ctx.shared_path_cache->find(node.nid);
+    if (it != ctx.shared_path_cache->end()) return &it->second;
+  }
   if (ctx.path_cache != nullptr && node.nid != 0) {
     auto it = ctx.path_cache->find(node.nid);
     if (it != ctx.path_cache->end()) return &it->second;

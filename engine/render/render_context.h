@@ -23,6 +23,9 @@ struct Ctx {
   const IdMap* id_map = nullptr;
   std::unordered_map<std::uint64_t, Rect>* world_bounds = nullptr;
   std::unordered_map<std::uint64_t, CachedShape>* path_cache = nullptr;
+  // Read-only cache consulted first when several threads walk parts of one render (each then
+  // fills its own path_cache, merged afterwards).
+  const std::unordered_map<std::uint64_t, CachedShape>* shared_path_cache = nullptr;
   const std::string* base_directory = nullptr;
   double viewport_width = 0;
   double viewport_height = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 #include "render/compositing.h"
 #include "render/render_context.h"
@@ -371,29 +372,18 @@ RenderStats SceneRenderer::render_filtered(Canvas* canvas, const IdSet& ids, Sel
   return renderImpl(canvas, rect, &ids, mode, order, lo, hi, nullptr);
 }
 
-RenderStats SceneRenderer::renderImpl(Canvas* canvas, const Rect& rect, const IdSet* ids,
-                                      SelFilterMode mode, const PaintOrder* order, int lo, int hi,
-                                      const ViewRenderParams* /*params: raster units come later*/)
-    const {
-  RenderStats stats;
-  if (canvas == nullptr) return stats;
-  const Node* svg = findSvgRoot(*root_);
-  if (svg == nullptr) return stats;
-  sync_with_scene();
-
-  IdMap id_map;
-  build_id_map(*root_, id_map);
+Ctx* SceneRenderer::fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats,
+                                  const IdMap* id_map, const Node& svg, const IdSet* ids,
+                                  SelFilterMode mode, const PaintOrder* order, int lo,
+                                  int hi) const {
   const bool unfiltered = mode == 0 && order == nullptr;
-  if (unfiltered) world_bounds_.clear();
-
-  Ctx ctx;
   ctx.canvas = canvas;
-  ctx.stats = &stats;
-  ctx.id_map = &id_map;
+  ctx.stats = stats;
+  ctx.id_map = id_map;
   ctx.world_bounds = unfiltered ? &world_bounds_ : nullptr;
   ctx.path_cache = &path_cache_;
   ctx.base_directory = &base_directory;
-  viewport_size(*svg, ctx.viewport_width, ctx.viewport_height);
+  viewport_size(svg, ctx.viewport_width, ctx.viewport_height);
   ctx.flat_output = flat_output_;
   ctx.outline_mode = outline_mode;
   ctx.outline_width = outline_width;
@@ -414,15 +404,72 @@ RenderStats SceneRenderer::renderImpl(Canvas* canvas, const Rect& rect, const Id
   ctx.base_matrix = canvas->total_matrix();
   ctx.scene_attached = scene != nullptr;
   ctx.use_budget = use_instance_budget;
+  return &ctx;
+}
 
-  const int saves = canvas->save_count();
-  canvas->save();
+namespace {
+
+// Opens the render's own scope: the render rectangle's clip and the drawing root's transform.
+void open_render_scope(Ctx& ctx, Canvas& canvas, const Rect& rect, bool cull, const Mat3& M) {
+  canvas.save();
   if (!rect.empty()) {
-    canvas->clip_rect(rect, false);
-    if (cull_with_render_rect) ctx.cull_rect = &rect;
+    canvas.clip_rect(rect, false);
+    if (cull) ctx.cull_rect = &rect;
   }
+  if (!M.isIdentity()) canvas.concat(M);
+}
+
+void add_stats(RenderStats& into, const RenderStats& from) {
+  std::int32_t RenderStats::*const counters[] = {
+      &RenderStats::nodes_visited,   &RenderStats::nodes_culled,    &RenderStats::raster_hits,
+      &RenderStats::raster_built,    &RenderStats::raster_pending,  &RenderStats::raster_live,
+      &RenderStats::raster_hot,      &RenderStats::images_pending,  &RenderStats::shapes_drawn,
+      &RenderStats::images_drawn,    &RenderStats::texts_drawn,     &RenderStats::groups,
+      &RenderStats::uses_drawn,      &RenderStats::clips_applied,   &RenderStats::gradients_used,
+      &RenderStats::patterns_used,   &RenderStats::meshes_used,     &RenderStats::diffusions_used,
+      &RenderStats::markers_drawn,   &RenderStats::filters_used,    &RenderStats::masks_applied,
+      &RenderStats::strokes_aligned, &RenderStats::nonscaling_strokes, &RenderStats::layers,
+      &RenderStats::unsupported,     &RenderStats::use_budget_exceeded, &RenderStats::use_cycles,
+      &RenderStats::depth_exceeded};
+  for (auto c : counters) into.*c += from.*c;
+  into.raster_ms += from.raster_ms;
+  for (const auto& [name, n] : from.unsupported_by_kind) into.unsupported_by_kind[name] += n;
+}
+
+std::size_t count_elements(const Node& node) {
+  std::size_t n = 0;
+  std::vector<const Node*> stack{&node};
+  while (!stack.empty()) {
+    const Node* cur = stack.back();
+    stack.pop_back();
+    if (!cur->is_element()) continue;
+    ++n;
+    for (const Node& c : cur->children) stack.push_back(&c);
+  }
+  return n;
+}
+
+}  // namespace
+
+RenderStats SceneRenderer::renderImpl(Canvas* canvas, const Rect& rect, const IdSet* ids,
+                                      SelFilterMode mode, const PaintOrder* order, int lo, int hi,
+                                      const ViewRenderParams* /*params: raster units come later*/)
+    const {
+  RenderStats stats;
+  if (canvas == nullptr) return stats;
+  const Node* svg = findSvgRoot(*root_);
+  if (svg == nullptr) return stats;
+  sync_with_scene();
+
+  IdMap id_map;
+  build_id_map(*root_, id_map);
+  if (mode == 0 && order == nullptr) world_bounds_.clear();
+
+  Ctx ctx;
+  fill_context(ctx, canvas, &stats, &id_map, *svg, ids, mode, order, lo, hi);
+  const int saves = canvas->save_count();
   const Mat3 M = local_transform(*svg);
-  if (!M.isIdentity()) canvas->concat(M);
+  open_render_scope(ctx, *canvas, rect, cull_with_render_rect, M);
   const ComputedStyle style = resolve_style(ComputedStyle{}, *svg);
   for (const Node& child : svg->children)
     if (child.is_element()) drawNode(ctx, child, style, M, 0);
@@ -430,14 +477,93 @@ RenderStats SceneRenderer::renderImpl(Canvas* canvas, const Rect& rect, const Id
   return stats;
 }
 
+RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Rect& rect,
+                                      const IdSet* ids, SelFilterMode mode,
+                                      const PaintOrder* order, int lo, int hi,
+                                      const ViewRenderParams* params, int threads) const {
+  const Node* svg = findSvgRoot(*root_);
+  std::vector<const Node*> children;
+  if (svg != nullptr)
+    for (const Node& c : svg->children)
+      if (c.is_element()) children.push_back(&c);
+  threads = std::min<int>(std::max(threads, 1), static_cast<int>(children.size()));
+  // Runs must be worth a thread: tiny documents walk on the calling thread.
+  std::vector<std::size_t> weight(children.size());
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < children.size(); ++i) total += weight[i] = count_elements(*children[i]);
+  list.reserve(list.size() + 2 * total + 16);
+  if (threads <= 1 || total < 2000 || visited_output != nullptr) {
+    RecordingCanvas recorder(list, base);
+    return renderImpl(&recorder, rect, ids, mode, order, lo, hi, params);
+  }
+
+  RenderStats stats;
+  sync_with_scene();
+  IdMap id_map;
+  build_id_map(*root_, id_map);
+  const bool unfiltered = mode == 0 && order == nullptr;
+  if (unfiltered) world_bounds_.clear();
+  const Mat3 M = local_transform(*svg);
+  const ComputedStyle style = resolve_style(ComputedStyle{}, *svg);
+
+  // Contiguous runs of about equal element counts, in document order.
+  struct Run {
+    std::size_t begin = 0, end = 0;
+    DrawList list;
+    RenderStats stats;
+    std::unordered_map<std::uint64_t, Rect> bounds;
+    std::unordered_map<std::uint64_t, CachedShape> paths;
+  };
+  std::vector<Run> runs(static_cast<std::size_t>(threads));
+  {
+    std::size_t i = 0, acc = 0;
+    for (int k = 0; k < threads; ++k) {
+      runs[k].begin = i;
+      const std::size_t goal = total * (k + 1) / threads;
+      while (i < children.size() && (acc < goal || k == threads - 1)) acc += weight[i++];
+      runs[k].end = i;
+    }
+  }
+  auto walk = [&](Run& run) {
+    RecordingCanvas recorder(run.list, base);
+    Ctx ctx;
+    fill_context(ctx, &recorder, &run.stats, &id_map, *svg, ids, mode, order, lo, hi);
+    ctx.world_bounds = unfiltered ? &run.bounds : nullptr;
+    ctx.shared_path_cache = &path_cache_;
+    ctx.path_cache = &run.paths;
+    ctx.use_budget = use_instance_budget / threads;
+    open_render_scope(ctx, recorder, rect, cull_with_render_rect, M);
+    for (std::size_t i = run.begin; i < run.end; ++i) drawNode(ctx, *children[i], style, M, 0);
+    recorder.restore_to_count(0);
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t k = 1; k < runs.size(); ++k) pool.emplace_back(walk, std::ref(runs[k]));
+  walk(runs[0]);
+  for (auto& t : pool) t.join();
+
+  for (Run& run : runs) {
+    list.append(std::move(run.list));
+    add_stats(stats, run.stats);
+    for (auto& [id, box] : run.bounds) world_bounds_[id] = box;
+    for (auto& [id, shape] : run.paths) path_cache_.emplace(id, std::move(shape));
+  }
+  return stats;
+}
+
+RenderStats SceneRenderer::record_full(DrawList& list, const Mat3& base, const Rect& rect,
+                                       int threads) const {
+  return recordImpl(list, base, rect, nullptr, 0, nullptr, 0, 0, nullptr, threads);
+}
+
+RenderStats SceneRenderer::record_view(DrawList& list, const Mat3& base, const Rect& rect,
+                                       const ViewRenderParams& params, int threads) {
+  return recordImpl(list, base, rect, nullptr, 0, nullptr, 0, 0, &params, threads);
+}
+
 RenderStats SceneRenderer::render_full_parallel(cairo_surface_t* image, const Mat3& base,
                                                 const Rect& rect, int threads) const {
   DrawList list;
-  RenderStats stats;
-  {
-    RecordingCanvas recorder(list, base);
-    stats = render_full(&recorder, rect);
-  }
+  const RenderStats stats = record_full(list, base, rect, threads);
   list.replay_tiled(image, threads);
   return stats;
 }
@@ -446,11 +572,7 @@ RenderStats SceneRenderer::render_view_parallel(cairo_surface_t* image, const Ma
                                                 const Rect& rect, const ViewRenderParams& params,
                                                 int threads) {
   DrawList list;
-  RenderStats stats;
-  {
-    RecordingCanvas recorder(list, base);
-    stats = render_view(&recorder, rect, params);
-  }
+  const RenderStats stats = record_view(list, base, rect, params, threads);
   list.replay_tiled(image, threads);
   return stats;
 }

@@ -84,6 +84,8 @@ struct CachedShape {
   Rect bbox;
 };
 
+struct Ctx;
+
 class SceneRenderer : public UndoObserver {
  public:
   // `root` is not owned and must outlive the renderer.
@@ -108,6 +110,13 @@ class SceneRenderer : public UndoObserver {
                                    int threads) const;
   RenderStats render_view_parallel(cairo_surface_t* image, const Mat3& base, const Rect& rect,
                                    const ViewRenderParams& params, int threads);
+
+  // The walk alone: records the render into `list` (device space of `base`). With threads > 1
+  // the drawing root's children are split into runs walked on that many threads, each into its
+  // own list, joined in document order; the scene is only read meanwhile.
+  RenderStats record_full(DrawList& list, const Mat3& base, const Rect& rect, int threads) const;
+  RenderStats record_view(DrawList& list, const Mat3& base, const Rect& rect,
+                          const ViewRenderParams& params, int threads);
 
   void set_recolor_preview(IdSet targets, RecolorFn fn);
   bool recolor_preview_active() const { return !recolor_targets_.empty() && recolor_fn_; }
@@ -144,6 +153,12 @@ class SceneRenderer : public UndoObserver {
 
  private:
   void sync_with_scene() const;
+  RenderStats recordImpl(DrawList& list, const Mat3& base, const Rect& rect, const IdSet* ids,
+                         SelFilterMode mode, const PaintOrder* order, int lo, int hi,
+                         const ViewRenderParams* params, int threads) const;
+  Ctx* fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats,
+                           const IdMap* id_map, const Node& svg, const IdSet* ids,
+                           SelFilterMode mode, const PaintOrder* order, int lo, int hi) const;
 
   const Node* root_;
   mutable std::unordered_map<std::uint64_t, Rect> world_bounds_;

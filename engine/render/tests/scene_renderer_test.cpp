@@ -407,7 +407,8 @@ TEST(SceneRenderer, UnregistersFromTheSceneWhenDestroyed) {
 
 TEST(SceneRenderer, ParallelRenderMatchesSingleThreaded) {
   std::string body = "<rect width='300' height='200' fill='white'/>";
-  for (int g = 0; g < 30; ++g) {
+  // Enough elements that the walk itself is split over threads too.
+  for (int g = 0; g < 300; ++g) {
     body += "<g transform='translate(" + std::to_string(g * 9 % 280) + " " +
             std::to_string(g * 37 % 180) + ") rotate(" + std::to_string(g * 13) +
             ")' opacity='0." + std::to_string(4 + g % 6) + "' stroke-width='" +
@@ -435,9 +436,13 @@ TEST(SceneRenderer, ParallelRenderMatchesSingleThreaded) {
     s1 = r.render_full(&c, Rect{0, 0, 300, 200});
   }
   CairoSurface tiled = make_image_surface(450, 300);
+  const auto bounds_single = r.world_bounds();
   const RenderStats s2 = r.render_full_parallel(tiled.get(), zoom, Rect{0, 0, 300, 200}, 4);
   EXPECT_EQ(s1.shapes_drawn, s2.shapes_drawn);
+  EXPECT_GT(s1.shapes_drawn, 2000);
   EXPECT_EQ(s1.layers, s2.layers);
+  EXPECT_EQ(s1.nodes_visited, s2.nodes_visited);
+  EXPECT_EQ(bounds_single.size(), r.world_bounds().size());
   const auto d = compare_images(single.get(), tiled.get(), 8);
   EXPECT_LT(d.mean, 0.2);
   EXPECT_LT(d.bad_fraction, 0.002);
