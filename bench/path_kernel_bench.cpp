@@ -5,6 +5,7 @@
 // the same geometry.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -103,8 +104,43 @@ std::pair<FloatPath, FloatPath> two_cubic_paths() {
   return {blob(rng, 0, 0, 500, 1000), blob(rng, 300, 100, 500, 1000)};
 }
 
+// Path data text with every coordinate exactly as the kernel holds it (shortest float text).
 std::string svg_d(const FloatPath& p) {
-  std::string d = from_float_path(p).toDString();
+  std::string d;
+  auto num = [&](float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    d.append(buf, r.ptr);
+    d += ' ';
+  };
+  FloatPath::Iter it(p);
+  PathStep st;
+  while (it.next(st)) {
+    switch (st.verb) {
+      case PathVerb::move:
+        d += "M ";
+        num(st.pts[0].x);
+        num(st.pts[0].y);
+        break;
+      case PathVerb::line:
+        d += "L ";
+        num(st.pts[1].x);
+        num(st.pts[1].y);
+        break;
+      case PathVerb::cubic:
+        d += "C ";
+        for (int i = 1; i <= 3; ++i) {
+          num(st.pts[i].x);
+          num(st.pts[i].y);
+        }
+        break;
+      case PathVerb::close:
+        d += "Z ";
+        break;
+      default:
+        break;  // the inputs hold only lines and cubics
+    }
+  }
   return d;
 }
 

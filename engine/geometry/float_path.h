@@ -3,12 +3,20 @@
 // path effects, contour measuring) takes and returns this type; path data reaches it through
 // to_float_path and comes back through from_float_path.
 //
-// Stands for the drawing library path the path operations were first described with: FloatPath
-// for its path type, to_float_path / from_float_path for the path-data conversions, path_op and
-// simplify_path (path_ops.h) for its boolean operation and simplification, stroke_to_fill
-// (stroker.h) for a stroke paint's fill path, the effects of path_effect_kernel.h for its
-// discrete, corner, trim, line-2D, path-1D and dash effects, and ContourMeasure
-// (contour_measure.h) for its contour measure.
+// It takes the place of Skia's path, which the engine's path operations were first written
+// against. Names elsewhere that refer to Skia map onto the kernel as follows:
+//   SkPath                                  FloatPath (FillType winding / even_odd)
+//   to_skpath / from_skpath                 to_float_path / from_float_path
+//   SkPath::Iter (no forced close)          FloatPath::Iter
+//   SkPath::ConvertConicToQuads / arcTo     conic_to_quads / FloatPath::svg_arc_to
+//   Op (union, difference, ...), Simplify   path_op, simplify_path (path_ops.h)
+//   fill path of a stroke paint             stroke_to_fill (stroker.h)
+//   SkDiscrete/Corner/Trim/Line2D/Path1D/   make_discrete_effect, make_corner_effect,
+//   Dash path effects, SkPathEffect         make_trim_effect, make_line2d_effect,
+//                                           make_path1d_effect, make_dash_effect, PathEffect
+//                                           (path_effect_kernel.h)
+//   SkContourMeasure(Iter)                  ContourMeasure, ContourMeasureIter
+//                                           (contour_measure.h)
 #pragma once
 
 #include <cstddef>

@@ -522,7 +522,10 @@ class Guarded final : public PathEffect {
  public:
   explicit Guarded(std::shared_ptr<const PathEffect> inner) : inner_(std::move(inner)) {}
   KernelResult filter(const FloatPath& src) const override {
-    return guarded([&] { return inner_->filter(src); });
+    KernelResult r = guarded([&] { return inner_->filter(src); });
+    // Coordinates that overflowed single precision make no usable result.
+    if (r.ok() && !r.path.is_finite()) return kernel_error(KernelError::failed);
+    return r;
   }
 
  private:
