@@ -49,7 +49,7 @@ class DiscreteEffect final : public PathEffect {
     std::vector<std::shared_ptr<ContourMeasure>> contours;
     if (!measure_all(src, true, 1, contours)) return kernel_error(KernelError::non_finite);
     double pieces = 0;
-    for (const auto& m : contours) pieces += m->length() / seg_;
+    for (const auto& m : contours) pieces += std::min(m->length() / seg_, 100000.0);
     if (pieces > static_cast<double>(kMaxOutputPoints)) return kernel_error(KernelError::too_large);
     KernelResult r;
     if (contours.empty()) return r;
@@ -63,7 +63,9 @@ class DiscreteEffect final : public PathEffect {
       if (seg_ * 3 > length) {
         m->get_segment(0, length, dst, true);  // too short to roughen
       } else {
-        long n = std::lround(length / seg_);
+        // As many pieces as the length asks for, but no more than 100,000 a contour: beyond
+        // that the pieces grow longer instead.
+        long n = std::lround(std::min(length / seg_, 100000.0));
         const double delta = length / static_cast<double>(n);
         double distance = 0;
         if (m->closed()) {

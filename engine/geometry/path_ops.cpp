@@ -283,8 +283,22 @@ std::optional<Geom::PathVector> clean_operand(const FloatPath& p, const Frame& f
   return pv;
 }
 
+// Normalising samples the winding number of the whole operand once per contour, which costs
+// contours x curves; past this the polygon method answers alone.
+constexpr double kMaxNormaliseWork = 2e7;
+
+bool normalise_affordable(const FloatPath& p) {
+  double contours = 0, curves = 0;
+  for (PathVerb v : p.verbs()) {
+    contours += v == PathVerb::move;
+    curves += v != PathVerb::move && v != PathVerb::close;
+  }
+  return contours * curves <= kMaxNormaliseWork;
+}
+
 std::optional<FloatPath> curve_op(const FloatPath& a, const FloatPath& b, PathOp op,
                                   const Frame& f, double area_a, double area_b) {
+  if (!normalise_affordable(a) || !normalise_affordable(b)) return std::nullopt;
   auto ga = clean_operand(a, f, area_a);
   if (!ga) return std::nullopt;
   auto gb = clean_operand(b, f, area_b);
@@ -408,7 +422,7 @@ KernelResult simplify_path(const FloatPath& p, PathOpMethod method) {
     if (try_curves) {
       std::optional<Geom::PathVector> clean;
       try {
-        clean = clean_operand(p, f, clipper_area(*poly, f));
+        if (normalise_affordable(p)) clean = clean_operand(p, f, clipper_area(*poly, f));
       } catch (...) {
         clean.reset();
       }

@@ -172,15 +172,23 @@ TEST(PathEffects, PatternAlongStyles) {
 
 TEST(PathEffects, OutputIsBounded) {
   const PathData big = P("M 0 0 L 100000 0 L 100000 100000 L 0 100000 Z");
+  // Roughening caps each contour at 100,000 pieces (they grow longer instead) ...
+  const PathData rough = path_roughen(big, 0.001, 1, 1);
+  EXPECT_FALSE(rough.segs.empty());
+  EXPECT_LE(rough.segs.size(), 100'002u);
+  // ... and refuses a path whose contours together pass the output budget.
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "M 0 0 L 100000 0 L 100000 100000 Z ";
+  EXPECT_TRUE(path_roughen(P(many.c_str()), 0.001, 1, 1).segs.empty());
+  EXPECT_EQ(make_discrete_effect(0.001, 1, 1)->filter(to_float_path(P(many.c_str()), false)).error,
+            KernelError::too_large);
   // Each of these would produce hundreds of millions of points.
-  EXPECT_TRUE(path_roughen(big, 0.001, 1, 1).segs.empty());
   EXPECT_TRUE(path_hatch(big, 0, 0.0001, false).segs.empty());
   EXPECT_TRUE(
       path_pattern_along(big, P("M 0 0 L 1 1"), 0.0001, 0, StampStyle::rotate, false).segs.empty());
   // The kernel says why.
   const FloatPath fp = to_float_path(big, false);
   EXPECT_EQ(make_dash_effect({0.001, 0.001}, 0)->filter(fp).error, KernelError::too_large);
-  EXPECT_EQ(make_discrete_effect(0.001, 1, 1)->filter(fp).error, KernelError::too_large);
 }
 
 TEST(PathEffects, DashPattern) {
