@@ -254,6 +254,8 @@ bool parse_font_stretch(std::string_view text, int& width_class, double& percent
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
+  // Surrogates and values beyond Unicode are no characters: never write them as invalid UTF-8.
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {

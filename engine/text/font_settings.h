@@ -45,7 +45,8 @@ bool parse_font_stretch(std::string_view text, int& width_class, double& percent
 // Decodes the five predefined entities and numeric character references; anything it does not
 // understand stays as written.
 std::string decode_xml_entities(std::string_view text);
-// Appends one code point as UTF-8 (1 to 4 bytes), without validating it.
+// Appends one code point as UTF-8 (1 to 4 bytes); a surrogate or a value beyond U+10FFFF is
+// written as U+FFFD.
 void append_utf8(std::string& out, std::uint32_t code_point);
 
 }  // namespace svgscene
