@@ -61,10 +61,9 @@ float grain_noise(float px, float py, float seed) {
   return fract(std::sin(qx * 12.9898f + qy * 78.233f) * 43758.5453f);
 }
 
-float halftone_coverage(float px, float py, float cell, float angle_degrees, float lum) {
-  const float th = angle_degrees * static_cast<float>(M_PI) / 180.0f;
-  const float dx = std::cos(th);
-  const float dy = std::sin(th);
+namespace {
+
+float coverage_at(float px, float py, float cell, float dx, float dy, float lum) {
   const float rx = px * dx + py * dy;
   const float ry = -px * dy + py * dx;
   const float gx = fract(rx / cell) - 0.5f;
@@ -72,6 +71,13 @@ float halftone_coverage(float px, float py, float cell, float angle_degrees, flo
   const float d = 2 * std::sqrt(gx * gx + gy * gy);
   const float radius = std::sqrt(clamp01(1 - lum));
   return 1 - smoothstep(radius - 0.12f, radius + 0.12f, d);
+}
+
+}  // namespace
+
+float halftone_coverage(float px, float py, float cell, float angle_degrees, float lum) {
+  const float th = angle_degrees * static_cast<float>(M_PI / 180);
+  return coverage_at(px, py, cell, std::cos(th), std::sin(th), lum);
 }
 
 void apply_duotone(FilterImage& img, std::uint32_t shadow, std::uint32_t highlight,
@@ -89,11 +95,11 @@ void apply_duotone(FilterImage& img, std::uint32_t shadow, std::uint32_t highlig
 
 void apply_grain(FilterImage& img, double amount, double seed, const FilterSpace& space,
                  int origin_x, int origin_y, const PixelRect& area, RowPool* pool) {
-  const float am = static_cast<float>(amount);
-  const float sd = static_cast<float>(seed);
+  const float am = saturate_float(amount);
+  const float sd = saturate_float(seed);
   for_pixels(img, area, pool, [&](int x, int y, std::uint32_t& p) {
-    const float px = static_cast<float>(space.to_user_x(origin_x + x + 0.5));
-    const float py = static_cast<float>(space.to_user_y(origin_y + y + 0.5));
+    const float px = saturate_float(space.to_user_x(origin_x + x + 0.5));
+    const float py = saturate_float(space.to_user_y(origin_y + y + 0.5));
     const float k = (grain_noise(px, py, sd) - 0.5f) * am;
     const Unpremul u = unpremul(p);
     p = premul(clamp01(u.r + k), clamp01(u.g + k), clamp01(u.b + k), u.a);
@@ -104,13 +110,15 @@ void apply_halftone(FilterImage& img, double cell, double angle_degrees, std::ui
                     const FilterSpace& space, int origin_x, int origin_y, const PixelRect& area,
                     RowPool* pool) {
   const float ir = pixel_r(ink) / 255.0f, ig = pixel_g(ink) / 255.0f, ib = pixel_b(ink) / 255.0f;
-  const float c = static_cast<float>(cell);
-  const float ang = static_cast<float>(angle_degrees);
+  const float c = saturate_float(cell);
+  const float th = saturate_float(angle_degrees) * static_cast<float>(M_PI / 180);
+  const float dx = std::cos(th);
+  const float dy = std::sin(th);
   for_pixels(img, area, pool, [&](int x, int y, std::uint32_t& p) {
-    const float px = static_cast<float>(space.to_user_x(origin_x + x + 0.5));
-    const float py = static_cast<float>(space.to_user_y(origin_y + y + 0.5));
+    const float px = saturate_float(space.to_user_x(origin_x + x + 0.5));
+    const float py = saturate_float(space.to_user_y(origin_y + y + 0.5));
     const Unpremul u = unpremul(p);
-    const float a = u.a * halftone_coverage(px, py, c, ang, luminance(u.r, u.g, u.b));
+    const float a = u.a * coverage_at(px, py, c, dx, dy, luminance(u.r, u.g, u.b));
     p = premul(ir, ig, ib, a);
   });
 }

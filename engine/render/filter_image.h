@@ -115,6 +115,14 @@ constexpr std::uint32_t pixel_r(std::uint32_t p) { return (p >> 16) & 0xFF; }
 constexpr std::uint32_t pixel_g(std::uint32_t p) { return (p >> 8) & 0xFF; }
 constexpr std::uint32_t pixel_b(std::uint32_t p) { return p & 0xFF; }
 
+// A double as a float, saturating at the float range (NaN gives 0): casting a double outside
+// that range is undefined.
+inline float saturate_float(double v) {
+  constexpr double m = 3.4e38;
+  if (!(v == v)) return 0;
+  return static_cast<float>(v < -m ? -m : (v > m ? m : v));
+}
+
 // A non-premultiplied ARGB colour premultiplied, rounding to nearest.
 std::uint32_t premultiply_argb(std::uint32_t argb);
 // A premultiplied pixel back to non-premultiplied ARGB (transparent gives 0).

@@ -152,10 +152,10 @@ void composite_arithmetic(const FilterImage& i1, const FilterImage& i2, FilterIm
                           RowPool* pool) {
   const PixelRect area = area_in.intersect(out.bounds());
   const double inv = 1.0 / 255;
-  const float fk1 = static_cast<float>(k1 * inv * inv);
-  const float fk2 = static_cast<float>(k2 * inv);
-  const float fk3 = static_cast<float>(k3 * inv);
-  const float fk4 = static_cast<float>(k4);
+  const float fk1 = saturate_float(k1 * inv * inv);
+  const float fk2 = saturate_float(k2 * inv);
+  const float fk3 = saturate_float(k3 * inv);
+  const float fk4 = saturate_float(k4);
   for_rows(area, pool, [&](int y) {
     const std::uint32_t* a = i1.row(y);
     const std::uint32_t* b = i2.row(y);
@@ -202,7 +202,7 @@ void color_matrix(const FilterImage& in, FilterImage& out, const ColorMatrix& m,
                   const PixelRect& area_in, RowPool* pool) {
   const PixelRect area = area_in.intersect(out.bounds());
   float f[20];
-  for (int i = 0; i < 20; ++i) f[i] = static_cast<float>(m[i]);
+  for (int i = 0; i < 20; ++i) f[i] = saturate_float(m[i]);
   auto apply = [&f](std::uint32_t p) {
     const std::uint32_t a = pixel_a(p);
     float c[4] = {0, 0, 0, a / 255.0f};
