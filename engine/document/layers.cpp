@@ -371,10 +371,12 @@ bool layer_reorder(Scene& scene, std::uint64_t layer, std::uint64_t target_index
   const std::uint64_t content_nid = content->nid;
   const std::size_t child_count = content->children.size();
   auto layers = list_layers(scene.root());
-  std::vector<std::size_t> child_index(layers.size(), 0);
-  for (std::size_t k = 0; k < layers.size(); ++k) {
-    locate_in_parent(scene.root(), layers[k].nid, child_index[k]);
+  // Layers are direct children of the content root, listed in child order.
+  std::vector<std::size_t> child_index;
+  for (std::size_t k = 0; k < child_count; ++k) {
+    if (is_layer(content->children[k])) child_index.push_back(k);
   }
+  if (child_index.size() != layers.size()) return false;
   if (target_index >= layers.size()) return false;
   std::size_t i = layers.size();
   for (std::size_t k = 0; k < layers.size(); ++k) {

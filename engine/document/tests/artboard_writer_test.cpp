@@ -21,8 +21,10 @@ struct Board {
 
 std::string board_markup(const std::vector<Board>& boards, const std::string& current,
                          const std::string& extra = "") {
-  std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
-                  "<metadata>\n    <fnwa:artboards current=\"" + current + "\">";
+  std::string s =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+      "<metadata>\n    <fnwa:artboards current=\"" +
+      current + "\">";
   for (const Board& b : boards) {
     s += "\n      <fnwa:artboard id=\"" + std::string(b.id) + "\" name=\"N " + b.id + "\" x=\"" +
          std::to_string(b.x) + "\" y=\"" + std::to_string(b.y) + "\" width=\"" +
@@ -47,8 +49,8 @@ class ArtboardWriterTest : public ::testing::Test {
 
 TEST_F(ArtboardWriterTest, ImplicitBoardIsNotWritten) {
   Scene scene(parse("<svg width=\"612\" height=\"792\"/>"));
-  EXPECT_FALSE(artboard_set_all(scene, artboards(scene.root()), 0, "x", ArtboardResolve::Auto,
-                                true));
+  EXPECT_FALSE(
+      artboard_set_all(scene, artboards(scene.root()), 0, "x", ArtboardResolve::Auto, true));
   EXPECT_EQ(undo_steps(scene), 0u);
 }
 
@@ -56,22 +58,24 @@ TEST_F(ArtboardWriterTest, FirstAddWritesTheStoredForm) {
   Scene scene(parse("<svg width=\"100\" height=\"100\"><rect/></svg>"));
   ASSERT_TRUE(artboard_add(scene, 0));
   EXPECT_EQ(last_label(scene), "Add Artboard");
-  EXPECT_EQ(text_of(scene),
-            "<svg width=\"100\" height=\"100\" xmlns:fnwa=\"" + std::string(kFenwaNamespace) +
-                "\"><metadata>\n    <fnwa:artboards current=\"ab2\">"
-                "\n      <fnwa:artboard id=\"ab1\" name=\"Artboard 1\" x=\"0\" y=\"0\" "
-                "width=\"100\" height=\"100\"/>"
-                "\n      <fnwa:artboard id=\"ab2\" name=\"Artboard 2\" x=\"140\" y=\"0\" "
-                "width=\"100\" height=\"100\"/>\n    </fnwa:artboards>\n  </metadata><rect/></svg>");
+  EXPECT_EQ(
+      text_of(scene),
+      "<svg width=\"100\" height=\"100\" xmlns:fnwa=\"" + std::string(kFenwaNamespace) +
+          "\"><metadata>\n    <fnwa:artboards current=\"ab2\">"
+          "\n      <fnwa:artboard id=\"ab1\" name=\"Artboard 1\" x=\"0\" y=\"0\" "
+          "width=\"100\" height=\"100\"/>"
+          "\n      <fnwa:artboard id=\"ab2\" name=\"Artboard 2\" x=\"140\" y=\"0\" "
+          "width=\"100\" height=\"100\"/>\n    </fnwa:artboards>\n  </metadata><rect/></svg>");
   EXPECT_TRUE(calls.empty());  // nothing moved
   scene.undo();
   EXPECT_EQ(text_of(scene), "<svg width=\"100\" height=\"100\"><rect/></svg>");
 }
 
 TEST_F(ArtboardWriterTest, RepairsIdsKeepsExtrasAndPosition) {
-  Scene scene(parse("<svg><metadata>\n    <fnwa:document/><fnwa:artboards>"
-                    "<fnwa:artboard id=\"ab1\" name=\"A\" width=\"10\" height=\"10\" k=\"v\"/>"
-                    "</fnwa:artboards><x/>\n  </metadata></svg>"));
+  Scene scene(
+      parse("<svg><metadata>\n    <fnwa:document/><fnwa:artboards>"
+            "<fnwa:artboard id=\"ab1\" name=\"A\" width=\"10\" height=\"10\" k=\"v\"/>"
+            "</fnwa:artboards><x/>\n  </metadata></svg>"));
   auto boards = artboards(scene.root());
   Artboard second = boards[0];
   second.nid = 0;
@@ -159,8 +163,8 @@ TEST_F(ArtboardWriterTest, CallbackCanAbortEverything) {
   EXPECT_TRUE(called);
   EXPECT_EQ(text_of(scene), before);
   EXPECT_EQ(undo_steps(scene), 0u);
-  EXPECT_TRUE(artboard_add_sized(scene, 50, 50, 0, "Asset", {{"data-fnwa-asset", "x"}}, "Open",
-                                 {}));
+  EXPECT_TRUE(
+      artboard_add_sized(scene, 50, 50, 0, "Asset", {{"data-fnwa-asset", "x"}}, "Open", {}));
   EXPECT_EQ(last_label(scene), "Open");
   EXPECT_EQ(artboard_find_by_attr(scene.root(), "data-fnwa-asset", "x"), 1);
   EXPECT_EQ(artboard_find_by_attr(scene.root(), "data-fnwa-asset", ""), -1);

@@ -43,7 +43,8 @@ TEST(DocumentSettings, PageColourCreatesElementInNewMetadata) {
   Scene scene(parse(kBare));
   ASSERT_TRUE(set_document_page_color(scene, "#ABC"));
   EXPECT_EQ(text_of(scene),
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:fnwa=\"" + std::string(kFenwaNamespace) +
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:fnwa=\"" +
+                std::string(kFenwaNamespace) +
                 "\"><metadata>\n    <fnwa:document page-color=\"#aabbcc\"/>\n  </metadata>"
                 "<rect/></svg>");
   EXPECT_EQ(undo_steps(scene), 1u);
@@ -69,13 +70,15 @@ TEST(DocumentSettings, WhitePageStoresNothing) {
 }
 
 TEST(DocumentSettings, ElementGoesWithItsLastAttributeUnlessItHoldsComments) {
-  Scene scene(parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>\n    "
-                    "<fnwa:document page-color=\"#101010\"/>\n  </metadata></svg>"));
+  Scene scene(
+      parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>\n    "
+            "<fnwa:document page-color=\"#101010\"/>\n  </metadata></svg>"));
   EXPECT_TRUE(set_document_page_color(scene, "white"));  // not a hex form: empty, removes
   EXPECT_EQ(find_document_element(scene.root()), nullptr);
 
-  Scene with_comment(parse("<svg><metadata><x:document page-color=\"#101010\"><x:comment/>"
-                           "</x:document></metadata></svg>"));
+  Scene with_comment(
+      parse("<svg><metadata><x:document page-color=\"#101010\"><x:comment/>"
+            "</x:document></metadata></svg>"));
   EXPECT_EQ(document_page_color(with_comment.root()), "#101010");  // any prefix
   EXPECT_TRUE(set_document_settings(with_comment, {{"page-color", ""}}, "Page Color"));
   ASSERT_NE(find_document_element(with_comment.root()), nullptr);
@@ -153,7 +156,8 @@ TEST(PageRect, ReadAndWrite) {
   Rect fallback = root_page_rect(parse("<svg width=\"0\" height=\"10\"/>").root);
   EXPECT_EQ(fallback.x1, 612);
   EXPECT_EQ(fallback.y1, 792);
-  Rect sized = root_page_rect(parse("<svg width=\"100px\" height=\"50\" viewBox=\"0 0 -1 5\"/>").root);
+  Rect sized =
+      root_page_rect(parse("<svg width=\"100px\" height=\"50\" viewBox=\"0 0 -1 5\"/>").root);
   EXPECT_EQ(sized.x1, 100);
   EXPECT_EQ(sized.y1, 50);
   Rect none = root_page_rect(parse("<x/>").root);

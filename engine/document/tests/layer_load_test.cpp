@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoadPass, TitleOnEmptyElementGroupStaysWellFormed) {
   // A marked group written as an empty-element tag gets a title: it must become an open element.
-  Document doc = parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"a\" groupmode=\"layer\" "
-                       "label=\"A\"/></svg>");
+  Document doc = parse(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"a\" groupmode=\"layer\" "
+      "label=\"A\"/></svg>");
   ASSERT_TRUE(identify_layers_wrap_orphans(doc.root));
   Document again = parse(serialize(doc));
   EXPECT_EQ(names(again.root), std::vector<std::string>{"A"});
@@ -115,9 +116,10 @@ TEST(LoadPass, AlreadyLayeredDocumentIsUntouched) {
 }
 
 TEST(LoadPass, SeedsIdsBelowTheTopLevelInDocumentOrder) {
-  Scene scene(parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><clipPath id=\"cp\">"
-                    "<path/></clipPath></defs><g><title>A</title><rect/><g><circle/></g>"
-                    "<desc/></g></svg>"));
+  Scene scene(
+      parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><clipPath id=\"cp\">"
+            "<path/></clipPath></defs><g><title>A</title><rect/><g><circle/></g>"
+            "<desc/></g></svg>"));
   int n = 0;
   EXPECT_TRUE(identify_layers(scene, [&] { return "s" + std::to_string(++n); }));
   const Node& svg = *svg_content(scene.root());

@@ -18,7 +18,8 @@ const char* const kThree =
     "<defs id=\"d\"/>"
     "<g id=\"L1\"><se:title>One</se:title><rect id=\"r1\"/><circle id=\"c1\"/></g>"
     "<g id=\"L2\" display=\"None\" data-locked=\"true\"><title>Two</title><rect id=\"r2\"/></g>"
-    "<g id=\"L3\" display=\"none\"><se:title>Three</se:title><path id=\"p3\" data-fnwa-pivot=\"1\"/></g>"
+    "<g id=\"L3\" display=\"none\"><se:title>Three</se:title><path id=\"p3\" "
+    "data-fnwa-pivot=\"1\"/></g>"
     "</svg>";
 
 class LayersTest : public ::testing::Test {
@@ -112,8 +113,9 @@ TEST_F(LayersTest, RenameRefusesClashesAndSameName) {
 }
 
 TEST_F(LayersTest, RenameReopensEmptyElementTitle) {
-  Scene s(parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"a\"><title/></g>"
-                "<g id=\"b\"><title>B</title></g></svg>"));
+  Scene s(
+      parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"a\"><title/></g>"
+            "<g id=\"b\"><title>B</title></g></svg>"));
   ASSERT_TRUE(layer_rename(s, nid_of(s.root(), "a"), "New"));
   EXPECT_NE(text_of(s).find("<g id=\"a\"><title>New</title></g>"), std::string::npos);
 }
@@ -185,8 +187,9 @@ TEST_F(LayersTest, CloneMakesPlainLayerWithFreshIdsAbove) {
   EXPECT_EQ(layer_clone_id_count(scene.root(), nid("L3")), 1u);
   ASSERT_TRUE(layer_set_color(scene, nid("L3"), "#abcdef"));
   ASSERT_TRUE(layer_set_locked(scene, nid("L3"), true));
-  Scene nested(parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"L\"><title>L</title>"
-                     "<g id=\"g\"><rect id=\"a\"/><rect/></g><circle id=\"c\"/></g></svg>"));
+  Scene nested(
+      parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"L\"><title>L</title>"
+            "<g id=\"g\"><rect id=\"a\"/><rect/></g><circle id=\"c\"/></g></svg>"));
   EXPECT_EQ(layer_clone_id_count(nested.root(), nid_of(nested.root(), "L")), 4u);
   std::uint64_t copy =
       layer_clone(nested, nid_of(nested.root(), "L"), "L copy", {"n1", "n2", "n3", "n4"});
@@ -210,9 +213,10 @@ TEST_F(LayersTest, CloneMakesPlainLayerWithFreshIdsAbove) {
 }
 
 TEST_F(LayersTest, MergeDownPassesOverNonLayers) {
-  Scene s(parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><defs id=\"d\"/>"
-                "<g id=\"A\"><title>A</title><rect id=\"a\"/></g><defs id=\"d2\"/>"
-                "<g id=\"B\"><title>B</title><rect id=\"b\"/>text<circle id=\"b2\"/></g></svg>"));
+  Scene s(
+      parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><defs id=\"d\"/>"
+            "<g id=\"A\"><title>A</title><rect id=\"a\"/></g><defs id=\"d2\"/>"
+            "<g id=\"B\"><title>B</title><rect id=\"b\"/>text<circle id=\"b2\"/></g></svg>"));
   EXPECT_FALSE(layer_merge_down(s, nid_of(s.root(), "A")));  // nothing below
   EXPECT_TRUE(layer_merge_down(s, nid_of(s.root(), "B")));
   const Node& a = *s.find(nid_of(s.root(), "A"));
@@ -234,9 +238,10 @@ TEST_F(LayersTest, MergeAllKeepsStackingOrder) {
 }
 
 TEST_F(LayersTest, ReverseMovesGroupsAfterOtherChildren) {
-  Scene s(parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><defs id=\"d\"/>"
-                "<g id=\"L1\"><title>1</title></g><rect id=\"X\"/><g id=\"L2\"><title>2</title></g>"
-                "</svg>"));
+  Scene s(
+      parse("<svg xmlns=\"http://www.w3.org/2000/svg\"><defs id=\"d\"/>"
+            "<g id=\"L1\"><title>1</title></g><rect id=\"X\"/><g id=\"L2\"><title>2</title></g>"
+            "</svg>"));
   EXPECT_TRUE(layers_reverse(s));
   EXPECT_EQ(child_ids(*svg_content(s.root())), (std::vector<std::string>{"d", "X", "L2", "L1"}));
 }

@@ -41,8 +41,8 @@ TEST(XmlText, Names) {
   EXPECT_TRUE(is_xml_qname("remote-resolved"));
   EXPECT_TRUE(is_xml_qname("_x.y-1"));
   EXPECT_TRUE(is_xml_qname("\xC3\xA9t\xC3\xA9"));
-  for (const char* bad : {"", "1a", "-a", "a b", "a\"b", "a=b", "a>", ":a", "a:", "a:b:c",
-                          "\xFF", "a\xC3", "onload='x'"}) {
+  for (const char* bad : {"", "1a", "-a", "a b", "a\"b", "a=b", "a>", ":a", "a:", "a:b:c", "\xFF",
+                          "a\xC3", "onload='x'"}) {
     EXPECT_FALSE(is_xml_qname(bad)) << bad;
   }
   EXPECT_FALSE(is_xml_ncname("a:b"));
