@@ -20,9 +20,8 @@ namespace {
 using namespace svgscene;
 
 // Sizes, lengths and distances, the awkward ones included.
-constexpr double kValues[] = {0,    -1,   1e-30, 1e-4, 0.01, 0.5, 1,    2,        3.5,
-                              10,   25,   100,   1e4,  1e9,  1e30, -0.5, -10, NAN, INFINITY,
-                              -INFINITY};
+constexpr double kValues[] = {0,  -1,  1e-30, 1e-4, 0.01, 0.5,  1,   2,   3.5,      10,
+                              25, 100, 1e4,   1e9,  1e30, -0.5, -10, NAN, INFINITY, -INFINITY};
 constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];
 
 struct Params {
@@ -55,10 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kParamBytes = 12;
   const Params prm{data, std::min(size, kParamBytes)};
   std::string_view text;
-  if (size > kParamBytes) text = std::string_view(reinterpret_cast<const char*>(data) + kParamBytes, size - kParamBytes);
+  if (size > kParamBytes)
+    text = std::string_view(reinterpret_cast<const char*>(data) + kParamBytes, size - kParamBytes);
   const std::size_t bar = text.find('|');
   const PathData a = parse_path_d(text.substr(0, bar));
-  const PathData b = bar == std::string_view::npos ? PathData{} : parse_path_d(text.substr(bar + 1));
+  const PathData b =
+      bar == std::string_view::npos ? PathData{} : parse_path_d(text.substr(bar + 1));
   const bool eo_a = prm.flag(0, 0), eo_b = prm.flag(0, 1);
 
   // Boolean primitives and the pathfinder combinations.

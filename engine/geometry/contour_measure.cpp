@@ -11,7 +11,9 @@ constexpr int kMaxDepth = 16;
 
 Point to_d(FPoint p) { return Point{p.x, p.y}; }
 FPoint to_f(Point p) { return FPoint{static_cast<float>(p.x), static_cast<float>(p.y)}; }
-Point lerp(Point a, Point b, double t) { return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+Point lerp(Point a, Point b, double t) {
+  return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
 double cheap_dist(Point a, Point b) { return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)); }
 
 Point eval_piece(const Point* p, PathVerb v, double w, double t) {
@@ -217,8 +219,8 @@ std::shared_ptr<ContourMeasure> ContourMeasureIter::next() {
           stack.push_back({s.t0, mid, s.depth + 1});
           continue;
         }
-        const double d = eval_piece(pc.pts, pc.verb, pc.w, s.t0)
-                             .dist(eval_piece(pc.pts, pc.verb, pc.w, s.t1));
+        const double d =
+            eval_piece(pc.pts, pc.verb, pc.w, s.t0).dist(eval_piece(pc.pts, pc.verb, pc.w, s.t1));
         if (d > 0 && std::isfinite(d)) {
           distance += d;
           m->segs_.push_back({distance, index, s.t1});

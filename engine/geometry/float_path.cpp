@@ -445,9 +445,8 @@ bool flatten_path(const FloatPath& p, double tolerance, std::size_t max_points,
         break;
       }
       case PathVerb::conic: {
-        const double dd =
-            len({d[0].x - 2 * d[1].x + d[2].x, d[0].y - 2 * d[1].y + d[2].y}) *
-            std::max(1.0, static_cast<double>(st.weight));
+        const double dd = len({d[0].x - 2 * d[1].x + d[2].x, d[0].y - 2 * d[1].y + d[2].y}) *
+                          std::max(1.0, static_cast<double>(st.weight));
         const int n = pieces_for(dd, 0.25, tolerance);
         for (int i = 1; i < n; ++i) {
           if (!add(eval_conic(d, st.weight, double(i) / n))) return false;

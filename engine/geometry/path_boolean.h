@@ -23,8 +23,7 @@ enum class BoolOp : int {
 };
 
 // Any value outside 0..3 unites.
-PathData bool_op(const PathData& a, const PathData& b, BoolOp op, bool even_odd_a,
-                 bool even_odd_b);
+PathData bool_op(const PathData& a, const PathData& b, BoolOp op, bool even_odd_a, bool even_odd_b);
 
 // Grows (distance above 0) or shrinks (below 0) a closed shape; the outline of an open path
 // 2·|distance| wide. Join "round", "bevel", else miter; a miter limit not above 0 reads as 4.

@@ -256,22 +256,25 @@ class Line2DEffect final : public PathEffect {
       }
     }
     KernelResult r;
-    if (box.empty() || !std::isfinite(box.x0) || !std::isfinite(box.x1) ||
-        !std::isfinite(box.y0) || !std::isfinite(box.y1)) {
+    if (box.empty() || !std::isfinite(box.x0) || !std::isfinite(box.x1) || !std::isfinite(box.y0) ||
+        !std::isfinite(box.y1)) {
       return box.empty() ? r : kernel_error(KernelError::too_large);
     }
     auto round_to_int = [](double v) { return std::floor(v + 0.5); };
     const double left = round_to_int(box.x0), right = round_to_int(box.x1);
     const double top = round_to_int(box.y0), bottom = round_to_int(box.y1);
     if (!(right > left) || !(bottom > top)) return r;
-    if (bottom - top > 4e6 || right - left > 1e12) return kernel_error(KernelError::too_large);
+    // Every row inside the outline yields at least one line of two points.
+    if (bottom - top > double(kMaxOutputPoints) / 2 || right - left > 1e12) {
+      return kernel_error(KernelError::too_large);
+    }
     struct Crossing {
       std::int64_t row;
       double x;
       int dir;
     };
     std::vector<Crossing> xs;
-    constexpr std::size_t kMaxCrossings = 8'000'000;
+    constexpr std::size_t kMaxCrossings = 4'000'000;
     double total_rows = 0;
     for (const FlatContour& c : flat) {
       const std::size_t n = c.pts.size();

@@ -10,6 +10,17 @@ namespace {
 
 bool positive_finite(double v) { return v > 0 && std::isfinite(v); }
 
+// Nothing thrown below (out of memory on a huge input) leaves the engine's face: the answer is
+// then the empty result.
+template <typename R, typename F>
+R no_throw(F&& f) {
+  try {
+    return f();
+  } catch (...) {
+    return R{};
+  }
+}
+
 PathData run(const PathEffectRef& effect, const PathData& path, bool even_odd) {
   return apply_path_effect(effect, to_float_path(path, even_odd));
 }
@@ -17,93 +28,109 @@ PathData run(const PathEffectRef& effect, const PathData& path, bool even_odd) {
 }  // namespace
 
 PathData apply_path_effect(const PathEffectRef& effect, const FloatPath& source) {
-  if (!effect || source.empty()) return PathData{};
-  const KernelResult r = effect->filter(source);
-  if (!r.ok() || r.path.empty()) return PathData{};
-  return from_float_path(r.path);
+  return no_throw<PathData>([&]() -> PathData {
+    if (!effect || source.empty()) return PathData{};
+    const KernelResult r = effect->filter(source);
+    if (!r.ok() || r.path.empty()) return PathData{};
+    return from_float_path(r.path);
+  });
 }
 
 PathData path_roughen(const PathData& path, double segment_length, double deviation,
                       std::uint32_t seed) {
-  if (path.segs.empty() || !positive_finite(segment_length) || !positive_finite(deviation)) {
-    return PathData{};
-  }
-  return run(make_discrete_effect(static_cast<float>(segment_length),
-                                  static_cast<float>(deviation), seed),
-             path, false);
+  return no_throw<PathData>([&]() -> PathData {
+    if (path.segs.empty() || !positive_finite(segment_length) || !positive_finite(deviation)) {
+      return PathData{};
+    }
+    return run(make_discrete_effect(static_cast<float>(segment_length),
+                                    static_cast<float>(deviation), seed),
+               path, false);
+  });
 }
 
 PathData path_round_corners(const PathData& path, double radius) {
-  if (path.segs.empty() || !positive_finite(radius)) return PathData{};
-  return run(make_corner_effect(static_cast<float>(radius)), path, false);
+  return no_throw<PathData>([&]() -> PathData {
+    if (path.segs.empty() || !positive_finite(radius)) return PathData{};
+    return run(make_corner_effect(static_cast<float>(radius)), path, false);
+  });
 }
 
 PathData path_trim(const PathData& path, double start, double stop, bool complement) {
-  if (path.segs.empty() || !std::isfinite(start) || !std::isfinite(stop)) return PathData{};
-  start = start < 0 ? 0 : start;
-  stop = stop > 1 ? 1 : stop;
-  if (!(stop > start)) return PathData{};
-  // Trimming to the whole length changes nothing.
-  if (start == 0 && stop == 1 && !complement) return PathData{};
-  return run(make_trim_effect(static_cast<float>(start), static_cast<float>(stop),
-                              complement ? TrimMode::inverted : TrimMode::normal),
-             path, false);
+  return no_throw<PathData>([&]() -> PathData {
+    if (path.segs.empty() || !std::isfinite(start) || !std::isfinite(stop)) return PathData{};
+    start = start < 0 ? 0 : start;
+    stop = stop > 1 ? 1 : stop;
+    if (!(stop > start)) return PathData{};
+    // Trimming to the whole length changes nothing.
+    if (start == 0 && stop == 1 && !complement) return PathData{};
+    return run(make_trim_effect(static_cast<float>(start), static_cast<float>(stop),
+                                complement ? TrimMode::inverted : TrimMode::normal),
+               path, false);
+  });
 }
 
 PathData path_hatch(const PathData& path, double angle_degrees, double spacing, bool even_odd) {
-  if (path.segs.empty() || !positive_finite(spacing) || !std::isfinite(angle_degrees)) {
-    return PathData{};
-  }
-  // Lattice: scaled by 0.25 along the lines and by the spacing across them, then rotated about
-  // the origin, so hatches of neighbouring shapes line up.
-  const double s = static_cast<float>(spacing);
-  const Affine scale{0.25, 0, 0, s, 0, 0};
-  const Affine lattice = Mat3::rotate(static_cast<float>(angle_degrees)).mul(scale);
-  return run(make_line2d_effect(0, lattice), path, even_odd);
+  return no_throw<PathData>([&]() -> PathData {
+    if (path.segs.empty() || !positive_finite(spacing) || !std::isfinite(angle_degrees)) {
+      return PathData{};
+    }
+    // Lattice: scaled by 0.25 along the lines and by the spacing across them, then rotated about
+    // the origin, so hatches of neighbouring shapes line up.
+    const double s = static_cast<float>(spacing);
+    const Affine scale{0.25, 0, 0, s, 0, 0};
+    const Affine lattice = Mat3::rotate(static_cast<float>(angle_degrees)).mul(scale);
+    return run(make_line2d_effect(0, lattice), path, even_odd);
+  });
 }
 
 PathData path_pattern_along(const PathData& path, const PathData& stamp, double spacing,
                             double phase, StampStyle style, bool even_odd) {
-  if (path.segs.empty() || stamp.segs.empty() || !positive_finite(spacing) ||
-      !std::isfinite(phase)) {
-    return PathData{};
-  }
-  Path1DStyle s = Path1DStyle::translate;
-  if (style == StampStyle::rotate) s = Path1DStyle::rotate;
-  if (style == StampStyle::morph) s = Path1DStyle::morph;
-  return run(make_path1d_effect(to_float_path(stamp, false), static_cast<float>(spacing),
-                                static_cast<float>(phase), s),
-             path, even_odd);
+  return no_throw<PathData>([&]() -> PathData {
+    if (path.segs.empty() || stamp.segs.empty() || !positive_finite(spacing) ||
+        !std::isfinite(phase)) {
+      return PathData{};
+    }
+    Path1DStyle s = Path1DStyle::translate;
+    if (style == StampStyle::rotate) s = Path1DStyle::rotate;
+    if (style == StampStyle::morph) s = Path1DStyle::morph;
+    return run(make_path1d_effect(to_float_path(stamp, false), static_cast<float>(spacing),
+                                  static_cast<float>(phase), s),
+               path, even_odd);
+  });
 }
 
 double path_arc_length(const PathData& path) {
-  if (path.segs.empty()) return 0;
-  const FloatPath p = to_float_path(path, false);
-  if (!p.is_finite()) return 0;
-  ContourMeasureIter it(p, false, 64);
-  double sum = 0;
-  while (auto m = it.next()) sum += static_cast<float>(m->length());
-  return std::isfinite(sum) ? sum : 0;
+  return no_throw<double>([&]() -> double {
+    if (path.segs.empty()) return 0;
+    const FloatPath p = to_float_path(path, false);
+    if (!p.is_finite()) return 0;
+    ContourMeasureIter it(p, false, 64);
+    double sum = 0;
+    while (auto m = it.next()) sum += static_cast<float>(m->length());
+    return std::isfinite(sum) ? sum : 0;
+  });
 }
 
 double measure_contours(const PathData& path, std::vector<ContourSampler::Entry>& entries) {
-  entries.clear();
-  if (path.segs.empty()) return 0;
-  const FloatPath p = to_float_path(path, false);
-  if (!p.is_finite()) return 0;
-  ContourMeasureIter it(p, false, 64);
-  double total = 0;
-  while (auto m = it.next()) {
-    const double len = m->length();
-    if (!positive_finite(len)) continue;
-    entries.push_back({std::move(m), total});
-    total += len;
-  }
-  if (!std::isfinite(total)) {
+  return no_throw<double>([&]() -> double {
     entries.clear();
-    return 0;
-  }
-  return total;
+    if (path.segs.empty()) return 0;
+    const FloatPath p = to_float_path(path, false);
+    if (!p.is_finite()) return 0;
+    ContourMeasureIter it(p, false, 64);
+    double total = 0;
+    while (auto m = it.next()) {
+      const double len = m->length();
+      if (!positive_finite(len)) continue;
+      entries.push_back({std::move(m), total});
+      total += len;
+    }
+    if (!std::isfinite(total)) {
+      entries.clear();
+      return 0;
+    }
+    return total;
+  });
 }
 
 ContourSampler::ContourSampler(const PathData& path)

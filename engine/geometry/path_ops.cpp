@@ -1,12 +1,12 @@
 #include "geometry/path_ops.h"
 
-#include <clipper.hpp>
-
 #include <2geom/bezier-curve.h>
 #include <2geom/intersection-graph.h>
 #include <2geom/path.h>
 #include <2geom/pathvector.h>
+
 #include <algorithm>
+#include <clipper.hpp>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -37,8 +37,8 @@ struct Frame {
 Frame make_frame(const Rect& box) {
   Frame f;
   if (is_empty_rect(box)) return f;
-  const double maxabs = std::max({std::fabs(box.x0), std::fabs(box.x1), std::fabs(box.y0),
-                                  std::fabs(box.y1), 1e-30});
+  const double maxabs =
+      std::max({std::fabs(box.x0), std::fabs(box.x1), std::fabs(box.y0), std::fabs(box.y1), 1e-30});
   f.extent = std::max(box.x1 - box.x0, box.y1 - box.y0);
   // Stay inside Clipper's fast 32-bit-product range.
   int e = 0;
@@ -78,8 +78,7 @@ FloatPath from_clipper(const ClipperLib::Paths& paths, const Frame& f) {
     if (poly.size() < 3 || std::fabs(ClipperLib::Area(poly)) < min_area) continue;
     out.move_to(FPoint{static_cast<float>(poly[0].X * inv), static_cast<float>(poly[0].Y * inv)});
     for (std::size_t i = 1; i < poly.size(); ++i) {
-      out.line_to(
-          FPoint{static_cast<float>(poly[i].X * inv), static_cast<float>(poly[i].Y * inv)});
+      out.line_to(FPoint{static_cast<float>(poly[i].X * inv), static_cast<float>(poly[i].Y * inv)});
     }
     out.close();
   }
@@ -122,8 +121,9 @@ std::optional<ClipperLib::Paths> clip(const FloatPath& a, const FloatPath* b, Pa
   // empty.
   if (!added) return ClipperLib::Paths{};
   ClipperLib::Paths result;
-  const bool ok = c.Execute(b ? clip_type(op) : ClipperLib::ctUnion, result, clip_fill(a.fill_type()),
-                            b ? clip_fill(b->fill_type()) : clip_fill(a.fill_type()));
+  const bool ok =
+      c.Execute(b ? clip_type(op) : ClipperLib::ctUnion, result, clip_fill(a.fill_type()),
+                b ? clip_fill(b->fill_type()) : clip_fill(a.fill_type()));
   if (!ok) return std::nullopt;
   return result;
 }
@@ -296,8 +296,8 @@ bool normalise_affordable(const FloatPath& p) {
   return contours * curves <= kMaxNormaliseWork;
 }
 
-std::optional<FloatPath> curve_op(const FloatPath& a, const FloatPath& b, PathOp op,
-                                  const Frame& f, double area_a, double area_b) {
+std::optional<FloatPath> curve_op(const FloatPath& a, const FloatPath& b, PathOp op, const Frame& f,
+                                  double area_a, double area_b) {
   if (!normalise_affordable(a) || !normalise_affordable(b)) return std::nullopt;
   auto ga = clean_operand(a, f, area_a);
   if (!ga) return std::nullopt;

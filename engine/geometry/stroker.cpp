@@ -397,10 +397,14 @@ KernelResult stroke_to_fill(const FloatPath& path, const StrokeParams& params) {
   if (!(tol > 0) || !std::isfinite(tol)) tol = std::clamp(params.width * 0.02, 0.005, 0.05);
   StrokeParams p = params;
   if (!std::isfinite(p.miter_limit)) p.miter_limit = 4;
-  Stroker s(p, tol);
-  if (!s.run(path)) return kernel_error(KernelError::too_large);
   KernelResult r;
-  r.path = std::move(s.out);
+  try {
+    Stroker s(p, tol);
+    if (!s.run(path)) return kernel_error(KernelError::too_large);
+    r.path = std::move(s.out);
+  } catch (...) {
+    return kernel_error(KernelError::failed);  // out of memory
+  }
   r.path.set_fill_type(FillType::winding);
   if (!r.path.is_finite()) return kernel_error(KernelError::failed);
   return r;

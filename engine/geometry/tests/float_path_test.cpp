@@ -83,8 +83,8 @@ TEST(FloatPath, ConicToQuadsMatchesTheConic) {
   for (int i = 1; i <= 8; ++i) {
     const FPoint e = q[2 * i];
     EXPECT_NEAR(std::hypot(e.x, e.y), 10, 1e-4) << i;
-    const Point quad[3] = {{q[2 * i - 2].x, q[2 * i - 2].y}, {q[2 * i - 1].x, q[2 * i - 1].y},
-                           {e.x, e.y}};
+    const Point quad[3] = {
+        {q[2 * i - 2].x, q[2 * i - 2].y}, {q[2 * i - 1].x, q[2 * i - 1].y}, {e.x, e.y}};
     const Point mid = eval_quad(quad, 0.5);
     EXPECT_NEAR(std::hypot(mid.x, mid.y), 10, 1e-3) << i;
   }

@@ -47,12 +47,10 @@ TEST(PathEffects, TrimClamping) {
     bool empty;
     double x0, x1;
   } cases[] = {
-      {0, 1, false, true, 0, 0},     // the whole length changes nothing
-      {0, 1, true, true, 0, 0},      // the complement of everything is nothing
-      {-0.5, 0.5, false, false, 0, 50},
-      {0.7, 0.3, false, true, 0, 0},
-      {1.2, 2, false, true, 0, 0},
-      {0.25, 0.75, false, false, 25, 75},
+      {0, 1, false, true, 0, 0},  // the whole length changes nothing
+      {0, 1, true, true, 0, 0},   // the complement of everything is nothing
+      {-0.5, 0.5, false, false, 0, 50}, {0.7, 0.3, false, true, 0, 0},
+      {1.2, 2, false, true, 0, 0},      {0.25, 0.75, false, false, 25, 75},
   };
   for (const Case& c : cases) {
     const PathData r = path_trim(line, c.start, c.stop, c.complement);
@@ -101,8 +99,8 @@ TEST(PathEffects, RoughenIsRepeatable) {
   for (const PathSeg& s : a.segs) {
     if (s.kind == SegKind::Close) continue;
     const Point p = s.target();
-    const double d = std::min({std::fabs(p.x), std::fabs(p.x - 100), std::fabs(p.y),
-                               std::fabs(p.y - 100)});
+    const double d =
+        std::min({std::fabs(p.x), std::fabs(p.x - 100), std::fabs(p.y), std::fabs(p.y - 100)});
     EXPECT_LE(d, 3.0001);
   }
 }
@@ -155,8 +153,7 @@ TEST(PathEffects, PatternAlongStyles) {
   const PathData t = path_pattern_along(line, stamp, 25, 0, StampStyle::translate, false);
   EXPECT_EQ(count(t, SegKind::MoveTo), 4);  // at 0, 25, 50, 75
   EXPECT_NEAR(t.segs[0].pts[0].x, -1, 1e-4);
-  const PathData odd =
-      path_pattern_along(line, stamp, 25, 0, static_cast<StampStyle>(7), false);
+  const PathData odd = path_pattern_along(line, stamp, 25, 0, static_cast<StampStyle>(7), false);
   EXPECT_EQ(odd.toDString(), t.toDString());
   // Rotated along a vertical line, the stamp turns a quarter.
   const PathData r =

@@ -44,8 +44,8 @@ TEST(PathOps, SquaresCombine) {
 }
 
 TEST(PathOps, DisjointIntersectionIsEmptyNotFailure) {
-  const KernelResult r = path_op(rect_path(0, 0, 10, 10), rect_path(20, 0, 10, 10),
-                                 PathOp::intersect);
+  const KernelResult r =
+      path_op(rect_path(0, 0, 10, 10), rect_path(20, 0, 10, 10), PathOp::intersect);
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(r.path.empty());
 }

@@ -117,16 +117,16 @@ TEST(Stroker, ComparisonSeesAWrongOutline) {
 // antialiasing only.
 TEST(Stroker, AgreesWithCairoStroke) {
   const char* paths[] = {
-      "M 20 20 L 180 30 L 40 100 L 170 170",                    // sharp corners
-      "M 30 150 C 30 20 170 20 170 150",                        // a curve
-      "M 30 100 Q 100 -20 170 100 T 100 180",                   // quadratics
-      "M 40 40 L 160 40 L 160 160 L 40 160 Z",                  // closed square
-      "M 100 30 A 60 60 0 1 1 99.9 30 Z",                       // a circle of conics
-      "M 20 100 L 100 100 L 100 100 L 180 100",                 // a repeated point
-      "M 30 30 L 170 170 L 30 170 M 120 40 L 180 40",           // two contours
-      "M 20 60 C 200 60 0 140 180 140",                         // a tight S
-      "M 40 160 L 100 20 L 160 160",                            // an acute apex
-      "M 20 100 L 180 100 L 20 101",                            // an almost reversal
+      "M 20 20 L 180 30 L 40 100 L 170 170",           // sharp corners
+      "M 30 150 C 30 20 170 20 170 150",               // a curve
+      "M 30 100 Q 100 -20 170 100 T 100 180",          // quadratics
+      "M 40 40 L 160 40 L 160 160 L 40 160 Z",         // closed square
+      "M 100 30 A 60 60 0 1 1 99.9 30 Z",              // a circle of conics
+      "M 20 100 L 100 100 L 100 100 L 180 100",        // a repeated point
+      "M 30 30 L 170 170 L 30 170 M 120 40 L 180 40",  // two contours
+      "M 20 60 C 200 60 0 140 180 140",                // a tight S
+      "M 40 160 L 100 20 L 160 160",                   // an acute apex
+      "M 20 100 L 180 100 L 20 101",                   // an almost reversal
   };
   const StrokeCap caps[] = {StrokeCap::butt, StrokeCap::round, StrokeCap::square};
   const StrokeJoin joins[] = {StrokeJoin::miter, StrokeJoin::round, StrokeJoin::bevel};
