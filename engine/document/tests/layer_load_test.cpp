@@ -135,3 +135,23 @@ TEST(LoadPass, SeedsIdsBelowTheTopLevelInDocumentOrder) {
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+TEST(LoadPass, DeepNestingIsWalkedWithoutRecursion) {
+  const int depth = 100000;
+  std::string markup = "<svg><g>";
+  for (int i = 0; i < depth; ++i) markup += "<g>";
+  for (int i = 0; i < depth; ++i) markup += "</g>";
+  markup += "</g></svg>";
+  Document doc = parse(markup);
+  EXPECT_TRUE(identify_layers_wrap_orphans(doc.root));
+  Scene scene(std::move(doc));
+  int n = 0;
+  EXPECT_TRUE(identify_layers(scene, [&] { return "s" + std::to_string(++n); }));
+  EXPECT_EQ(n, depth + 1);  // the untitled outer group now lies inside the new layer
+}
+
+}  // namespace
+}  // namespace svgscene
