@@ -21,45 +21,67 @@ std::int64_t box_size(double sigma) {
   return d < 1e12 ? static_cast<std::int64_t>(d) : std::int64_t(1e12);
 }
 
+// The mean of a window as a byte: the sum times a float reciprocal, rounded. Sums stay below
+// 2^24 (windows of at most 65793 pixels; longer ones go through double), so this is exact to
+// well under a step, and the line and strip passes share it so both axes round alike.
+inline std::uint32_t box_mean(std::int32_t sum, float inv) {
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<float>(sum) * inv + 0.5f));
+}
+
+// Windows longer than this use the double path (a float would no longer hold every sum).
+constexpr std::int64_t kFloatBox = 65793;
+
+// Four channel sums in one vector; the lanes compute exactly what box_mean does.
+typedef std::int32_t V4i __attribute__((vector_size(16)));
+typedef float V4f __attribute__((vector_size(16)));
+
+inline V4i unpack4(std::uint32_t p) {
+  return V4i{std::int32_t(p & 0xFF), std::int32_t((p >> 8) & 0xFF), std::int32_t((p >> 16) & 0xFF),
+             std::int32_t(p >> 24)};
+}
+
 // One box pass over `n` pixels: dst[i] = mean of src[i - lo .. i + hi] (outside: transparent),
 // always divided by the full window lo + hi + 1.
 void box_pass(const std::uint32_t* src, std::uint32_t* dst, int n, std::int64_t lo,
               std::int64_t hi) {
   const std::int64_t d = lo + hi + 1;
-  // Fixed-point reciprocal: round(sum / d) within a fraction of a step for any realistic sum.
-  const std::uint64_t mul = (std::uint64_t(1) << 32) / std::uint64_t(d);
   lo = std::min<std::int64_t>(lo, n);
   hi = std::min<std::int64_t>(hi, n);
-  std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  for (std::int64_t j = 0; j <= hi && j < n; ++j) {
-    const std::uint32_t p = src[j];
-    s0 += p & 0xFF;
-    s1 += (p >> 8) & 0xFF;
-    s2 += (p >> 16) & 0xFF;
-    s3 += p >> 24;
+  if (d <= kFloatBox) {
+    const float inv = 1.0f / static_cast<float>(d);
+    const V4f vinv = {inv, inv, inv, inv};
+    const V4f half = {0.5f, 0.5f, 0.5f, 0.5f};
+    V4i sum = {0, 0, 0, 0};
+    for (std::int64_t j = 0; j <= hi && j < n; ++j) sum += unpack4(src[j]);
+    for (int i = 0; i < n; ++i) {
+      const V4i m = __builtin_convertvector(__builtin_convertvector(sum, V4f) * vinv + half, V4i);
+      dst[i] = std::uint32_t(m[0]) | std::uint32_t(m[1]) << 8 | std::uint32_t(m[2]) << 16 |
+               std::uint32_t(m[3]) << 24;
+      const std::int64_t add = i + hi + 1;
+      if (add < n) sum += unpack4(src[add]);
+      const std::int64_t sub = i - lo;
+      if (sub >= 0) sum -= unpack4(src[sub]);
+    }
+    return;
   }
-  constexpr std::uint64_t half = std::uint64_t(1) << 31;
+  // Longer windows: 64-bit sums divided in double.
+  const double dinv = 1.0 / static_cast<double>(d);
+  std::uint64_t s[4] = {0, 0, 0, 0};
+  auto add_px = [&](std::uint32_t p, int sign) {
+    for (int c = 0; c < 4; ++c) {
+      const std::uint64_t v = (p >> (8 * c)) & 0xFF;
+      s[c] = sign > 0 ? s[c] + v : s[c] - v;
+    }
+  };
+  for (std::int64_t j = 0; j <= hi && j < n; ++j) add_px(src[j], 1);
   for (int i = 0; i < n; ++i) {
-    dst[i] = static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (s0 * mul + half) >> 32)) |
-             static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (s1 * mul + half) >> 32)) << 8 |
-             static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (s2 * mul + half) >> 32)) << 16 |
-             static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (s3 * mul + half) >> 32)) << 24;
-    const std::int64_t add = i + hi + 1;
-    if (add < n) {
-      const std::uint32_t p = src[add];
-      s0 += p & 0xFF;
-      s1 += (p >> 8) & 0xFF;
-      s2 += (p >> 16) & 0xFF;
-      s3 += p >> 24;
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+      out |= std::min<std::uint32_t>(255, static_cast<std::uint32_t>(double(s[c]) * dinv + 0.5)) << (8 * c);
     }
-    const std::int64_t sub = i - lo;
-    if (sub >= 0) {
-      const std::uint32_t p = src[sub];
-      s0 -= p & 0xFF;
-      s1 -= (p >> 8) & 0xFF;
-      s2 -= (p >> 16) & 0xFF;
-      s3 -= p >> 24;
-    }
+    dst[i] = out;
+    if (i + hi + 1 < n) add_px(src[i + hi + 1], 1);
+    if (i - lo >= 0) add_px(src[i - lo], -1);
   }
 }
 
@@ -123,6 +145,24 @@ struct LineBlur {
     if (!weights.empty()) return std::int64_t(weights.size() / 2);
     return 3 * (d / 2) + 1;
   }
+  // src -> dst (distinct buffers); `tmp` has room for n pixels.
+  void apply_from(const std::uint32_t* src, std::uint32_t* dst, std::uint32_t* tmp, int n) const {
+    if (sigma <= 0) {
+      std::memcpy(dst, src, std::size_t(n) * 4);
+    } else if (!weights.empty()) {
+      gauss_pass(src, dst, n, weights);
+    } else if (d % 2 == 1) {
+      const std::int64_t h = (d - 1) / 2;
+      box_pass(src, dst, n, h, h);
+      box_pass(dst, tmp, n, h, h);
+      box_pass(tmp, dst, n, h, h);
+    } else {
+      const std::int64_t h = d / 2;
+      box_pass(src, dst, n, h, h - 1);
+      box_pass(dst, tmp, n, h - 1, h);
+      box_pass(tmp, dst, n, h, h);
+    }
+  }
   void apply(std::uint32_t* line, std::uint32_t* tmp, int n) const {
     if (sigma <= 0) return;
     if (!weights.empty()) {
@@ -147,6 +187,84 @@ struct LineBlur {
   }
 };
 
+// Vertical passes over a strip of kVS columns stored row by row (kVB bytes a row): each output
+// row is a sum over input rows, so the inner loops run across the strip's bytes and vectorise.
+// The arithmetic is the same as the line passes', so both axes round alike.
+constexpr int kVS = 64;
+constexpr int kVB = kVS * 4;
+
+void vbox_pass(const std::uint8_t* src, std::uint8_t* dst, int n, std::int64_t lo,
+               std::int64_t hi) {
+  const std::int64_t d = lo + hi + 1;
+  if (d == 1) {
+    std::memcpy(dst, src, std::size_t(n) * kVB);
+    return;
+  }
+  const float inv = 1.0f / static_cast<float>(d);
+  lo = std::min<std::int64_t>(lo, n);
+  hi = std::min<std::int64_t>(hi, n);
+  std::int32_t sums[kVB] = {};
+  for (std::int64_t j = 0; j <= hi && j < n; ++j) {
+    const std::uint8_t* r = src + j * kVB;
+    for (int c = 0; c < kVB; ++c) sums[c] += r[c];
+  }
+  for (int i = 0; i < n; ++i) {
+    std::uint8_t* o = dst + std::size_t(i) * kVB;
+    for (int c = 0; c < kVB; ++c) o[c] = static_cast<std::uint8_t>(box_mean(sums[c], inv));
+    const std::int64_t add = i + hi + 1;
+    if (add < n) {
+      const std::uint8_t* r = src + add * kVB;
+      for (int c = 0; c < kVB; ++c) sums[c] += r[c];
+    }
+    const std::int64_t sub = i - lo;
+    if (sub >= 0) {
+      const std::uint8_t* r = src + sub * kVB;
+      for (int c = 0; c < kVB; ++c) sums[c] -= r[c];
+    }
+  }
+}
+
+void vgauss_pass(const std::uint8_t* src, std::uint8_t* dst, int n,
+                 const std::vector<std::uint32_t>& w) {
+  const int r = static_cast<int>(w.size() / 2);
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t acc[kVB];
+    for (int c = 0; c < kVB; ++c) acc[c] = 32768;
+    const int k0 = std::max(-r, -i);
+    const int k1 = std::min(r, n - 1 - i);
+    for (int k = k0; k <= k1; ++k) {
+      const std::uint8_t* row = src + std::size_t(i + k) * kVB;
+      const std::uint32_t wk = w[std::size_t(k + r)];
+      for (int c = 0; c < kVB; ++c) acc[c] += wk * row[c];
+    }
+    std::uint8_t* o = dst + std::size_t(i) * kVB;
+    for (int c = 0; c < kVB; ++c) o[c] = static_cast<std::uint8_t>(std::min(255u, acc[c] >> 16));
+  }
+}
+
+// The three passes (or the Gaussian) over a strip; the result ends in `a`.
+void blur_strip(const LineBlur& b, std::uint8_t* a, std::uint8_t* t, int n) {
+  if (!b.active()) return;
+  if (!b.weights.empty()) {
+    vgauss_pass(a, t, n, b.weights);
+    std::memcpy(a, t, std::size_t(n) * kVB);
+    return;
+  }
+  const std::int64_t d = b.d;
+  if (d % 2 == 1) {
+    const std::int64_t h = (d - 1) / 2;
+    vbox_pass(a, t, n, h, h);
+    vbox_pass(t, a, n, h, h);
+    vbox_pass(a, t, n, h, h);
+  } else {
+    const std::int64_t h = d / 2;
+    vbox_pass(a, t, n, h, h - 1);
+    vbox_pass(t, a, n, h - 1, h);
+    vbox_pass(a, t, n, h, h);
+  }
+  std::memcpy(a, t, std::size_t(n) * kVB);
+}
+
 }  // namespace
 
 int blur_reach(double sigma) {
@@ -161,7 +279,6 @@ void gaussian_blur(const FilterImage& in, FilterImage& out, double sigma_x, doub
   const PixelRect area = area_in.intersect(out.bounds());
   if (area.empty()) return;
   const int w = in.width();
-  const int h = in.height();
   const LineBlur bx(sigma_x);
   const LineBlur by(sigma_y);
   // Rows the vertical pass reads.
@@ -173,16 +290,29 @@ void gaussian_blur(const FilterImage& in, FilterImage& out, double sigma_x, doub
   FilterImage& tmp = *tmp_img;
   run_rows(pool, rows.height(), [&](int b, int e) {
     std::vector<std::uint32_t> scratch(static_cast<std::size_t>(w));
-    for (int i = b; i < e; ++i) {
-      std::uint32_t* line = tmp.row(i);
-      std::memcpy(line, in.row(rows.y0 + i), std::size_t(w) * 4);
-      bx.apply(line, scratch.data(), w);
-    }
+    for (int i = b; i < e; ++i) bx.apply_from(in.row(rows.y0 + i), tmp.row(i), scratch.data(), w);
   }, 8);
-  // Vertical passes in strips of columns: each strip is copied into column-major lines so the
-  // passes walk contiguous memory.
-  const int strips = (area.width() + kStrip - 1) / kStrip;
   const int n = rows.height();
+  // The strip passes hold sums in floats: windows up to kFloatBox pixels.
+  if (!by.active() || !by.weights.empty() || by.d <= kFloatBox) {
+    const int strips = (area.width() + kVS - 1) / kVS;
+    run_rows(pool, strips, [&](int b, int e) {
+      std::vector<std::uint8_t> a(std::size_t(n) * kVB), t(std::size_t(n) * kVB);
+      for (int s = b; s < e; ++s) {
+        const int x0 = area.x0 + s * kVS;
+        const int sw = std::min(kVS, area.x1 - x0);
+        if (sw < kVS) std::fill(a.begin(), a.end(), 0);
+        for (int i = 0; i < n; ++i) std::memcpy(a.data() + std::size_t(i) * kVB, tmp.row(i) + x0, std::size_t(sw) * 4);
+        blur_strip(by, a.data(), t.data(), n);
+        for (int y = area.y0; y < area.y1; ++y) {
+          std::memcpy(out.row(y) + x0, a.data() + std::size_t(y - rows.y0) * kVB, std::size_t(sw) * 4);
+        }
+      }
+    });
+    return;
+  }
+  // Very tall images: column-major lines through the line passes.
+  const int strips = (area.width() + kStrip - 1) / kStrip;
   run_rows(pool, strips, [&](int b, int e) {
     std::vector<std::uint32_t> cols(std::size_t(n) * kStrip);
     std::vector<std::uint32_t> scratch(static_cast<std::size_t>(n));
@@ -201,7 +331,6 @@ void gaussian_blur(const FilterImage& in, FilterImage& out, double sigma_x, doub
       }
     }
   });
-  (void)h;
 }
 
 void drop_shadow(const FilterImage& in, FilterImage& out, int dx, int dy, double sigma_x,
