@@ -15,6 +15,7 @@ packages=(
   python3 python3-fonttools locales
   # fonts the text tests use
   fonts-dejavu-core fonts-liberation2
+  fonts-freefont-ttf
 )
 
 missing=()

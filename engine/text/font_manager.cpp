@@ -32,11 +32,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 int fc_width(int width_class) {
-  static constexpr int kWidths[9] = {FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED,
-                                     FC_WIDTH_CONDENSED,      FC_WIDTH_SEMICONDENSED,
-                                     FC_WIDTH_NORMAL,         FC_WIDTH_SEMIEXPANDED,
-                                     FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,
-                                     FC_WIDTH_ULTRAEXPANDED};
+  static constexpr int kWidths[9] = {
+      FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED, FC_WIDTH_CONDENSED,
+      FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,         FC_WIDTH_SEMIEXPANDED,
+      FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,  FC_WIDTH_ULTRAEXPANDED};
   return kWidths[std::clamp(width_class, 1, 9) - 1];
 }
 

@@ -73,9 +73,7 @@ class TableRunIterator final : public Base {
     }
   }
   std::size_t endOfCurrentRun() const override { return runs.empty() ? 0 : runs[at].first; }
-  bool atEnd() const override {
-    return runs.empty() || (started && at + 1 == runs.size());
-  }
+  bool atEnd() const override { return runs.empty() || (started && at + 1 == runs.size()); }
   const Value& value() const { return runs[at].second; }
 };
 
@@ -106,9 +104,7 @@ class TableLanguage final : public LanguageRunIterator {
   void consume() override { t.consume(); }
   std::size_t endOfCurrentRun() const override { return t.endOfCurrentRun(); }
   bool atEnd() const override { return t.atEnd(); }
-  const std::string& currentLanguage() const override {
-    return t.runs.empty() ? empty : t.value();
-  }
+  const std::string& currentLanguage() const override { return t.runs.empty() ? empty : t.value(); }
 };
 
 hb_script_t hb_script_of(UScriptCode code) {
@@ -119,8 +115,7 @@ hb_script_t hb_script_of(UScriptCode code) {
 
 }  // namespace
 
-std::unique_ptr<BiDiRunIterator> make_trivial_bidi_iterator(std::size_t bytes,
-                                                            std::uint8_t level) {
+std::unique_ptr<BiDiRunIterator> make_trivial_bidi_iterator(std::size_t bytes, std::uint8_t level) {
   auto it = std::make_unique<TableBiDi>();
   it->t.runs.emplace_back(bytes, level);
   return it;
@@ -261,10 +256,10 @@ std::shared_ptr<const Typeface> cascade_fallback_typeface(const CascadeFontRunIt
   const FontManager* mgr = it.fontManager() ? it.fontManager() : &kSystem;
   std::shared_ptr<const Typeface> found =
       mgr->matchFamilyStyleCharacter(primary->familyName(), primary->fontStyle(), code_point);
-  if (found && (found->uniqueID() == primary->uniqueID() ||
-                (found->filePath() == primary->filePath() &&
-                 found->faceIndex() == primary->faceIndex()) ||
-                !found->hasGlyph(code_point))) {
+  if (found &&
+      (found->uniqueID() == primary->uniqueID() ||
+       (found->filePath() == primary->filePath() && found->faceIndex() == primary->faceIndex()) ||
+       !found->hasGlyph(code_point))) {
     found = nullptr;
   }
   // Keep the primary's variation coordinates where the substitute understands them.
@@ -378,7 +373,8 @@ void shape_one_harfbuzz(const char* utf8, std::size_t bytes, ShapedRun& run, hb_
     ShapedGlyph& g = run.glyphs[i];
     g.id = info[i].codepoint > 0xFFFF ? 0 : static_cast<std::uint16_t>(info[i].codepoint);
     g.position = {static_cast<float>(x), 0};
-    g.offset = {static_cast<float>(pos[i].x_offset * sx), static_cast<float>(-pos[i].y_offset * sy)};
+    g.offset = {static_cast<float>(pos[i].x_offset * sx),
+                static_cast<float>(-pos[i].y_offset * sy)};
     g.cluster = info[i].cluster;
     x += pos[i].x_advance * sx;
   }
@@ -429,8 +425,8 @@ void Shaper::shape(const char* utf8, std::size_t bytes, FontRunIterator& fonts,
     run.size = end - pos;
     if (run.font.typeface) {
       if (harfbuzz_) {
-        shape_one_harfbuzz(utf8, bytes, run, scripts.currentScript(),
-                           languages.currentLanguage(), features);
+        shape_one_harfbuzz(utf8, bytes, run, scripts.currentScript(), languages.currentLanguage(),
+                           features);
       } else {
         shape_one_primitive(utf8, bytes, run);
       }
@@ -560,10 +556,10 @@ std::string shape_key(const Font& font, bool kerning, const std::vector<FontFeat
   put(key, font.skewX);
   put(key, static_cast<std::uint8_t>(font.edging));
   put(key, static_cast<std::uint8_t>(font.hinting));
-  const std::uint8_t flags = static_cast<std::uint8_t>(
-      (font.subpixel ? 1 : 0) | (font.linearMetrics ? 2 : 0) | (font.embolden ? 4 : 0) |
-      (font.baselineSnap ? 8 : 0) | (font.forceAutoHinting ? 16 : 0) |
-      (font.embeddedBitmaps ? 32 : 0));
+  const std::uint8_t flags =
+      static_cast<std::uint8_t>((font.subpixel ? 1 : 0) | (font.linearMetrics ? 2 : 0) |
+                                (font.embolden ? 4 : 0) | (font.baselineSnap ? 8 : 0) |
+                                (font.forceAutoHinting ? 16 : 0) | (font.embeddedBitmaps ? 32 : 0));
   put(key, flags);
   put(key, static_cast<std::uint8_t>(kerning ? 1 : 0));
   const std::uint32_t n = features ? static_cast<std::uint32_t>(features->size()) : 0;
@@ -649,7 +645,9 @@ void shape_runs_cached(ShapeCache* cache, const Shaper* shaper,
 
 // ---- handlers ----
 
-void RecordingRunHandler::beginLine() { ops_.push_back(static_cast<std::uint8_t>(ShapeOp::BeginLine)); }
+void RecordingRunHandler::beginLine() {
+  ops_.push_back(static_cast<std::uint8_t>(ShapeOp::BeginLine));
+}
 
 void RecordingRunHandler::runInfo(const RunInfo& info) {
   ops_.push_back(static_cast<std::uint8_t>(ShapeOp::RunInfo));
@@ -664,8 +662,8 @@ void RecordingRunHandler::commitRunInfo() {
 RunHandler::Buffer RecordingRunHandler::runBuffer(const RunInfo& info) {
   ops_.push_back(static_cast<std::uint8_t>(ShapeOp::RunBuffer));
   RecordedRun& r = runs_.emplace_back();
-  r.info = {info.font, info.bidiLevel, info.advance, info.glyphCount, info.utf8Range.begin,
-            info.utf8Range.size};
+  r.info = {info.font,       info.bidiLevel,       info.advance,
+            info.glyphCount, info.utf8Range.begin, info.utf8Range.size};
   r.glyphs.assign(info.glyphCount, 0);
   r.positions.assign(info.glyphCount, PointF{});
   r.offsets.assign(info.glyphCount, PointF{});

@@ -46,9 +46,9 @@ class RunHandler {
     Range utf8Range;
   };
   struct Buffer {
-    std::uint16_t* glyphs = nullptr;  // required
-    PointF* positions = nullptr;      // required
-    PointF* offsets = nullptr;        // optional
+    std::uint16_t* glyphs = nullptr;    // required
+    PointF* positions = nullptr;        // required
+    PointF* offsets = nullptr;          // optional
     std::uint32_t* clusters = nullptr;  // optional: byte offsets into the shaped text
     PointF point;
   };
@@ -209,7 +209,7 @@ struct ShapeCacheStats {
 class ShapeCache {
  public:
   static constexpr std::size_t kMaxEntries = 16384;
-  static constexpr std::size_t kMaxBytes = 25165824;       // 24 MiB
+  static constexpr std::size_t kMaxBytes = 25165824;         // 24 MiB
   static constexpr std::size_t kMaxRecordingCost = 3145728;  // 3 MiB
 
   bool enabled() const { return enabled_; }

@@ -238,14 +238,15 @@ void draw_text_blob(cairo_t* cr, const TextBlob& blob, double x, double y, const
       const double gy = y + run.positions[i].y;
       if (!finite_point(gx, gy)) continue;
       if (colour_font) {
-        const std::vector<ColorLayer> layers = color_glyph_layers(*run.font.typeface, run.glyphs[i]);
+        const std::vector<ColorLayer> layers =
+            color_glyph_layers(*run.font.typeface, run.glyphs[i]);
         if (!layers.empty()) {
           flush();
           for (const ColorLayer& layer : layers) {
             const std::vector<cairo_glyph_t> one{{layer.glyph, gx, gy}};
             if (layer.hasColor) {
-              const double alpha = std::isfinite(paint.alpha) ? std::clamp(paint.alpha, 0.0, 1.0)
-                                                              : 1.0;
+              const double alpha =
+                  std::isfinite(paint.alpha) ? std::clamp(paint.alpha, 0.0, 1.0) : 1.0;
               cairo_set_source_rgba(cr, layer.r / 255.0, layer.g / 255.0, layer.b / 255.0,
                                     layer.a / 255.0 * alpha);
               show_or_fill(cr, one, real_text);
@@ -315,8 +316,8 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
       if (!detailed) {
         const Font font = makeFont(run.font);
         BaselineRunHandler handler({static_cast<float>(pen), 0});
-        shape_runs_cached(shapeCache(), shaper.get(), fontMgr, display.data(), display.size(),
-                          font, &handler, run.font.kern, &run.font.features);
+        shape_runs_cached(shapeCache(), shaper.get(), fontMgr, display.data(), display.size(), font,
+                          &handler, run.font.kern, &run.font.features);
         pen = handler.pen.x;
         if (auto blob = handler.makeBlob()) {
           DrawnRun d;
@@ -363,9 +364,9 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
       if (d.decorated) {
         cairo_save(cr);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        set_colour(cr, d.decorationColor,
-                   std::isfinite(d.decorationAlpha) ? std::clamp(d.decorationAlpha, 0.0, 1.0)
-                                                    : 1.0);
+        set_colour(
+            cr, d.decorationColor,
+            std::isfinite(d.decorationAlpha) ? std::clamp(d.decorationAlpha, 0.0, 1.0) : 1.0);
         cairo_new_path(cr);
         for (const DecorationRect& r : decoration_rects(d.decoration, ox, oy)) {
           if (finite_point(r.left, r.top) && finite_point(r.right, r.height)) {

@@ -25,7 +25,9 @@ FontStyle normalised_style(const TextFont& f) {
   FontStyle s;
   s.weight = f.cssWeight < 1 ? 400 : std::min(f.cssWeight, 1000);
   s.width = std::clamp(f.width, 1, 9);
-  s.slant = f.slant == 1 ? FontSlant::Italic : f.slant == 2 ? FontSlant::Oblique : FontSlant::Upright;
+  s.slant = f.slant == 1   ? FontSlant::Italic
+            : f.slant == 2 ? FontSlant::Oblique
+                           : FontSlant::Upright;
   return s;
 }
 
@@ -139,8 +141,8 @@ std::shared_ptr<const Typeface> TextEngine::typefaceFor(const TextFont& font) co
   if (!tf) tf = fontMgr->legacyMakeTypeface(std::string(), style);
 
   std::vector<FontVarAxis> coords = font.axes;
-  const bool has_wdth =
-      std::any_of(coords.begin(), coords.end(), [](const FontVarAxis& a) { return a.tag == kWdth; });
+  const bool has_wdth = std::any_of(coords.begin(), coords.end(),
+                                    [](const FontVarAxis& a) { return a.tag == kWdth; });
   if (tf && font.stretchPct > 0 && font.stretchPct != 100 && !has_wdth) {
     for (const auto& axis : tf->variationAxes()) {
       if (axis.tag != kWdth) continue;
@@ -187,8 +189,8 @@ Font TextEngine::makeFont(const TextFont& request) const {
   return font;
 }
 
-std::vector<VariationAxisInfo> TextEngine::variationAxes(const std::string& family,
-                                                         int css_weight, int slant) const {
+std::vector<VariationAxisInfo> TextEngine::variationAxes(const std::string& family, int css_weight,
+                                                         int slant) const {
   if (!fontMgr || family.empty()) return {};
   TextFont f;
   f.familyList = family;
@@ -302,8 +304,8 @@ TextMeasure TextEngine::measure(const std::string& text, const TextFont& request
   m.descent = fm.descent;
   MeasuringRunHandler handler({0, 0});
   if (!text.empty()) {
-    shape_runs_cached(shapeCache(), shaper.get(), fontMgr, text.data(), text.size(), font,
-                      &handler, request.kern, &request.features);
+    shape_runs_cached(shapeCache(), shaper.get(), fontMgr, text.data(), text.size(), font, &handler,
+                      request.kern, &request.features);
   }
   m.width = handler.pen.x;
   if (handler.sawRun) {
@@ -319,9 +321,10 @@ TextMeasure TextEngine::measure(const std::string& text, const TextFont& request
     std::size_t i = 0;
     while (i < text.size()) {
       const unsigned char lead = s[i];
-      std::size_t len = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                  : (lead & 0xF8) == 0xF0 ? 4
-                                                                          : 1;
+      std::size_t len = (lead & 0xE0) == 0xC0   ? 2
+                        : (lead & 0xF0) == 0xE0 ? 3
+                        : (lead & 0xF8) == 0xF0 ? 4
+                                                : 1;
       i = std::min(text.size(), i + len);
       if (i < text.size()) bounds.push_back(i);
     }
@@ -348,7 +351,8 @@ TextMeasure TextEngine::measure(const std::string& text, const TextFont& request
       }
     }
     const double xc = below->x;
-    const double cn = above ? static_cast<double>(above->cluster) : static_cast<double>(text.size());
+    const double cn =
+        above ? static_cast<double>(above->cluster) : static_cast<double>(text.size());
     const double xn = above ? above->x : m.width;
     return xc + (xn - xc) * (static_cast<double>(o) - c) / (cn - c);
   };
@@ -414,8 +418,8 @@ std::vector<double> TextEngine::renderGlyphX(const TextChunk& chunk) const {
 
 double usable_scale(double s) { return (std::isfinite(s) && s > 0) ? s : 1.0; }
 
-PreparedRun prepare_detailed_run(const TextEngine& engine, const TextRun& run,
-                                 std::string display, double pen) {
+PreparedRun prepare_detailed_run(const TextEngine& engine, const TextRun& run, std::string display,
+                                 double pen) {
   PreparedRun out;
   out.startPen = pen;
   // Spacings and shifts that are not finite numbers would put glyphs nowhere: they count as 0.

@@ -64,11 +64,11 @@ struct TextRun {
   bool hasStroke = false;
   TextPaint stroke;
   bool preserveSpace = false;
-  std::uint32_t decoration = 0;  // 1 underline, 2 overline, 4 line-through
+  std::uint32_t decoration = 0;     // 1 underline, 2 overline, 4 line-through
   std::uint32_t textTransform = 0;  // 0 none, 1 uppercase, 2 lowercase
   bool smallCaps = false;
   std::uint32_t baselineShiftKind = 0;  // 0 none, 1 super, 2 sub, 3 length
-  double baselineShift = 0;  // px, positive upwards (kind 3)
+  double baselineShift = 0;             // px, positive upwards (kind 3)
   double letterSpacing = 0;
   double wordSpacing = 0;
 };

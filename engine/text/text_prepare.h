@@ -13,8 +13,8 @@ namespace svgscene {
 
 struct PreparedRun {
   Font runFont;
-  std::vector<CollectedRun> runs;              // as shaped, fonts included (fallbacks too)
-  std::vector<std::size_t> pieceOf;            // the piece each collected run came from
+  std::vector<CollectedRun> runs;    // as shaped, fonts included (fallbacks too)
+  std::vector<std::size_t> pieceOf;  // the piece each collected run came from
   std::vector<std::string> pieceTexts;
   std::vector<std::vector<PointF>> positions;  // per collected run: final glyph positions
   double dy = 0;                               // baseline shift, positive upwards
