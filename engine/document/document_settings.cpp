@@ -141,7 +141,9 @@ bool set_document_settings(Scene& scene,
     for (const Attr& a : doc->attrs) merged.emplace_back(a.name, a.value);
   }
   bool changed = false;
-  for (const auto& [name, value] : pairs) {
+  for (const auto& pair : pairs) {
+    const std::string& name = pair.first;
+    const std::string& value = pair.second;
     auto it = std::find_if(merged.begin(), merged.end(),
                            [&](const auto& entry) { return entry.first == name; });
     if (value.empty()) {
