@@ -134,12 +134,14 @@ void compare_png(const std::string& a, const std::string& b, double& mean, doubl
   if (cairo_surface_status(sa.get()) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_status(sb.get()) != CAIRO_STATUS_SUCCESS)
     return;
-  const int w = cairo_image_surface_get_width(sa.get()), h = cairo_image_surface_get_height(sa.get());
+  const int w = cairo_image_surface_get_width(sa.get()),
+            h = cairo_image_surface_get_height(sa.get());
   if (w != cairo_image_surface_get_width(sb.get()) || h != cairo_image_surface_get_height(sb.get()))
     return;
   const unsigned char* da = cairo_image_surface_get_data(sa.get());
   const unsigned char* db = cairo_image_surface_get_data(sb.get());
-  const int sta = cairo_image_surface_get_stride(sa.get()), stb = cairo_image_surface_get_stride(sb.get());
+  const int sta = cairo_image_surface_get_stride(sa.get()),
+            stb = cairo_image_surface_get_stride(sb.get());
   double sum = 0;
   long off = 0;
   for (int y = 0; y < h; ++y) {
@@ -214,8 +216,8 @@ void BM_OursProcess(benchmark::State& state) {
   const int paths = static_cast<int>(state.range(0));
   const int zoom = static_cast<int>(state.range(1));
   const std::string in = doc_path(paths);
-  const std::string cmd = "'" + g_self + "' --render '" + in + "' /tmp/fenwa_render_bench_ours.png --zoom " +
-                          std::to_string(zoom);
+  const std::string cmd = "'" + g_self + "' --render '" + in +
+                          "' /tmp/fenwa_render_bench_ours.png --zoom " + std::to_string(zoom);
   double total = 0;
   int runs = 0;
   for (auto _ : state) {

@@ -61,35 +61,92 @@ std::shared_ptr<const Blender> plusDarkerBlender() {
 
 bool cairo_operator_for(BlendMode mode, cairo_operator_t& out) {
   switch (mode) {
-    case BlendMode::clear: out = CAIRO_OPERATOR_CLEAR; return true;
-    case BlendMode::src: out = CAIRO_OPERATOR_SOURCE; return true;
-    case BlendMode::dst: out = CAIRO_OPERATOR_DEST; return true;
-    case BlendMode::src_over: out = CAIRO_OPERATOR_OVER; return true;
-    case BlendMode::dst_over: out = CAIRO_OPERATOR_DEST_OVER; return true;
-    case BlendMode::src_in: out = CAIRO_OPERATOR_IN; return true;
-    case BlendMode::dst_in: out = CAIRO_OPERATOR_DEST_IN; return true;
-    case BlendMode::src_out: out = CAIRO_OPERATOR_OUT; return true;
-    case BlendMode::dst_out: out = CAIRO_OPERATOR_DEST_OUT; return true;
-    case BlendMode::src_atop: out = CAIRO_OPERATOR_ATOP; return true;
-    case BlendMode::dst_atop: out = CAIRO_OPERATOR_DEST_ATOP; return true;
-    case BlendMode::xor_: out = CAIRO_OPERATOR_XOR; return true;
-    case BlendMode::plus: out = CAIRO_OPERATOR_ADD; return true;
-    case BlendMode::modulate: return false;
-    case BlendMode::screen: out = CAIRO_OPERATOR_SCREEN; return true;
-    case BlendMode::overlay: out = CAIRO_OPERATOR_OVERLAY; return true;
-    case BlendMode::darken: out = CAIRO_OPERATOR_DARKEN; return true;
-    case BlendMode::lighten: out = CAIRO_OPERATOR_LIGHTEN; return true;
-    case BlendMode::color_dodge: out = CAIRO_OPERATOR_COLOR_DODGE; return true;
-    case BlendMode::color_burn: out = CAIRO_OPERATOR_COLOR_BURN; return true;
-    case BlendMode::hard_light: out = CAIRO_OPERATOR_HARD_LIGHT; return true;
-    case BlendMode::soft_light: out = CAIRO_OPERATOR_SOFT_LIGHT; return true;
-    case BlendMode::difference: out = CAIRO_OPERATOR_DIFFERENCE; return true;
-    case BlendMode::exclusion: out = CAIRO_OPERATOR_EXCLUSION; return true;
-    case BlendMode::multiply: out = CAIRO_OPERATOR_MULTIPLY; return true;
-    case BlendMode::hue: out = CAIRO_OPERATOR_HSL_HUE; return true;
-    case BlendMode::saturation: out = CAIRO_OPERATOR_HSL_SATURATION; return true;
-    case BlendMode::color: out = CAIRO_OPERATOR_HSL_COLOR; return true;
-    case BlendMode::luminosity: out = CAIRO_OPERATOR_HSL_LUMINOSITY; return true;
+    case BlendMode::clear:
+      out = CAIRO_OPERATOR_CLEAR;
+      return true;
+    case BlendMode::src:
+      out = CAIRO_OPERATOR_SOURCE;
+      return true;
+    case BlendMode::dst:
+      out = CAIRO_OPERATOR_DEST;
+      return true;
+    case BlendMode::src_over:
+      out = CAIRO_OPERATOR_OVER;
+      return true;
+    case BlendMode::dst_over:
+      out = CAIRO_OPERATOR_DEST_OVER;
+      return true;
+    case BlendMode::src_in:
+      out = CAIRO_OPERATOR_IN;
+      return true;
+    case BlendMode::dst_in:
+      out = CAIRO_OPERATOR_DEST_IN;
+      return true;
+    case BlendMode::src_out:
+      out = CAIRO_OPERATOR_OUT;
+      return true;
+    case BlendMode::dst_out:
+      out = CAIRO_OPERATOR_DEST_OUT;
+      return true;
+    case BlendMode::src_atop:
+      out = CAIRO_OPERATOR_ATOP;
+      return true;
+    case BlendMode::dst_atop:
+      out = CAIRO_OPERATOR_DEST_ATOP;
+      return true;
+    case BlendMode::xor_:
+      out = CAIRO_OPERATOR_XOR;
+      return true;
+    case BlendMode::plus:
+      out = CAIRO_OPERATOR_ADD;
+      return true;
+    case BlendMode::modulate:
+      return false;
+    case BlendMode::screen:
+      out = CAIRO_OPERATOR_SCREEN;
+      return true;
+    case BlendMode::overlay:
+      out = CAIRO_OPERATOR_OVERLAY;
+      return true;
+    case BlendMode::darken:
+      out = CAIRO_OPERATOR_DARKEN;
+      return true;
+    case BlendMode::lighten:
+      out = CAIRO_OPERATOR_LIGHTEN;
+      return true;
+    case BlendMode::color_dodge:
+      out = CAIRO_OPERATOR_COLOR_DODGE;
+      return true;
+    case BlendMode::color_burn:
+      out = CAIRO_OPERATOR_COLOR_BURN;
+      return true;
+    case BlendMode::hard_light:
+      out = CAIRO_OPERATOR_HARD_LIGHT;
+      return true;
+    case BlendMode::soft_light:
+      out = CAIRO_OPERATOR_SOFT_LIGHT;
+      return true;
+    case BlendMode::difference:
+      out = CAIRO_OPERATOR_DIFFERENCE;
+      return true;
+    case BlendMode::exclusion:
+      out = CAIRO_OPERATOR_EXCLUSION;
+      return true;
+    case BlendMode::multiply:
+      out = CAIRO_OPERATOR_MULTIPLY;
+      return true;
+    case BlendMode::hue:
+      out = CAIRO_OPERATOR_HSL_HUE;
+      return true;
+    case BlendMode::saturation:
+      out = CAIRO_OPERATOR_HSL_SATURATION;
+      return true;
+    case BlendMode::color:
+      out = CAIRO_OPERATOR_HSL_COLOR;
+      return true;
+    case BlendMode::luminosity:
+      out = CAIRO_OPERATOR_HSL_LUMINOSITY;
+      return true;
   }
   return false;
 }
@@ -112,8 +169,7 @@ void composite_pixels(PixelBlend blend, const std::uint32_t* src, std::uint32_t*
       for (int k = 0; k < 4; ++k) r[k] = sc[k] * dc[k];
     } else {
       r[0] = std::min(1.0, sc[0] + dc[0]);
-      for (int k = 1; k < 4; ++k)
-        r[k] = std::max(0.0, r[0] - ((sc[0] - sc[k]) + (dc[0] - dc[k])));
+      for (int k = 1; k < 4; ++k) r[k] = std::max(0.0, r[0] - ((sc[0] - sc[k]) + (dc[0] - dc[k])));
     }
     std::uint32_t out = 0;
     for (int k = 0; k < 4; ++k) {

@@ -289,8 +289,8 @@ void CairoCanvas::close_cut_outs(Level& level) {
     const cairo_matrix_t m = to_cairo(cut.matrix);
     cairo_set_matrix(cr_, &m);
     append(cr_, cut.path);
-    cairo_set_fill_rule(cr_, cut.path.even_odd() ? CAIRO_FILL_RULE_EVEN_ODD
-                                                  : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(cr_,
+                        cut.path.even_odd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_set_antialias(cr_, cut.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
     cairo_set_source_rgba(cr_, 0, 0, 0, 1);
@@ -600,8 +600,8 @@ void RecordingCanvas::on_draw_path(const CanvasPath& path, const Paint& paint) {
     reach += paint.stroke_width * 0.5 * factor * norm;
   }
   op.device = outset(map_rect(m, path.bounds()), reach);
-  op.has_bounds = finite(op.device.x0) && finite(op.device.y0) && finite(op.device.x1) &&
-                  finite(op.device.y1);
+  op.has_bounds =
+      finite(op.device.x0) && finite(op.device.y0) && finite(op.device.x1) && finite(op.device.y1);
   note_drawn(op.has_bounds, op.device);
   list_.ops_.push_back(op);
 }
@@ -666,8 +666,7 @@ void DrawList::replay(Canvas& canvas, const Rect& cull) const {
   canvas.save();  // a clip outside any save stays within this list
   for (std::size_t i = 0; i < n; ++i) {
     const Op& op = ops_[i];
-    const bool missed =
-        culling && op.has_bounds && (op.device.empty() || !meets(op.device, cull));
+    const bool missed = culling && op.has_bounds && (op.device.empty() || !meets(op.device, cull));
     switch (op.kind) {
       case OpKind::save:
         canvas.set_matrix(op.matrix);

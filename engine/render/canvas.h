@@ -236,11 +236,19 @@ class RecordingCanvas final : public Canvas {
 // several threads; the list is only read while it replays.
 class DrawList {
  public:
-  enum class OpKind : std::uint8_t { save, save_layer, restore, clip_rect, clip_path, path, image,
-                                     picture };
+  enum class OpKind : std::uint8_t {
+    save,
+    save_layer,
+    restore,
+    clip_rect,
+    clip_path,
+    path,
+    image,
+    picture
+  };
   struct Op {
     OpKind kind = OpKind::save;
-    bool has_bounds = false;  // false: never culled
+    bool has_bounds = false;     // false: never culled
     bool device_bounds = false;  // a layer bounded by its content's device box
     bool antialias = true;
     ClipOp clip_op = ClipOp::intersect;

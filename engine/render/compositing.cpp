@@ -24,8 +24,8 @@ bool node_display_none(const Node& node) {
 }
 
 bool node_is_guides_layer(const Node& node) {
-  if (const Attr* id = node.find("id"); id != nullptr && id->has_value &&
-                                        id->value == "fnwa_guides_layer")
+  if (const Attr* id = node.find("id");
+      id != nullptr && id->has_value && id->value == "fnwa_guides_layer")
     return true;
   return node.find("data-fnwa-guides-layer") != nullptr;
 }

@@ -62,9 +62,12 @@ AspectRatio read_aspect_ratio(const Node& node) {
     r.none = true;
   } else if (align.size() == 8 && align[0] == 'x' && align[4] == 'y') {
     auto frac = [](std::string_view s, double& out) {
-      if (s == "min") out = 0;
-      else if (s == "mid") out = 0.5;
-      else if (s == "max") out = 1;
+      if (s == "min")
+        out = 0;
+      else if (s == "mid")
+        out = 0.5;
+      else if (s == "max")
+        out = 1;
     };
     frac(std::string_view(align).substr(1, 3), r.ax);
     frac(std::string_view(align).substr(5, 3), r.ay);
@@ -221,8 +224,8 @@ std::int64_t count_elements(const Node& node, std::int64_t limit) {
 
 }  // namespace
 
-void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
-             const Mat3& parentWorld, int depth) {
+void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
+             int depth) {
   if (depth > 31) return;
   UseScope scope(ctx);
   RenderStats& stats = *ctx.stats;

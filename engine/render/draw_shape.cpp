@@ -224,8 +224,8 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   if (ctx.flat_output && o < 1) {
     const bool fill_only = !style.fillNone && is_gradient(lookup(ctx, style.fillServer)) &&
                            (style.strokeNone || style.strokeWidth <= 0);
-    const bool stroke_only = style.fillNone && has_stroke &&
-                             is_gradient(lookup(ctx, style.strokeServer));
+    const bool stroke_only =
+        style.fillNone && has_stroke && is_gradient(lookup(ctx, style.strokeServer));
     if (fill_only || stroke_only) {
       m = o;
       folded = true;

@@ -44,7 +44,8 @@ void encode_strip(const unsigned char* data, int stride, int width, Strip& s, bo
   s.raw.resize(row * static_cast<std::size_t>(s.y1 - s.y0));
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
   for (int y = s.y0; y < s.y1; ++y) {
-    const auto* px = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    const auto* px =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       const std::uint32_t p = px[x];
       const unsigned a = p >> 24;

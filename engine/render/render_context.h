@@ -78,13 +78,13 @@ Ctx derive_render_context(const Ctx& parent);
 // stack on pathological nesting).
 inline constexpr std::int32_t kMaxWalkDepth = 256;
 
-void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
-              const Mat3& parentWorld, int depth);
+void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
+              int depth);
 void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world);
 void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world,
                int depth);
-void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
-             const Mat3& parentWorld, int depth);
+void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
+             int depth);
 Mat3 svgViewportMatrix(const Node& node);
 bool isUnitCandidate(const Ctx& ctx, const Node& node);
 

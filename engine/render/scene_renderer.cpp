@@ -72,10 +72,25 @@ void viewport_size(const Node& svg, double& w, double& h) {
 
 // Names of unrecognised elements that draw nothing.
 bool silent_element(const std::string& name) {
-  static const char* const names[] = {
-      "symbol", "marker", "mask", "style", "title", "desc", "metadata", "rdf", "namedview",
-      "script", "font-face", "svgtestcase", "testdescription", "passcriteria", "operatorscript",
-      "flowroot", "work", "format", "type"};
+  static const char* const names[] = {"symbol",
+                                      "marker",
+                                      "mask",
+                                      "style",
+                                      "title",
+                                      "desc",
+                                      "metadata",
+                                      "rdf",
+                                      "namedview",
+                                      "script",
+                                      "font-face",
+                                      "svgtestcase",
+                                      "testdescription",
+                                      "passcriteria",
+                                      "operatorscript",
+                                      "flowroot",
+                                      "work",
+                                      "format",
+                                      "type"};
   for (const char* n : names)
     if (name == n) return true;
   return false;
@@ -90,8 +105,8 @@ bool isUnitCandidate(const Ctx&, const Node&) {
   return false;
 }
 
-void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
-              const Mat3& parentWorld, int depth) {
+void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
+              int depth) {
   if (!node.is_element()) return;
   RenderStats& stats = *ctx.stats;
   if (ctx.walk_depth >= kMaxWalkDepth) {
@@ -372,10 +387,9 @@ RenderStats SceneRenderer::render_filtered(Canvas* canvas, const IdSet& ids, Sel
   return renderImpl(canvas, rect, &ids, mode, order, lo, hi, nullptr);
 }
 
-Ctx* SceneRenderer::fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats,
-                                  const IdMap* id_map, const Node& svg, const IdSet* ids,
-                                  SelFilterMode mode, const PaintOrder* order, int lo,
-                                  int hi) const {
+Ctx* SceneRenderer::fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats, const IdMap* id_map,
+                                 const Node& svg, const IdSet* ids, SelFilterMode mode,
+                                 const PaintOrder* order, int lo, int hi) const {
   const bool unfiltered = mode == 0 && order == nullptr;
   ctx.canvas = canvas;
   ctx.stats = stats;
@@ -421,16 +435,20 @@ void open_render_scope(Ctx& ctx, Canvas& canvas, const Rect& rect, bool cull, co
 
 void add_stats(RenderStats& into, const RenderStats& from) {
   std::int32_t RenderStats::*const counters[] = {
-      &RenderStats::nodes_visited,   &RenderStats::nodes_culled,    &RenderStats::raster_hits,
-      &RenderStats::raster_built,    &RenderStats::raster_pending,  &RenderStats::raster_live,
-      &RenderStats::raster_hot,      &RenderStats::images_pending,  &RenderStats::shapes_drawn,
-      &RenderStats::images_drawn,    &RenderStats::texts_drawn,     &RenderStats::groups,
-      &RenderStats::uses_drawn,      &RenderStats::clips_applied,   &RenderStats::gradients_used,
-      &RenderStats::patterns_used,   &RenderStats::meshes_used,     &RenderStats::diffusions_used,
-      &RenderStats::markers_drawn,   &RenderStats::filters_used,    &RenderStats::masks_applied,
-      &RenderStats::strokes_aligned, &RenderStats::nonscaling_strokes, &RenderStats::layers,
-      &RenderStats::unsupported,     &RenderStats::use_budget_exceeded, &RenderStats::use_cycles,
-      &RenderStats::depth_exceeded};
+      &RenderStats::nodes_visited,      &RenderStats::nodes_culled,
+      &RenderStats::raster_hits,        &RenderStats::raster_built,
+      &RenderStats::raster_pending,     &RenderStats::raster_live,
+      &RenderStats::raster_hot,         &RenderStats::images_pending,
+      &RenderStats::shapes_drawn,       &RenderStats::images_drawn,
+      &RenderStats::texts_drawn,        &RenderStats::groups,
+      &RenderStats::uses_drawn,         &RenderStats::clips_applied,
+      &RenderStats::gradients_used,     &RenderStats::patterns_used,
+      &RenderStats::meshes_used,        &RenderStats::diffusions_used,
+      &RenderStats::markers_drawn,      &RenderStats::filters_used,
+      &RenderStats::masks_applied,      &RenderStats::strokes_aligned,
+      &RenderStats::nonscaling_strokes, &RenderStats::layers,
+      &RenderStats::unsupported,        &RenderStats::use_budget_exceeded,
+      &RenderStats::use_cycles,         &RenderStats::depth_exceeded};
   for (auto c : counters) into.*c += from.*c;
   into.raster_ms += from.raster_ms;
   for (const auto& [name, n] : from.unsupported_by_kind) into.unsupported_by_kind[name] += n;
@@ -451,10 +469,9 @@ std::size_t count_elements(const Node& node) {
 
 }  // namespace
 
-RenderStats SceneRenderer::renderImpl(Canvas* canvas, const Rect& rect, const IdSet* ids,
-                                      SelFilterMode mode, const PaintOrder* order, int lo, int hi,
-                                      const ViewRenderParams* /*params: raster units come later*/)
-    const {
+RenderStats SceneRenderer::renderImpl(
+    Canvas* canvas, const Rect& rect, const IdSet* ids, SelFilterMode mode, const PaintOrder* order,
+    int lo, int hi, const ViewRenderParams* /*params: raster units come later*/) const {
   RenderStats stats;
   if (canvas == nullptr) return stats;
   const Node* svg = findSvgRoot(*root_);
@@ -478,9 +495,9 @@ RenderStats SceneRenderer::renderImpl(Canvas* canvas, const Rect& rect, const Id
 }
 
 RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Rect& rect,
-                                      const IdSet* ids, SelFilterMode mode,
-                                      const PaintOrder* order, int lo, int hi,
-                                      const ViewRenderParams* params, int threads) const {
+                                      const IdSet* ids, SelFilterMode mode, const PaintOrder* order,
+                                      int lo, int hi, const ViewRenderParams* params,
+                                      int threads) const {
   const Node* svg = findSvgRoot(*root_);
   std::vector<const Node*> children;
   if (svg != nullptr)
@@ -490,7 +507,8 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
   // Runs must be worth a thread: tiny documents walk on the calling thread.
   std::vector<std::size_t> weight(children.size());
   std::size_t total = 0;
-  for (std::size_t i = 0; i < children.size(); ++i) total += weight[i] = count_elements(*children[i]);
+  for (std::size_t i = 0; i < children.size(); ++i)
+    total += weight[i] = count_elements(*children[i]);
   list.reserve(list.size() + 2 * total + 16);
   if (threads <= 1 || total < 2000 || visited_output != nullptr) {
     RecordingCanvas recorder(list, base);

@@ -156,9 +156,9 @@ class SceneRenderer : public UndoObserver {
   RenderStats recordImpl(DrawList& list, const Mat3& base, const Rect& rect, const IdSet* ids,
                          SelFilterMode mode, const PaintOrder* order, int lo, int hi,
                          const ViewRenderParams* params, int threads) const;
-  Ctx* fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats,
-                           const IdMap* id_map, const Node& svg, const IdSet* ids,
-                           SelFilterMode mode, const PaintOrder* order, int lo, int hi) const;
+  Ctx* fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats, const IdMap* id_map,
+                    const Node& svg, const IdSet* ids, SelFilterMode mode, const PaintOrder* order,
+                    int lo, int hi) const;
 
   const Node* root_;
   mutable std::unordered_map<std::uint64_t, Rect> world_bounds_;

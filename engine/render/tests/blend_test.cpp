@@ -11,10 +11,14 @@ TEST(BlendTables, CssKeywordsMapToTheirModes) {
   const struct {
     const char* key;
     BlendMode mode;
-  } cases[] = {{"multiply", BlendMode::multiply},     {"screen", BlendMode::screen},
-               {"overlay", BlendMode::overlay},       {"color-dodge", BlendMode::color_dodge},
-               {"soft-light", BlendMode::soft_light}, {"luminosity", BlendMode::luminosity},
-               {"hue", BlendMode::hue},               {"exclusion", BlendMode::exclusion}};
+  } cases[] = {{"multiply", BlendMode::multiply},
+               {"screen", BlendMode::screen},
+               {"overlay", BlendMode::overlay},
+               {"color-dodge", BlendMode::color_dodge},
+               {"soft-light", BlendMode::soft_light},
+               {"luminosity", BlendMode::luminosity},
+               {"hue", BlendMode::hue},
+               {"exclusion", BlendMode::exclusion}};
   for (const auto& c : cases) {
     BlendMode out = BlendMode::src_over;
     EXPECT_TRUE(cssBlendMode(c.key, out)) << c.key;
@@ -28,9 +32,9 @@ TEST(BlendTables, CssKeywordsMapToTheirModes) {
 }
 
 TEST(BlendTables, PorterDuffNamesKeepTheirNumbers) {
-  const char* names[] = {"clear",   "src",    "dst",      "src-over", "dst-over",
-                         "src-in",  "dst-in", "src-out",  "dst-out",  "src-atop",
-                         "dst-atop", "xor",   "plus",     "modulate"};
+  const char* names[] = {"clear",    "src",    "dst",     "src-over", "dst-over",
+                         "src-in",   "dst-in", "src-out", "dst-out",  "src-atop",
+                         "dst-atop", "xor",    "plus",    "modulate"};
   for (int i = 0; i < 14; ++i) {
     BlendMode out;
     ASSERT_TRUE(porterDuffBlendMode(names[i], out)) << names[i];
@@ -63,8 +67,8 @@ TEST(ComposePixels, PlusDarker) {
     std::uint32_t d = c.dst;
     composite_pixels(PixelBlend::plus_darker, &c.src, &d, 1, 1.0);
     for (int shift = 0; shift < 32; shift += 8)
-      EXPECT_NEAR(static_cast<int>((d >> shift) & 0xFF),
-                  static_cast<int>((c.want >> shift) & 0xFF), 1)
+      EXPECT_NEAR(static_cast<int>((d >> shift) & 0xFF), static_cast<int>((c.want >> shift) & 0xFF),
+                  1)
           << std::hex << c.src << " over " << c.dst;
   }
 }

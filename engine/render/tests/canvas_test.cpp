@@ -98,7 +98,7 @@ TEST(CairoCanvas, BlendLayersIncludingTheOnesCairoLacks) {
   const Case cases[] = {
       {multiply, 0xFF800000u},  // red over grey
       {modulate, 0xFF800000u},
-      {darker, 0xFF800000u},    // 1 - ((1-1)+(1-.5)) = .5 for red, 0 for the others
+      {darker, 0xFF800000u},  // 1 - ((1-1)+(1-.5)) = .5 for red, 0 for the others
   };
   for (const Case& cs : cases) {
     Target t;

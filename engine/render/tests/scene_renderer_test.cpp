@@ -24,7 +24,8 @@ struct Rendered {
 std::string svg(const std::string& body, int size = 100) {
   const std::string s = std::to_string(size);
   return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-         "width='" + s + "' height='" + s + "'>" + body + "</svg>";
+         "width='" +
+         s + "' height='" + s + "'>" + body + "</svg>";
 }
 
 Rendered render(const Document& doc, int size = 100, Rect rect = Rect{}) {
@@ -60,14 +61,14 @@ TEST(SceneRenderer, NothingToDraw) {
 }
 
 TEST(SceneRenderer, FlatFillsAndStrokes) {
-  const Rendered r = render(svg(
-      "<rect x='10' y='10' width='30' height='30' fill='#ff0000'/>"
-      "<circle cx='70' cy='70' r='15' fill='none' stroke='blue' stroke-width='4'/>"
-      "<path d='M10 60 L40 60 L40 90 Z' fill='lime' fill-opacity='0.5'/>"));
+  const Rendered r =
+      render(svg("<rect x='10' y='10' width='30' height='30' fill='#ff0000'/>"
+                 "<circle cx='70' cy='70' r='15' fill='none' stroke='blue' stroke-width='4'/>"
+                 "<path d='M10 60 L40 60 L40 90 Z' fill='lime' fill-opacity='0.5'/>"));
   EXPECT_EQ(r.stats.shapes_drawn, 3);
   EXPECT_EQ(pixel(r.image.get(), 25, 25), 0xFFFF0000u);
-  EXPECT_EQ(pixel(r.image.get(), 70, 70), 0u);             // unfilled circle
-  EXPECT_EQ(pixel(r.image.get(), 85, 70), 0xFF0000FFu);    // its stroke
+  EXPECT_EQ(pixel(r.image.get(), 70, 70), 0u);           // unfilled circle
+  EXPECT_EQ(pixel(r.image.get(), 85, 70), 0xFF0000FFu);  // its stroke
   EXPECT_TRUE(near_pixel(pixel(r.image.get(), 37, 80), 0x80008000u, 1));
 }
 
@@ -75,15 +76,17 @@ TEST(SceneRenderer, OpacityLayersAreQuantised) {
   const Rendered r = render(svg("<rect width='50' height='50' opacity='0.5'/>"));
   EXPECT_EQ(r.stats.layers, 1);
   EXPECT_EQ(channel(pixel(r.image.get(), 25, 25), 0), 128);
-  const Rendered g = render(svg("<g opacity='0.5'><rect width='50' height='50' fill='red'/>"
-                                "<rect x='25' width='50' height='50' fill='red'/></g>"));
+  const Rendered g =
+      render(svg("<g opacity='0.5'><rect width='50' height='50' fill='red'/>"
+                 "<rect x='25' width='50' height='50' fill='red'/></g>"));
   EXPECT_EQ(g.stats.groups, 1);
   // A group layer: the overlap is not darker than the rest.
   EXPECT_EQ(pixel(g.image.get(), 10, 10), pixel(g.image.get(), 35, 10));
 }
 
 TEST(SceneRenderer, ChildInheritingFillFromNoneParentPaintsNothing) {
-  const Rendered r = render(svg("<g fill='none'><rect width='50' height='50' fill='inherit'/></g>"));
+  const Rendered r =
+      render(svg("<g fill='none'><rect width='50' height='50' fill='inherit'/></g>"));
   EXPECT_EQ(pixel(r.image.get(), 25, 25), 0u);
 }
 
@@ -92,8 +95,8 @@ TEST(SceneRenderer, PaintServerRule) {
   const Rendered missing = render(svg("<rect width='50' height='50' fill='url(#nope) green'/>"));
   EXPECT_EQ(pixel(missing.image.get(), 25, 25), 0xFF008000u);
   EXPECT_EQ(missing.stats.unsupported_by_kind.at("paint-unresolved"), 1);
-  const Rendered filter_ref = render(svg(
-      "<defs><filter id='f'/></defs><rect width='50' height='50' fill='url(#f) green'/>"));
+  const Rendered filter_ref = render(
+      svg("<defs><filter id='f'/></defs><rect width='50' height='50' fill='url(#f) green'/>"));
   EXPECT_EQ(pixel(filter_ref.image.get(), 25, 25), 0xFF008000u);
   EXPECT_EQ(filter_ref.stats.unsupported, 1);
   // A gradient that yields no shader paints nothing, and is not reported.
@@ -102,9 +105,9 @@ TEST(SceneRenderer, PaintServerRule) {
   EXPECT_EQ(pixel(empty_gradient.image.get(), 25, 25), 0u);
   EXPECT_EQ(empty_gradient.stats.unsupported, 0);
   // A stroke reference to nothing strokes with the colour, silently.
-  const Rendered stroke = render(svg(
-      "<rect x='10' y='10' width='50' height='50' fill='none' stroke='url(#x) blue' "
-      "stroke-width='4'/>"));
+  const Rendered stroke =
+      render(svg("<rect x='10' y='10' width='50' height='50' fill='none' stroke='url(#x) blue' "
+                 "stroke-width='4'/>"));
   EXPECT_EQ(pixel(stroke.image.get(), 10, 30), 0xFF0000FFu);
   EXPECT_EQ(stroke.stats.unsupported, 0);
 }
@@ -127,9 +130,9 @@ TEST(SceneRenderer, StrokeAlignmentAndNonScalingStrokes) {
     EXPECT_EQ(r.stats.strokes_aligned, want == "c" ? 0 : 1) << c[0];
   }
   // Width 2 under scale 4 stays 2 device pixels wide... as 0.5 user units.
-  const Rendered ns = render(svg(
-      "<g transform='scale(4)'><line x1='0' y1='10' x2='25' y2='10' stroke='black' "
-      "stroke-width='2' vector-effect='non-scaling-stroke'/></g>"));
+  const Rendered ns =
+      render(svg("<g transform='scale(4)'><line x1='0' y1='10' x2='25' y2='10' stroke='black' "
+                 "stroke-width='2' vector-effect='non-scaling-stroke'/></g>"));
   EXPECT_EQ(ns.stats.nonscaling_strokes, 1);
   EXPECT_EQ(pixel(ns.image.get(), 50, 40), 0xFF000000u);
   EXPECT_EQ(pixel(ns.image.get(), 50, 42), 0u);
@@ -137,8 +140,9 @@ TEST(SceneRenderer, StrokeAlignmentAndNonScalingStrokes) {
 }
 
 TEST(SceneRenderer, DashesFollowTheStyle) {
-  const Rendered r = render(svg("<line x1='0' y1='10' x2='100' y2='10' stroke='black' "
-                                "stroke-width='4' stroke-dasharray='10 10'/>"));
+  const Rendered r =
+      render(svg("<line x1='0' y1='10' x2='100' y2='10' stroke='black' "
+                 "stroke-width='4' stroke-dasharray='10 10'/>"));
   EXPECT_EQ(pixel(r.image.get(), 5, 10), 0xFF000000u);
   EXPECT_EQ(pixel(r.image.get(), 15, 10), 0u);
 }
@@ -146,26 +150,30 @@ TEST(SceneRenderer, DashesFollowTheStyle) {
 TEST(SceneRenderer, BlendModes) {
   const std::string under = "<rect width='100' height='100' fill='#808080'/>";
   // Multiply with a single paint goes on the paint; with fill and stroke it needs a layer.
-  const Rendered direct = render(svg(under +
+  const Rendered direct = render(svg(
+      under +
       "<rect x='20' y='20' width='60' height='60' fill='red' style='mix-blend-mode: multiply'/>"));
   EXPECT_EQ(direct.stats.layers, 0);
   EXPECT_TRUE(near_pixel(pixel(direct.image.get(), 50, 50), 0xFF800000u, 1));
-  const Rendered layered = render(svg(under +
-      "<rect x='20' y='20' width='60' height='60' fill='red' stroke='red' stroke-width='2' "
-      "mix-blend-mode='multiply'/>"));
+  const Rendered layered = render(
+      svg(under +
+          "<rect x='20' y='20' width='60' height='60' fill='red' stroke='red' stroke-width='2' "
+          "mix-blend-mode='multiply'/>"));
   EXPECT_EQ(layered.stats.layers, 1);
   EXPECT_TRUE(near_pixel(pixel(layered.image.get(), 50, 50), 0xFF800000u, 1));
-  const Rendered overlay = render(svg(under +
-      "<rect x='20' y='20' width='60' height='60' fill='red' mix-blend-mode='overlay'/>"));
+  const Rendered overlay = render(svg(
+      under + "<rect x='20' y='20' width='60' height='60' fill='red' mix-blend-mode='overlay'/>"));
   EXPECT_EQ(overlay.stats.layers, 1);
   // The editor's names: plus-darker and modulate have no cairo operator.
-  const Rendered darker = render(svg(under +
-      "<rect x='20' y='20' width='60' height='60' fill='red' data-fnwa-blend='plus-darker'/>"));
+  const Rendered darker = render(
+      svg(under +
+          "<rect x='20' y='20' width='60' height='60' fill='red' data-fnwa-blend='plus-darker'/>"));
   // Red over grey: 1 - ((1 - 1) + (1 - 0.5)) = 0.5 for red, nothing left of the others.
   EXPECT_TRUE(near_pixel(pixel(darker.image.get(), 50, 50), 0xFF800000u, 2))
       << std::hex << pixel(darker.image.get(), 50, 50);
   EXPECT_TRUE(near_pixel(pixel(darker.image.get(), 5, 5), 0xFF808080u, 1));
-  const Rendered modulate = render(svg(under +
+  const Rendered modulate = render(svg(
+      under +
       "<g data-fnwa-blend='MODULATE'><rect x='20' y='20' width='60' height='60' fill='red'/></g>"));
   EXPECT_TRUE(near_pixel(pixel(modulate.image.get(), 50, 50), 0xFF800000u, 1));
   // Isolation: a layer without paint for containers only.
@@ -174,13 +182,13 @@ TEST(SceneRenderer, BlendModes) {
 }
 
 TEST(SceneRenderer, CompositingReaders) {
-  const Document doc = parse(svg(
-      "<rect id='a' style='display: None'/><rect id='b' display='None'/>"
-      "<rect id='c' opacity='50%'/><rect id='d' opacity='2' style='opacity:-1'/>"
-      "<rect id='e' data-fnwa-blend='SRC-IN'/>"
-      "<rect id='f' data-fnwa-blend='src-over' style='mix-blend-mode:multiply'/>"
-      "<rect id='g' data-fnwa-blend='bogus' mix-blend-mode='multiply'/>"
-      "<rect id='h' filter='  '/><rect id='i' style='filter:url(#x)'/>"));
+  const Document doc =
+      parse(svg("<rect id='a' style='display: None'/><rect id='b' display='None'/>"
+                "<rect id='c' opacity='50%'/><rect id='d' opacity='2' style='opacity:-1'/>"
+                "<rect id='e' data-fnwa-blend='SRC-IN'/>"
+                "<rect id='f' data-fnwa-blend='src-over' style='mix-blend-mode:multiply'/>"
+                "<rect id='g' data-fnwa-blend='bogus' mix-blend-mode='multiply'/>"
+                "<rect id='h' filter='  '/><rect id='i' style='filter:url(#x)'/>"));
   const Node& r = doc.root;
   EXPECT_TRUE(node_display_none(*find_id(r, "a")));
   EXPECT_FALSE(node_display_none(*find_id(r, "b")));
@@ -232,32 +240,33 @@ TEST(SceneRenderer, Knockout) {
             0);
   // The later child's shape erases the earlier one's paint where they overlap (by the coverage
   // of its fill, half here), then adds its own.
-  const Rendered k = render(svg("<g data-fnwa-knockout='1'>"
-                                "<rect width='60' height='60' fill='red'/>"
-                                "<rect x='30' y='30' width='60' height='60' fill='blue' "
-                                "fill-opacity='0.5'/></g>"));
+  const Rendered k =
+      render(svg("<g data-fnwa-knockout='1'>"
+                 "<rect width='60' height='60' fill='red'/>"
+                 "<rect x='30' y='30' width='60' height='60' fill='blue' "
+                 "fill-opacity='0.5'/></g>"));
   EXPECT_TRUE(near_pixel(pixel(k.image.get(), 45, 45), 0xFF800080u, 2))
       << std::hex << pixel(k.image.get(), 45, 45);
 }
 
 TEST(SceneRenderer, UseSymbolAndNestedViewports) {
-  const Rendered sym = render(svg(
-      "<defs><symbol id='s' width='50' height='20' viewBox='0 0 100 100'>"
-      "<rect width='100' height='100' fill='red'/></symbol></defs>"
-      "<use href='#s' x='10' y='10'/>"));
+  const Rendered sym =
+      render(svg("<defs><symbol id='s' width='50' height='20' viewBox='0 0 100 100'>"
+                 "<rect width='100' height='100' fill='red'/></symbol></defs>"
+                 "<use href='#s' x='10' y='10'/>"));
   EXPECT_EQ(sym.stats.uses_drawn, 1);
   // Scale 0.2, shifted by 15 to centre, clipped to 50 x 20.
   EXPECT_EQ(pixel(sym.image.get(), 25 + 10, 10 + 10), 0xFFFF0000u);
   EXPECT_EQ(pixel(sym.image.get(), 10 + 10, 10 + 10), 0u);
   EXPECT_EQ(pixel(sym.image.get(), 45 + 10, 10 + 10), 0u);
-  const Rendered visible = render(svg(
-      "<defs><symbol id='s' width='50' height='20' overflow='visible'>"
-      "<rect width='100' height='100' fill='red'/></symbol></defs><use xlink:href='#s'/>"));
+  const Rendered visible = render(
+      svg("<defs><symbol id='s' width='50' height='20' overflow='visible'>"
+          "<rect width='100' height='100' fill='red'/></symbol></defs><use xlink:href='#s'/>"));
   EXPECT_EQ(pixel(visible.image.get(), 80, 80), 0xFFFF0000u);
-  const Rendered nested = render(svg(
-      "<svg x='0' y='0' width='100' height='50' viewBox='0 0 10 10' "
-      "preserveAspectRatio='xMinYMid slice'><rect x='0' y='4' width='1' height='1' "
-      "fill='red'/></svg>"));
+  const Rendered nested =
+      render(svg("<svg x='0' y='0' width='100' height='50' viewBox='0 0 10 10' "
+                 "preserveAspectRatio='xMinYMid slice'><rect x='0' y='4' width='1' height='1' "
+                 "fill='red'/></svg>"));
   // Scale 10, translated by -25: the unit square at y 4 lands on y 15..25.
   EXPECT_EQ(pixel(nested.image.get(), 5, 20), 0xFFFF0000u);
   EXPECT_EQ(pixel(nested.image.get(), 5, 30), 0u);
@@ -269,10 +278,10 @@ TEST(SceneRenderer, UseSymbolAndNestedViewports) {
 
 TEST(SceneRenderer, UseOwnClipPathDoesNotYetApplyButTargetsDo) {
   // The use's own clip path is wired with clipping; until then its target draws unclipped.
-  const Rendered r = render(svg(
-      "<defs><clipPath id='c'><rect width='1' height='1'/></clipPath>"
-      "<rect id='a' width='50' height='50' fill='red'/></defs>"
-      "<use href='#a' clip-path='url(#c)'/>"));
+  const Rendered r =
+      render(svg("<defs><clipPath id='c'><rect width='1' height='1'/></clipPath>"
+                 "<rect id='a' width='50' height='50' fill='red'/></defs>"
+                 "<use href='#a' clip-path='url(#c)'/>"));
   EXPECT_EQ(pixel(r.image.get(), 25, 25), 0xFFFF0000u);
 }
 
@@ -328,10 +337,10 @@ TEST(SceneRenderer, CullingAgainstTheRenderRectangle) {
 }
 
 TEST(SceneRenderer, SelectionFilterAndPaintOrderWindows) {
-  const Document doc = parse(svg(
-      "<g id='g' opacity='0.5'><rect id='a' width='40' height='40' fill='red'/>"
-      "<rect id='b' x='50' width='40' height='40' fill='blue'/></g>"
-      "<rect id='c' y='50' width='40' height='40' fill='lime'/>"));
+  const Document doc =
+      parse(svg("<g id='g' opacity='0.5'><rect id='a' width='40' height='40' fill='red'/>"
+                "<rect id='b' x='50' width='40' height='40' fill='blue'/></g>"
+                "<rect id='c' y='50' width='40' height='40' fill='lime'/>"));
   SceneRenderer r(doc.root);
   const std::uint64_t g = find_id(doc.root, "g")->nid, a = find_id(doc.root, "a")->nid;
   auto draw = [&](const IdSet& ids, SelFilterMode mode, const PaintOrder* order, int lo, int hi) {
@@ -359,9 +368,9 @@ TEST(SceneRenderer, SelectionFilterAndPaintOrderWindows) {
 }
 
 TEST(SceneRenderer, WorldBoundsAndHiddenShapes) {
-  const Document doc = parse(svg(
-      "<g transform='translate(10 0)'><rect id='r' width='10' height='10' stroke='black' "
-      "stroke-width='2' visibility='hidden'/><path id='p' d=''/></g>"));
+  const Document doc =
+      parse(svg("<g transform='translate(10 0)'><rect id='r' width='10' height='10' stroke='black' "
+                "stroke-width='2' visibility='hidden'/><path id='p' d=''/></g>"));
   SceneRenderer r(doc.root);
   CairoSurface image = make_image_surface(100, 100);
   {
@@ -379,9 +388,10 @@ TEST(SceneRenderer, WorldBoundsAndHiddenShapes) {
 }
 
 TEST(SceneRenderer, UnrecognisedAndTextElements) {
-  const Rendered r = render(svg("<switch><rect width='5' height='5'/><rect x='10' width='5' "
-                                "height='5'/></switch><a><rect x='20' width='5' height='5'/></a>"
-                                "<g><textPath/></g><foo><rect x='30' width='5' height='5'/></foo>"));
+  const Rendered r =
+      render(svg("<switch><rect width='5' height='5'/><rect x='10' width='5' "
+                 "height='5'/></switch><a><rect x='20' width='5' height='5'/></a>"
+                 "<g><textPath/></g><foo><rect x='30' width='5' height='5'/></foo>"));
   EXPECT_EQ(r.stats.shapes_drawn, 4);
   EXPECT_EQ(r.stats.unsupported_by_kind.at("text-advanced"), 1);
 }
@@ -410,9 +420,8 @@ TEST(SceneRenderer, ParallelRenderMatchesSingleThreaded) {
   // Enough elements that the walk itself is split over threads too.
   for (int g = 0; g < 300; ++g) {
     body += "<g transform='translate(" + std::to_string(g * 9 % 280) + " " +
-            std::to_string(g * 37 % 180) + ") rotate(" + std::to_string(g * 13) +
-            ")' opacity='0." + std::to_string(4 + g % 6) + "' stroke-width='" +
-            std::to_string(1 + g % 4) + "'" +
+            std::to_string(g * 37 % 180) + ") rotate(" + std::to_string(g * 13) + ")' opacity='0." +
+            std::to_string(4 + g % 6) + "' stroke-width='" + std::to_string(1 + g % 4) + "'" +
             (g % 7 == 3 ? " style='mix-blend-mode:multiply'" : "") + ">";
     for (int i = 0; i < 8; ++i) {
       body += "<path d='M" + std::to_string(i * 5) + " 0 C 30 -20 60 40 " +
@@ -423,8 +432,8 @@ TEST(SceneRenderer, ParallelRenderMatchesSingleThreaded) {
     }
     body += "</g>";
   }
-  const Document doc = parse(
-      "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'>" + body + "</svg>");
+  const Document doc =
+      parse("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'>" + body + "</svg>");
   SceneRenderer r(doc.root);
   const Mat3 zoom{1.5, 0, 0, 1.5, 0, 0};
   CairoSurface single = make_image_surface(450, 300);
