@@ -69,47 +69,54 @@ bool match_selector(const Selector& selector, std::int32_t index,
     return next < elements.size() && elements[next].parent == f.element;
   };
   auto remember = [&](const Frame& f, bool value) {
-    if (worth_keeping(f)) memo.known_.emplace(key(f), value);
+    if (!worth_keeping(f)) return;
+    // A cache, not a record: dropping it costs time, never correctness.
+    if (memo.known_.size() >= SelectorMemo::kCapacity) memo.known_.clear();
+    memo.known_.emplace(key(f), value);
   };
 
+  // When Ancestor(c, e) fails, no strict ancestor of e can take compound c. Every other try
+  // left in this search places the compounds to the right of c higher up, so it would need c
+  // above e as well: the whole search fails. This keeps one search linear in the depth.
   std::vector<Frame> stack;
   stack.push_back(ask_left_of(last, index));
   bool answer = false;
+  auto finish = [&](const Frame& f, bool value) {
+    remember(f, value);
+    stack.pop_back();
+    answer = value;
+  };
   while (!stack.empty()) {
-    Frame f = stack.back();
+    const Frame f = stack.back();
     if (f.stage == 0) {
-      if (f.element < 0) {  // no such element: nothing can be placed there
-        answer = false;
+      if (f.element < 0) {  // a child combinator above the root: nothing can be placed there
         stack.pop_back();
+        answer = false;
         continue;
       }
       auto known = memo.known_.find(key(f));
       if (known != memo.known_.end()) {
-        answer = known->second;
         stack.pop_back();
+        answer = known->second;
+        if (f.question == kAncestor && !answer) return false;
         continue;
       }
       if (f.question == kPlaced) {
         if (!compound_matches(compounds[f.compound],
                               elements[static_cast<std::size_t>(f.element)])) {
-          answer = false;
+          finish(f, false);
         } else if (f.compound == 0) {
-          answer = true;
+          finish(f, true);
         } else {
           stack.back().stage = 1;
           stack.push_back(ask_left_of(f.compound, f.element));
-          continue;
         }
-        remember(f, answer);
-        stack.pop_back();
         continue;
       }
       const std::int32_t parent = parent_of(elements, f.element);
       if (parent < 0) {
-        answer = false;
-        remember(f, answer);
-        stack.pop_back();
-        continue;
+        remember(f, false);
+        return false;
       }
       stack.back().stage = 1;
       stack.push_back(Frame{kPlaced, 0, f.compound, parent});
@@ -121,8 +128,9 @@ bool match_selector(const Selector& selector, std::int32_t index,
       stack.push_back(Frame{kAncestor, 0, f.compound, parent_of(elements, f.element)});
       continue;
     }
-    remember(f, answer);
-    stack.pop_back();
+    // A Placed frame takes its left side's answer; an Ancestor frame gets here only with true
+    // (a false one ended the search).
+    finish(f, answer);
   }
   return answer;
 }

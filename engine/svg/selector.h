@@ -19,12 +19,14 @@ struct ElementInfo {
   std::int32_t parent = -1;  // -1 for none; always lower than the element's own index
 };
 
-// Remembers partial results of one selector over one element list, so that the descendant
-// search never revisits an (element, compound) pair. Without it, nested descendant
-// combinators cost the nesting depth raised to their number. Use one memo per selector and
-// element list; results equal those of the plain search.
+// Remembers partial results of one selector over one element list across calls, so that
+// matching every element of a deep tree does not walk the same ancestors again and again. Use
+// one memo per selector and element list; results equal those of the plain search.
 class SelectorMemo {
  public:
+  // Entries kept at most; beyond it the memo starts afresh, so memory stays bounded.
+  static constexpr std::size_t kCapacity = std::size_t{1} << 15;
+
   void clear() { known_.clear(); }
 
  private:

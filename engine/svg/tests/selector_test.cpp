@@ -90,6 +90,14 @@ TEST(SelectorMatchDeep, NestedDescendantCombinatorsOnADeepChain) {
   EXPECT_EQ(matched, 1);
   EXPECT_TRUE(match_selector(sel("svg g rect"), depth, chain));
   EXPECT_FALSE(match_selector(sel("svg > g > rect"), depth, chain));
+
+  // Selectors longer than the tree is deep, with and without child combinators.
+  std::string longer;
+  for (int i = 0; i < 2 * depth; ++i) longer += i % 3 ? "g " : "g > ";
+  EXPECT_FALSE(match_selector(sel((longer + "rect").c_str()), depth, chain));
+  std::string fits = "svg";
+  for (int i = 1; i < depth; ++i) fits += " g";
+  EXPECT_TRUE(match_selector(sel((fits + " rect").c_str()), depth, chain));
 }
 
 }  // namespace
