@@ -137,13 +137,16 @@ void walk_tree(Node& root, Visit&& visit) {
   }
 }
 
-bool any_area_text(Node& root) {
-  bool found = false;
-  walk_tree(root, [&](Node& n, Node*) {
-    found = is_area_shape_text(n);
-    return !found;
-  });
-  return found;
+// The existence test that every commit pays: a plain pre-order walk that stops at the first hit.
+bool any_area_text(const Node& root) {
+  std::vector<const Node*> stack{&root};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->kind == ElementKind::text && is_area_shape_text(*n)) return true;
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return false;
 }
 
 struct Placed {
@@ -302,9 +305,20 @@ const std::unordered_set<std::string_view>& blend_source_attrs() {
 // Change of a diffusion host's geometry that makes its stored anchors stale ("transform" is not
 // one: the anchors live in the host's own coordinates).
 bool is_diffusion_geometry_attr(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "d",  "x",  "y", "width",  "height",    "rx",
-      "ry", "cx", "cy", "r", "points", "fill-rule", "data-fnwa-corners", "data-fnwa-corner-src"};
+  static constexpr std::string_view kNames[] = {"d",
+                                                "x",
+                                                "y",
+                                                "width",
+                                                "height",
+                                                "rx",
+                                                "ry",
+                                                "cx",
+                                                "cy",
+                                                "r",
+                                                "points",
+                                                "fill-rule",
+                                                "data-fnwa-corners",
+                                                "data-fnwa-corner-src"};
   for (std::string_view n : kNames) {
     if (n == name) return true;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -150,6 +151,40 @@ bool find_chain(const Node& root, std::uint64_t nid, std::vector<const Node*>& c
   return false;
 }
 
+// The first svg element below `root` in document order (`root` excluded), with its path from the
+// root's child down to it; null when there is none.
+const Node* find_document_element(const Node& root, std::vector<const Node*>& chain) {
+  struct Frame {
+    const Node* node;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{&root, 0}};
+  chain.clear();
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.node->children.size()) {
+      stack.pop_back();
+      if (!chain.empty()) chain.pop_back();
+      continue;
+    }
+    const Node* child = &top.node->children[top.next++];
+    chain.push_back(child);
+    if (is_svg(*child)) return child;
+    stack.push_back({child, 0});
+  }
+  chain.clear();
+  return nullptr;
+}
+
+// Whether `p` points at one of the nodes of `nodes`, compared by address only.
+bool points_into(const std::vector<Node>& nodes, const Node* p) {
+  if (nodes.empty()) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const auto lo = reinterpret_cast<std::uintptr_t>(nodes.data());
+  const std::uintptr_t span = nodes.size() * sizeof(Node);
+  return at >= lo && at - lo < span && (at - lo) % sizeof(Node) == 0;
+}
+
 // Centre coordinate (doubled) on an axis; NaN sorts as +infinity so the order stays strict.
 double centre_key(const Rect& b, bool y_axis) {
   const double v = y_axis ? b.y0 + b.y1 : b.x0 + b.x1;
@@ -244,26 +279,18 @@ void HitIndex::build() const {
   prim_of.clear();
   use_targets_.clear();
   use_refs_.clear();
+  leaf_of_prim_.clear();
+  parent_of_node_.clear();
+  chain_nodes_.clear();
+  chain_start_.clear();
   root_node = -1;
   pending.clear();
   built = true;
   dirty = false;
 
   // The document element: the first svg element below the root in document order.
-  const Node* doc_element = nullptr;
-  {
-    std::vector<const Node*> stack;
-    for (auto it = root.children.rbegin(); it != root.children.rend(); ++it) stack.push_back(&*it);
-    while (!stack.empty() && !doc_element) {
-      const Node* n = stack.back();
-      stack.pop_back();
-      if (is_svg(*n)) {
-        doc_element = n;
-        break;
-      }
-      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-    }
-  }
+  std::vector<const Node*> doc_chain;
+  const Node* doc_element = find_document_element(root, doc_chain);
   if (!doc_element) return;
   const HitVisibility doc_vis = HitVisibility{}.child(*doc_element);
   if (doc_vis.hidden) return;
@@ -336,15 +363,23 @@ void HitIndex::build() const {
       set_world(p, world);
       const bool made = outline ? make_outline(p, c, paint)
                                 : make_box(p, c, c.kind == ElementKind::use ? need_ids() : nullptr);
-      if (made) prims.push_back(std::move(p));
+      if (made) {
+        prims.push_back(std::move(p));
+        chain_start_.push_back(static_cast<std::uint32_t>(chain_nodes_.size()));
+        chain_nodes_.insert(chain_nodes_.end(), doc_chain.begin(), doc_chain.end());
+        for (std::size_t k = 1; k < stack.size(); ++k) chain_nodes_.push_back(stack[k].parent);
+        chain_nodes_.push_back(&c);
+      }
       continue;
     }
     Context next{world, v, locked, paint, top, c.kind == ElementKind::svg};
     stack.push_back({&c, 0, next});  // `frame` is not used past this point
   }
 
+  chain_start_.push_back(static_cast<std::uint32_t>(chain_nodes_.size()));
   prim_of.reserve(prims.size());
   perm.resize(prims.size());
+  leaf_of_prim_.assign(prims.size(), -1);
   for (std::uint32_t i = 0; i < prims.size(); ++i) {
     prim_of[prims[i].leaf] = i;
     perm[i] = i;
@@ -359,6 +394,7 @@ std::int32_t HitIndex::build_bvh(std::uint32_t first, std::uint32_t count,
                                  std::int32_t depth) const {
   const auto index = static_cast<std::int32_t>(nodes.size());
   nodes.emplace_back();
+  parent_of_node_.push_back(-1);
   Rect box;
   Rect centres;
   for (std::uint32_t i = first; i < first + count; ++i) {
@@ -371,6 +407,9 @@ std::int32_t HitIndex::build_bvh(std::uint32_t first, std::uint32_t count,
     n.box = box;
     n.first = first;
     n.count = count;
+    for (std::uint32_t i = first; i < first + count; ++i) {
+      if (perm[i] < leaf_of_prim_.size()) leaf_of_prim_[perm[i]] = index;
+    }
     return index;
   }
   const double w = centres.empty() ? 0 : centres.x1 - centres.x0;
@@ -391,17 +430,45 @@ std::int32_t HitIndex::build_bvh(std::uint32_t first, std::uint32_t count,
   n.right = right;
   n.first = 0;
   n.count = 0;
+  parent_of_node_[static_cast<std::size_t>(left)] = index;
+  parent_of_node_[static_cast<std::size_t>(right)] = index;
   return index;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Upkeep
 
+bool HitIndex::cached_chain(std::uint32_t prim, std::uint64_t nid,
+                            std::vector<const Node*>& chain) const {
+  chain.clear();
+  if (prim + 1 >= chain_start_.size()) return false;
+  const Node* parent = &root;
+  for (std::uint32_t k = chain_start_[prim]; k < chain_start_[prim + 1]; ++k) {
+    const Node* n = chain_nodes_[k];
+    // Checked by address before it is read: a node that moved is not dereferenced.
+    if (!points_into(parent->children, n)) {
+      chain.clear();
+      return false;
+    }
+    chain.push_back(n);
+    parent = n;
+  }
+  if (chain.empty() || chain.back()->nid != nid) {
+    chain.clear();
+    return false;
+  }
+  return true;
+}
+
 bool HitIndex::refresh_prim(std::uint64_t nid) const {
   const auto found = prim_of.find(nid);
   if (found == prim_of.end()) return false;
   std::vector<const Node*> chain;
-  if (!find_chain(root, nid, chain)) return false;  // the node is gone
+  // Attribute edits move no node, so the path kept by the build normally still holds; when it
+  // does not, the tree is searched.
+  if (!cached_chain(found->second, nid, chain) && !find_chain(root, nid, chain)) {
+    return false;  // the node is gone
+  }
 
   HitVisibility vis;
   bool locked = false;
@@ -450,13 +517,13 @@ void HitIndex::ensure_built() const {
   }
   if (pending.empty()) return;
   bool rebuild = false;
-  std::size_t recomputed = 0;
+  std::vector<std::uint32_t> recomputed;
   for (std::uint64_t nid : pending) {
     if (!refresh_prim(nid)) {
       rebuild = true;
       break;
     }
-    ++recomputed;
+    recomputed.push_back(prim_of.find(nid)->second);
   }
   pending.clear();
   if (rebuild) {
@@ -464,8 +531,35 @@ void HitIndex::ensure_built() const {
     build();
     return;
   }
-  refreshed_prims += recomputed;
-  if (recomputed > 0 && root_node >= 0) refit(root_node);
+  refreshed_prims += recomputed.size();
+  if (recomputed.empty() || root_node < 0) return;
+  // Every other box already is the union below it, so refitting the paths of the recomputed
+  // primitives gives the boxes of a whole refit; past a few primitives the whole refit is cheaper.
+  if (recomputed.size() > 64 || leaf_of_prim_.size() != prims.size()) {
+    refit(root_node);
+  } else {
+    for (std::uint32_t i : recomputed) refit_up(i);
+  }
+}
+
+void HitIndex::refit_up(std::uint32_t prim) const {
+  std::int32_t index = leaf_of_prim_[prim];
+  if (index < 0) return;
+  {
+    BvhNode& leaf = nodes[static_cast<std::size_t>(index)];
+    Rect box;
+    for (std::uint32_t i = leaf.first; i < leaf.first + leaf.count; ++i) {
+      box.unite(prims[perm[i]].bounds);
+    }
+    leaf.box = box;
+  }
+  for (index = parent_of_node_[static_cast<std::size_t>(index)]; index >= 0;
+       index = parent_of_node_[static_cast<std::size_t>(index)]) {
+    BvhNode& n = nodes[static_cast<std::size_t>(index)];
+    Rect box = nodes[static_cast<std::size_t>(n.left)].box;
+    box.unite(nodes[static_cast<std::size_t>(n.right)].box);
+    n.box = box;
+  }
 }
 
 void HitIndex::refit(std::int32_t index) const {

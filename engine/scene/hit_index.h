@@ -27,11 +27,11 @@ namespace svgscene {
 
 // Filled by the caller for each query.
 struct HitOptions {
-  bool top_level = false;    // report hits by their top-level object instead of the leaf
-  double zoom = 1;           // screen pixels per document unit
-  double tolerance_px = 3;   // stroke pick tolerance in screen pixels
-  bool hit_strokes = true;   // strokes can be hit
-  bool hit_area = false;     // hit_test falls back to the inside of unfilled closed outlines
+  bool top_level = false;   // report hits by their top-level object instead of the leaf
+  double zoom = 1;          // screen pixels per document unit
+  double tolerance_px = 3;  // stroke pick tolerance in screen pixels
+  bool hit_strokes = true;  // strokes can be hit
+  bool hit_area = false;    // hit_test falls back to the inside of unfilled closed outlines
 };
 
 // No hit: 0, 0, HitKind::none.
@@ -117,8 +117,7 @@ class HitIndex : public UndoObserver {
   // Everything at `q`, front to back, one entry per reported id.
   std::vector<HitResult> hit_test_all(const Point& q, const HitOptions& o) const;
   // The ids selected by `r`, back to front, each once; only `top_level` of `o` counts.
-  std::vector<std::uint64_t> nodes_in_rect(const Rect& r, RectMode mode,
-                                           const HitOptions& o) const;
+  std::vector<std::uint64_t> nodes_in_rect(const Rect& r, RectMode mode, const HitOptions& o) const;
 
   HitKind score(const Prim& p, const Point& q, const HitOptions& o) const;
   HitKind score_area(const Prim& p, const Point& q) const;
@@ -146,6 +145,22 @@ class HitIndex : public UndoObserver {
   // Recomputes the primitive of pending leaf `nid` in place; false when that cannot be done
   // exactly and the index must be rebuilt.
   bool refresh_prim(std::uint64_t nid) const;
+  // The path from the root's child down to the leaf of primitive `prim`, from the pointers the
+  // build kept, after checking that each still is a child of the one before; false when the tree
+  // no longer matches them.
+  bool cached_chain(std::uint32_t prim, std::uint64_t nid, std::vector<const Node*>& chain) const;
+  // Recomputes the boxes on the way from primitive `prim`'s tree leaf up to the root: the same
+  // boxes as refit(root_node), at the cost of the tree's depth.
+  void refit_up(std::uint32_t prim) const;
+
+  // Per primitive, its tree leaf; per tree node, its parent (-1 for the root).
+  mutable std::vector<std::int32_t> leaf_of_prim_;
+  mutable std::vector<std::int32_t> parent_of_node_;
+  // Per primitive, its path from the root's child down to its leaf, as it was at the build:
+  // chain_nodes_[chain_start_[i], chain_start_[i + 1]). Only ever read after cached_chain has
+  // checked it against the live tree.
+  mutable std::vector<const Node*> chain_nodes_;
+  mutable std::vector<std::uint32_t> chain_start_;
 
   // Nids of the elements that `use` instances resolve to, and every id text a `use` names: a
   // change below such an element, or to an element's id that an instance names, changes an

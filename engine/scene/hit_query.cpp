@@ -92,7 +92,7 @@ HitKind HitIndex::score(const Prim& p, const Point& q, const HitOptions& o) cons
 HitKind HitIndex::score_area(const Prim& p, const Point& q) const {
   if (p.is_box || p.has_fill || !p.closed || !p.stroked) return HitKind::none;
   return polylines_contain(p.polylines, p.inverse.apply(q), p.even_odd) ? HitKind::area
-                                                                         : HitKind::none;
+                                                                        : HitKind::none;
 }
 
 void HitIndex::gather_point(std::int32_t index, const Point& q,

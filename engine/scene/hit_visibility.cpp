@@ -8,7 +8,9 @@ namespace svgscene {
 
 namespace {
 
-char lower_ascii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+char lower_ascii(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
 
 bool contains_ignoring_case(std::string_view text, std::string_view word) {
   if (word.empty()) return true;
@@ -45,8 +47,7 @@ void walk_locks(const Node& root, Visit&& visit) {
     const Item item = stack.back();
     stack.pop_back();
     const Node& c = *item.node;
-    const bool locked =
-        item.inherited || locked_for_hit_self(c, item.parent_svg && is_group(c));
+    const bool locked = item.inherited || locked_for_hit_self(c, item.parent_svg && is_group(c));
     if (!visit(c, locked)) return;
     push_children(c, locked);
   }

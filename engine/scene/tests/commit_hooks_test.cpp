@@ -97,10 +97,10 @@ TEST_F(HookTest, RectFrameAreaBoxes) {
     const char* height;
   };
   const Case cases[] = {
-      {"1.5,0.5", true, "1", "1"},  {"100.25, 50", true, "99.25", "49"},
-      {"100 ,50", false, "", ""},   {"0,50", false, "", ""},
-      {"100,-2", false, "", ""},    {"inf,50", false, "", ""},
-      {"100", false, "", ""},       {"", false, "", ""},
+      {"1.5,0.5", true, "1", "1"}, {"100.25, 50", true, "99.25", "49"},
+      {"100 ,50", false, "", ""},  {"0,50", false, "", ""},
+      {"100,-2", false, "", ""},   {"inf,50", false, "", ""},
+      {"100", false, "", ""},      {"", false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.area);
@@ -262,7 +262,7 @@ TEST(AttrBeforeTx, OldestRecordAnswers) {
 
   std::optional<std::string> v = std::string("untouched");
   EXPECT_TRUE(attr_before_tx(tx.set, r, "y", v));  // the list's record answers for any name...
-  EXPECT_EQ(v, std::nullopt);                       // ...clearing what the before-list lacks
+  EXPECT_EQ(v, std::nullopt);                      // ...clearing what the before-list lacks
   v = std::string("untouched");
   EXPECT_TRUE(attr_before_tx(tx.set, r, "x", v));
   EXPECT_EQ(v, "1");
@@ -478,11 +478,10 @@ TEST(PaintText, UrlIdsAndEffectiveValues) {
   EXPECT_EQ(paint_url_id("url('#g 2')"), "g");
   EXPECT_EQ(paint_url_id("url(g1)"), "");
   EXPECT_EQ(paint_url_id("URL(#g1)"), "");
-  EXPECT_EQ(effective_paint_value(std::string("FILL: none; fill : red"), std::string("blue"),
-                                  "fill"),
-            "red");
-  EXPECT_EQ(effective_paint_value(std::string("stroke: red"), std::string("blue"), "fill"),
-            "blue");
+  EXPECT_EQ(
+      effective_paint_value(std::string("FILL: none; fill : red"), std::string("blue"), "fill"),
+      "red");
+  EXPECT_EQ(effective_paint_value(std::string("stroke: red"), std::string("blue"), "fill"), "blue");
   EXPECT_EQ(effective_paint_value(std::nullopt, std::nullopt, "fill"), "");
   EXPECT_EQ(strip_hash_ref("##a"), "#a");
 }

@@ -55,13 +55,17 @@ class HitIndexTest : public ::testing::Test {
     HitIndex fresh(scene->root());
     fresh.ensure_built();
     std::vector<std::array<double, 5>> out;
-    for (const HitIndex::Prim& p : fresh.prims) out.push_back({static_cast<double>(p.leaf), p.bounds.x0, p.bounds.y0, p.bounds.x1, p.bounds.y1});
+    for (const HitIndex::Prim& p : fresh.prims)
+      out.push_back(
+          {static_cast<double>(p.leaf), p.bounds.x0, p.bounds.y0, p.bounds.x1, p.bounds.y1});
     return out;
   }
   std::vector<std::array<double, 5>> current_prims() const {
     index->ensure_built();
     std::vector<std::array<double, 5>> out;
-    for (const HitIndex::Prim& p : index->prims) out.push_back({static_cast<double>(p.leaf), p.bounds.x0, p.bounds.y0, p.bounds.x1, p.bounds.y1});
+    for (const HitIndex::Prim& p : index->prims)
+      out.push_back(
+          {static_cast<double>(p.leaf), p.bounds.x0, p.bounds.y0, p.bounds.x1, p.bounds.y1});
     return out;
   }
 
@@ -105,9 +109,8 @@ TEST_F(HitIndexTest, WhatMakesPrimitives) {
       "<defs><rect id='in-defs' width='1' height='1'/></defs>"
       "<circle id='c' r='2'/></svg>");
   const char* const made[] = {"shown", "in-soft", "img", "c"};
-  const char* const not_made[] = {"unseen",  "gone", "in-hard",   "in-locked-group",
-                                  "txt",     "ts",   "empty-d",   "flat",
-                                  "no-height", "in-defs"};
+  const char* const not_made[] = {"unseen", "gone",    "in-hard", "in-locked-group", "txt",
+                                  "ts",     "empty-d", "flat",    "no-height",       "in-defs"};
   for (const char* id : made) EXPECT_NE(prim(id), nullptr) << id;
   for (const char* id : not_made) EXPECT_EQ(prim(id), nullptr) << id;
 }
@@ -185,8 +188,7 @@ TEST_F(HitIndexTest, StrokeMarginsAndNonScalingStrokes) {
 std::string row_of_rects(const std::vector<std::pair<int, int>>& origins) {
   std::string s = "<svg>";
   for (const auto& [x, y] : origins) {
-    s += "<rect x='" + std::to_string(x) + "' y='" + std::to_string(y) +
-         "' width='1' height='1'/>";
+    s += "<rect x='" + std::to_string(x) + "' y='" + std::to_string(y) + "' width='1' height='1'/>";
   }
   return s + "</svg>";
 }
@@ -309,6 +311,55 @@ TEST_F(HitIndexTest, InstancesFollowWhatTheyReference) {
   const std::uint64_t later = index->full_builds;
   index->ensure_built();
   EXPECT_EQ(index->full_builds, later);
+}
+
+TEST_F(HitIndexTest, RefreshedBoxesEqualAWholeRefit) {
+  std::string markup = "<svg><g>";
+  for (int i = 0; i < 60; ++i) {
+    markup += "<rect id='r" + std::to_string(i) + "' x='" + std::to_string(i * 7 % 50) + "' y='" +
+              std::to_string(i * 13 % 40) + "' width='3' height='3'/>";
+  }
+  markup += "</g></svg>";
+  load(markup);
+  index->ensure_built();
+  Transaction tx = scene->begin("Move");
+  tx.set_attr(nid("r5"), "x", std::string("500"));
+  tx.set_attr(nid("r41"), "transform", std::string("translate(-300 90)"));
+  scene->commit(tx);
+  index->ensure_built();
+  EXPECT_EQ(index->full_builds, 1u);
+  std::vector<std::array<double, 4>> boxes;
+  for (const HitIndex::BvhNode& n : index->nodes)
+    boxes.push_back({n.box.x0, n.box.y0, n.box.x1, n.box.y1});
+  index->refit(index->root_node);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Rect& b = index->nodes[i].box;
+    EXPECT_EQ(boxes[i], (std::array<double, 4>{b.x0, b.y0, b.x1, b.y1})) << "node " << i;
+  }
+  EXPECT_EQ(index->hit_test({501, 26}, HitOptions{}).leaf, nid("r5"));
+}
+
+// An index that was not told of a structural edit still refreshes a leaf it is asked to from
+// the live tree: the paths kept by the build are checked before they are followed.
+TEST_F(HitIndexTest, KeptPathsAreCheckedAgainstTheLiveTree) {
+  load(
+      "<svg><g id='layer'><rect id='a' width='5' height='5'/><rect id='r' x='10' width='5' "
+      "height='5'/></g></svg>");
+  index->ensure_built();
+  detach();
+  Transaction tx = scene->begin("Insert");
+  for (int i = 0; i < 20; ++i) {  // enough to move the layer's children in memory
+    Node n;
+    n.tag = "rect";
+    n.kind = ElementKind::rect;
+    tx.insert(nid("layer"), 0, std::move(n));
+  }
+  tx.set_attr(nid("r"), "x", std::string("40"));
+  scene->commit(tx);
+  index->invalidate({nid("r")});
+  index->ensure_built();
+  EXPECT_EQ(index->full_builds, 1u);
+  expect_rect(prim("r")->bounds, 35.5, -4.5, 49.5, 9.5);
 }
 
 }  // namespace

@@ -50,10 +50,10 @@ TEST_F(HitVisibilityTest, DisplayAndVisibilityRules) {
     bool invisible;
   };
   const Case cases[] = {
-      {"none", true, false},      {"inline", true, false},    {"hid", false, true},
-      {"vis", false, false},      {"grand", false, false},    {"inherit", false, true},
-      {"odd", false, true},       {"caps", true, false},      {"empty-decl", false, false},
-      {"attr", true, false},      {"collapse", false, true},
+      {"none", true, false}, {"inline", true, false},   {"hid", false, true},
+      {"vis", false, false}, {"grand", false, false},   {"inherit", false, true},
+      {"odd", false, true},  {"caps", true, false},     {"empty-decl", false, false},
+      {"attr", true, false}, {"collapse", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -82,10 +82,9 @@ TEST_F(HitVisibilityTest, LayerAndObjectLocks) {
     bool locked;
   };
   const Case cases[] = {
-      {"soft-layer", false},  {"in-soft", false},    {"locked-group", true},
-      {"deep", true},         {"hard-layer", true},  {"in-hard", true},
-      {"other-layer", true},  {"caps", false},       {"blank", false},
-      {"free", false},
+      {"soft-layer", false}, {"in-soft", false}, {"locked-group", true}, {"deep", true},
+      {"hard-layer", true},  {"in-hard", true},  {"other-layer", true},  {"caps", false},
+      {"blank", false},      {"free", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
