@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "text/cairo_font_owner.h"
+#include "text/glyph_masks.h"
 #include "text/text_engine.h"
 #include "text/text_prepare.h"
 
@@ -199,11 +200,12 @@ void apply_stroke(cairo_t* cr, const TextPaint& paint) {
   }
 }
 
-void show_or_fill(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs, bool real_text) {
+void show_or_fill(cairo_t* cr, const Font& font, const std::vector<cairo_glyph_t>& glyphs,
+                  bool real_text) {
   if (glyphs.empty()) return;
   if (real_text) {
     cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-  } else {
+  } else if (!paint_glyph_masks(cr, font, glyphs)) {
     cairo_new_path(cr);
     cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     cairo_fill(cr);
@@ -230,7 +232,7 @@ void draw_text_blob(cairo_t* cr, const TextBlob& blob, double x, double y, const
     // Colour glyphs are painted layer by layer in glyph order, so keep the plain glyphs before
     // each colour glyph in their own batch.
     auto flush = [&] {
-      with_paint(cr, paint, [&] { show_or_fill(cr, glyphs, real_text); });
+      with_paint(cr, paint, [&] { show_or_fill(cr, run.font, glyphs, real_text); });
       glyphs.clear();
     };
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
@@ -249,9 +251,9 @@ void draw_text_blob(cairo_t* cr, const TextBlob& blob, double x, double y, const
                   std::isfinite(paint.alpha) ? std::clamp(paint.alpha, 0.0, 1.0) : 1.0;
               cairo_set_source_rgba(cr, layer.r / 255.0, layer.g / 255.0, layer.b / 255.0,
                                     layer.a / 255.0 * alpha);
-              show_or_fill(cr, one, real_text);
+              show_or_fill(cr, run.font, one, real_text);
             } else {
-              with_paint(cr, paint, [&] { show_or_fill(cr, one, real_text); });
+              with_paint(cr, paint, [&] { show_or_fill(cr, run.font, one, real_text); });
             }
           }
           continue;

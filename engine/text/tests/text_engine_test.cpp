@@ -429,6 +429,85 @@ TEST(TextEngineDraw, DecorationsStrokeAndShader) {
   EXPECT_NEAR(static_cast<int>((shaded.at(40, 70) >> 8) & 0xFF), 128, 2);
 }
 
+TEST(TextEngineDraw, RasterGlyphsMatchTheOutlines) {
+  const TextEngine engine;
+  TextChunk chunk;
+  chunk.x = 7.3;
+  chunk.y = 40.6;
+  chunk.runs.push_back(run_of("Quartz \xD9\x84\xD8\xA7 fig", font_req("DejaVu Sans", 23)));
+  struct Case {
+    double scale;
+    bool clip;
+  };
+  // The large scale takes glyphs beyond the mask size: those are filled as outlines.
+  for (const Case& c : std::vector<Case>{{1, false}, {1.7, false}, {1, true}, {14, false}}) {
+    Canvas drawn(300, 100);
+    Canvas filled(300, 100);
+    for (Canvas* canvas : {&drawn, &filled}) {
+      if (c.scale != 1) {
+        // Keep the chunk's origin at (10, 90) on the canvas.
+        cairo_translate(canvas->cr, 10 - chunk.x * c.scale, 90 - chunk.y * c.scale);
+        cairo_scale(canvas->cr, c.scale, c.scale);
+      }
+      if (c.clip) {
+        cairo_rectangle(canvas->cr, 50, 0, 40, 100);
+        cairo_clip(canvas->cr);
+      }
+    }
+    EXPECT_EQ(engine.draw(drawn.cr, {chunk}), 1);
+    for (const auto& o : engine.outline({chunk})) {
+      for (const auto& seg : o.path.segs) {
+        switch (seg.kind) {
+          case SegKind::MoveTo:
+            cairo_move_to(filled.cr, seg.pts[0].x, seg.pts[0].y);
+            break;
+          case SegKind::LineTo:
+            cairo_line_to(filled.cr, seg.pts[0].x, seg.pts[0].y);
+            break;
+          case SegKind::QuadTo: {
+            double x0 = 0, y0 = 0;
+            cairo_get_current_point(filled.cr, &x0, &y0);
+            const auto& q = seg.pts;
+            cairo_curve_to(filled.cr, x0 + 2.0 / 3 * (q[0].x - x0), y0 + 2.0 / 3 * (q[0].y - y0),
+                           q[1].x + 2.0 / 3 * (q[0].x - q[1].x),
+                           q[1].y + 2.0 / 3 * (q[0].y - q[1].y), q[1].x, q[1].y);
+            break;
+          }
+          case SegKind::CubicTo:
+            cairo_curve_to(filled.cr, seg.pts[0].x, seg.pts[0].y, seg.pts[1].x, seg.pts[1].y,
+                           seg.pts[2].x, seg.pts[2].y);
+            break;
+          case SegKind::Close:
+            cairo_close_path(filled.cr);
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    cairo_fill(filled.cr);
+    long total = 0;
+    int worst = 0;
+    long inked = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        const int d = std::abs(drawn.alpha(x, y) - filled.alpha(x, y));
+        total += d;
+        worst = std::max(worst, d);
+        inked += filled.alpha(x, y) > 0;
+      }
+    }
+    EXPECT_GT(inked, 100) << c.scale;
+    // Quarter-pixel placement: edges may differ a little, never by whole pixels.
+    EXPECT_LT(worst, 100) << c.scale;
+    EXPECT_LT(static_cast<double>(total) / static_cast<double>(inked), 20) << c.scale;
+    if (c.clip) {
+      EXPECT_EQ(drawn.alpha(49, 30), 0);
+      EXPECT_EQ(drawn.alpha(91, 30), 0);
+    }
+  }
+}
+
 TEST(TextEngineDraw, PdfOutputKeepsRealText) {
   const TextEngine engine;
   std::string pdf;
