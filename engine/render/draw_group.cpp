@@ -272,8 +272,19 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
     use_layer = true;
   }
 
-  // The `use` element's own clip path and mask go here, around its content, once clipping and
-  // masks land.
+  // The `use` element's own clip path and mask wrap its content, like a group's (the hooks draw
+  // nothing until clipping and masks land).
+  bool use_clip = false;
+  if (attr_set(node, "clip-path") && ctx.id_map != nullptr) {
+    auto it = ctx.id_map->find(read_paint(trim_whitespace(node.attr("clip-path"))).server_id);
+    if (it != ctx.id_map->end() && it->second->kind == ElementKind::clipPath) {
+      canvas.save();
+      use_clip = true;
+      if (applyClip(ctx, *it->second, Rect{})) ++stats.clips_applied;
+    }
+  }
+  MaskScope use_mask;
+  if (!ctx.outline_mode && attr_set(node, "mask")) use_mask = beginMask(ctx, node, Rect{});
 
   const bool viewport = target->kind == ElementKind::svg ||
                         (target->kind == ElementKind::unknown &&
@@ -311,6 +322,8 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
     if (target_layer) canvas.restore();
   }
 
+  endMask(ctx, use_mask);
+  if (use_clip) canvas.restore();
   if (use_layer) canvas.restore();
   canvas.restore();
   ++stats.uses_drawn;

@@ -471,11 +471,22 @@ std::size_t count_elements(const Node& node) {
 
 RenderStats SceneRenderer::renderImpl(
     Canvas* canvas, const Rect& rect, const IdSet* ids, SelFilterMode mode, const PaintOrder* order,
-    int lo, int hi, const ViewRenderParams* /*params: raster units come later*/) const {
+    int lo, int hi, const ViewRenderParams* params /* raster units come later */) const {
   RenderStats stats;
   if (canvas == nullptr) return stats;
   const Node* svg = findSvgRoot(*root_);
   if (svg == nullptr) return stats;
+  if (dynamic_cast<CairoCanvas*>(canvas) != nullptr) {
+    // Drawn through a list: a layer then covers only the device box its content reaches,
+    // instead of everything the clip allows.
+    DrawList list;
+    {
+      RecordingCanvas recorder(list, canvas->total_matrix());
+      stats = renderImpl(&recorder, rect, ids, mode, order, lo, hi, params);
+    }
+    list.replay(*canvas, Rect{});
+    return stats;
+  }
   sync_with_scene();
 
   IdMap id_map;

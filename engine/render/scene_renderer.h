@@ -1,6 +1,7 @@
 // The scene renderer: draws the document tree below a root node into a canvas, whole, limited to
-// a view, or filtered to a selection. A render walks the tree once; for speed it may record into
-// a DrawList that is then replayed in tiles on several threads (render_*_parallel).
+// a view, or filtered to a selection. A render walks the tree once into a DrawList (layers are
+// then bounded by what they hold) and replays it: into the caller's canvas, or in tiles of an
+// image on several threads (render_*_parallel).
 #pragma once
 
 #include <cairo.h>

@@ -459,3 +459,50 @@ TEST(SceneRenderer, ParallelRenderMatchesSingleThreaded) {
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+TEST(SceneRendererModes, OutlineModeDrawsBlackWireframes) {
+  const Document doc = parse(
+      svg("<rect x='20' y='20' width='60' height='60' fill='red' stroke='blue' stroke-width='9' "
+          "opacity='0.3' style='mix-blend-mode:screen'/>"));
+  SceneRenderer r(doc.root);
+  r.outline_mode = true;
+  r.outline_width = 2;
+  CairoSurface image = make_image_surface(100, 100);
+  RenderStats stats;
+  {
+    CairoContext cr(cairo_create(image.get()));
+    CairoCanvas c(cr.get());
+    stats = r.render_full(&c, Rect{});
+  }
+  EXPECT_EQ(stats.layers, 0);
+  EXPECT_EQ(stats.shapes_drawn, 1);
+  EXPECT_EQ(pixel(image.get(), 50, 50), 0u);           // no fill
+  EXPECT_EQ(pixel(image.get(), 20, 50), 0xFF000000u);  // the outline, opaque black
+  EXPECT_EQ(pixel(image.get(), 16, 50), 0u);           // not the stroke's width
+}
+
+TEST(SceneRendererModes, FlatOutputFoldsOpacityIntoALoneGradient) {
+  const std::string defs =
+      "<defs><linearGradient id='g'><stop offset='0'/></linearGradient></defs>";
+  auto layers = [&](const std::string& shape, bool flat) {
+    const Document doc = parse(svg(defs + shape));
+    SceneRenderer r(doc.root);
+    r.set_flat_output(flat);
+    CairoSurface image = make_image_surface(10, 10);
+    CairoContext cr(cairo_create(image.get()));
+    CairoCanvas c(cr.get());
+    return r.render_full(&c, Rect{}).layers;
+  };
+  const std::string fill_only = "<rect width='5' height='5' fill='url(#g)' opacity='0.5'/>";
+  const std::string with_stroke =
+      "<rect width='5' height='5' fill='url(#g)' stroke='red' opacity='0.5'/>";
+  EXPECT_EQ(layers(fill_only, true), 0);
+  EXPECT_EQ(layers(fill_only, false), 1);
+  EXPECT_EQ(layers(with_stroke, true), 1);
+}
+
+}  // namespace
+}  // namespace svgscene
