@@ -1,0 +1,199 @@
+#include "document/structure_helpers.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "document/layers.h"
+#include "document/node_builders.h"
+#include "scene/writer.h"
+
+namespace svgscene {
+
+namespace {
+
+bool is_trim_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim4(std::string_view s) {
+  while (!s.empty() && is_trim_char(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_trim_char(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Calls `fn(declaration)` for each piece of `style` between semicolons.
+template <typename Fn>
+void for_each_declaration(std::string_view style, Fn fn) {
+  std::size_t start = 0;
+  while (true) {
+    std::size_t semi = style.find(';', start);
+    fn(style.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> sort_by_document_order(const Scene& scene,
+                                                  const std::vector<std::uint64_t>& nids) {
+  std::vector<std::uint64_t> all;
+  collect_descendant_nids(scene.root(), all);
+  std::unordered_map<std::uint64_t, std::size_t> position;
+  position.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) position.emplace(all[i], i);  // first one counts
+  auto pos = [&](std::uint64_t id) {
+    auto it = position.find(id);
+    return it == position.end() ? all.size() : it->second;
+  };
+  std::vector<std::uint64_t> out = nids;
+  std::stable_sort(out.begin(), out.end(),
+                   [&](std::uint64_t a, std::uint64_t b) { return pos(a) < pos(b); });
+  return out;
+}
+
+std::vector<std::uint64_t> resolved_elements(const Scene& scene,
+                                             const std::vector<std::uint64_t>& nids) {
+  std::vector<std::uint64_t> out;
+  std::unordered_set<std::uint64_t> seen;
+  for (std::uint64_t id : nids) {
+    const Node* n = scene.find(id);
+    if (!n || !n->is_element()) continue;
+    if (seen.insert(id).second) out.push_back(id);
+  }
+  return out;
+}
+
+bool is_clip_or_mask_group(const Node& node) {
+  if (!node.is_element() || localName(node.tag) != "g") return false;
+  return !clip_path_ref(node).empty() || !mask_ref(node).empty();
+}
+
+std::string presentation_value(const Node& node, std::string_view name) {
+  const std::string style = node.attr("style");
+  if (!style.empty()) {
+    std::string v = style_property(style, name);
+    if (!v.empty()) return v;
+  }
+  return std::string(trim4(node.attr(name)));
+}
+
+std::string style_property(std::string_view style, std::string_view name) {
+  std::optional<std::string> found;
+  for_each_declaration(style, [&](std::string_view decl) {
+    if (found) return;
+    std::size_t colon = decl.find(':');
+    if (colon == std::string_view::npos) return;
+    if (trim4(decl.substr(0, colon)) == name) found = std::string(trim4(decl.substr(colon + 1)));
+  });
+  return found.value_or(std::string());
+}
+
+std::string style_set_property(std::string_view style, std::string_view name,
+                               const std::optional<std::string>& value) {
+  std::string out;
+  bool written = false;
+  auto append = [&](std::string_view piece) {
+    if (!out.empty()) out += "; ";
+    out += piece;
+  };
+  auto append_own = [&] {
+    std::string decl(name);
+    decl += ": ";
+    decl += *value;
+    append(decl);
+    written = true;
+  };
+  for_each_declaration(style, [&](std::string_view decl) {
+    std::size_t colon = decl.find(':');
+    std::string_view key = colon == std::string_view::npos ? std::string_view()
+                                                           : trim4(decl.substr(0, colon));
+    if (colon != std::string_view::npos && key == name) {
+      if (value && !written) append_own();
+      return;
+    }
+    std::string_view whole = trim4(decl);
+    if (!whole.empty()) append(whole);
+  });
+  if (value && !written) append_own();
+  return out;
+}
+
+std::string url_ref_id(std::string_view value) {
+  if (value.find("url(") == std::string_view::npos) return {};
+  std::size_t hash = value.find('#');
+  if (hash == std::string_view::npos) return {};
+  std::size_t end = hash + 1;
+  while (end < value.size()) {
+    char c = value[end];
+    if (c == ' ' || c == '"' || c == '\'' || c == ')') break;
+    ++end;
+  }
+  return std::string(value.substr(hash + 1, end - hash - 1));
+}
+
+std::string clip_path_ref(const Node& node) {
+  return url_ref_id(presentation_value(node, "clip-path"));
+}
+
+std::string mask_ref(const Node& node) { return url_ref_id(presentation_value(node, "mask")); }
+
+std::string matrix_string(const Mat3& m) {
+  std::string out = "matrix(";
+  const double v[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+  for (int i = 0; i < 6; ++i) {
+    if (i) out += ',';
+    out += js_number_to_string(v[i]);
+  }
+  out += ')';
+  return out;
+}
+
+const Node* document_root_element(const Node& root) {
+  const Node* first = nullptr;
+  for (const Node& c : root.children) {
+    if (!c.is_element()) continue;
+    if (c.kind == ElementKind::svg) return &c;
+    if (!first) first = &c;
+  }
+  return first;
+}
+
+std::uint64_t find_defs(const Scene& scene) {
+  const Node* svg = document_root_element(scene.root());
+  if (!svg) return 0;
+  for (const Node& c : svg->children) {
+    if (c.is_element() && localName(c.tag) == "defs") return c.nid;
+  }
+  return 0;
+}
+
+std::uint64_t open_for_children(Scene& scene, Transaction& tx, std::uint64_t nid) {
+  const Node* node = scene.find(nid);
+  if (!node) return 0;
+  if (!node->is_element() || !node->self_closing) return nid;
+  std::size_t index = 0;
+  const Node* parent = locate_in_parent(scene.root(), nid, index);
+  if (!parent) return nid;
+  const std::uint64_t parent_nid = parent->nid;
+  Node open = *node;
+  reopen_element(open);
+  tx.remove(nid);
+  return tx.insert(parent_nid, index, std::move(open));
+}
+
+std::uint64_t ensure_defs(Scene& scene, Transaction& tx) {
+  if (std::uint64_t defs = find_defs(scene)) return open_for_children(scene, tx, defs);
+  const Node* svg = document_root_element(scene.root());
+  if (!svg) return 0;
+  const std::uint64_t svg_nid = open_for_children(scene, tx, svg->nid);
+  if (!svg_nid) return 0;
+  return tx.insert(svg_nid, 0, make_element("defs"));
+}
+
+std::optional<double> leading_number(std::string_view text) {
+  double v = 0;
+  if (read_c_double(text, v) == 0) return std::nullopt;
+  return v;
+}
+
+}  // namespace svgscene
