@@ -25,18 +25,21 @@ template <typename Fn>
 void for_pixels(FilterImage& img, const PixelRect& area_in, RowPool* pool, Fn&& fn) {
   const PixelRect area = area_in.intersect(img.bounds());
   if (area.empty()) return;
-  run_rows(pool, area.height(), [&](int b, int e) {
-    for (int y = area.y0 + b; y < area.y0 + e; ++y) {
-      std::uint32_t* r = img.row(y);
-      for (int x = area.x0; x < area.x1; ++x) {
-        if (pixel_a(r[x]) == 0) {
-          r[x] = 0;
-          continue;
+  run_rows(
+      pool, area.height(),
+      [&](int b, int e) {
+        for (int y = area.y0 + b; y < area.y0 + e; ++y) {
+          std::uint32_t* r = img.row(y);
+          for (int x = area.x0; x < area.x1; ++x) {
+            if (pixel_a(r[x]) == 0) {
+              r[x] = 0;
+              continue;
+            }
+            fn(x, y, r[x]);
+          }
         }
-        fn(x, y, r[x]);
-      }
-    }
-  }, 16);
+      },
+      16);
 }
 
 struct Unpremul {

@@ -86,11 +86,13 @@ void FilterImage::clear_outside(const PixelRect& keep) {
 }
 
 void FilterImage::copy_from(const unsigned char* data, int stride) {
-  for (int y = 0; y < h_; ++y) std::memcpy(row(y), data + std::size_t(y) * stride, std::size_t(w_) * 4);
+  for (int y = 0; y < h_; ++y)
+    std::memcpy(row(y), data + std::size_t(y) * stride, std::size_t(w_) * 4);
 }
 
 void FilterImage::copy_to(unsigned char* data, int stride) const {
-  for (int y = 0; y < h_; ++y) std::memcpy(data + std::size_t(y) * stride, row(y), std::size_t(w_) * 4);
+  for (int y = 0; y < h_; ++y)
+    std::memcpy(data + std::size_t(y) * stride, row(y), std::size_t(w_) * 4);
 }
 
 std::uint32_t premultiply_argb(std::uint32_t argb) {

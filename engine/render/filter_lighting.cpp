@@ -47,84 +47,88 @@ void lighting(const FilterImage& in, FilterImage& out, const LightingParams& p,
   const double exponent = p.specular ? std::clamp(p.exponent, 1.0, 128.0) : 1.0;
   auto alpha = [&](int x, int y) { return pixel_a(in.row(y)[x]) / 255.0; };
 
-  run_rows(pool, area.height(), [&](int rb, int re) {
-    for (int y = area.y0 + rb; y < area.y0 + re; ++y) {
-      const bool up = y > 0;
-      const bool down = y < h - 1;
-      const int yu = up ? y - 1 : y;
-      const int yd = down ? y + 1 : y;
-      std::uint32_t* o = out.row(y);
-      for (int x = area.x0; x < area.x1; ++x) {
-        const bool left = x > 0;
-        const bool right = x < w - 1;
-        const int xl = left ? x - 1 : x;
-        const int xr = right ? x + 1 : x;
-        // Sobel over the rows (columns) that exist, weights 1-2-1; a one-sided difference doubles
-        // the factor, as the model's edge kernels do.
-        double gx = 2 * (alpha(xr, y) - alpha(xl, y));
-        double wx = 2;
-        if (up) {
-          gx += alpha(xr, yu) - alpha(xl, yu);
-          wx += 1;
-        }
-        if (down) {
-          gx += alpha(xr, yd) - alpha(xl, yd);
-          wx += 1;
-        }
-        double gy = 2 * (alpha(x, yd) - alpha(x, yu));
-        double wy = 2;
-        if (left) {
-          gy += alpha(xl, yd) - alpha(xl, yu);
-          wy += 1;
-        }
-        if (right) {
-          gy += alpha(xr, yd) - alpha(xr, yu);
-          wy += 1;
-        }
-        const double fx = ((left && right) ? 1.0 : 2.0) / wx;
-        const double fy = ((up && down) ? 1.0 : 2.0) / wy;
-        double n[3] = {-ss * fx * gx, -ss * fy * gy, 1};
-        normalize(n);
+  run_rows(
+      pool, area.height(),
+      [&](int rb, int re) {
+        for (int y = area.y0 + rb; y < area.y0 + re; ++y) {
+          const bool up = y > 0;
+          const bool down = y < h - 1;
+          const int yu = up ? y - 1 : y;
+          const int yd = down ? y + 1 : y;
+          std::uint32_t* o = out.row(y);
+          for (int x = area.x0; x < area.x1; ++x) {
+            const bool left = x > 0;
+            const bool right = x < w - 1;
+            const int xl = left ? x - 1 : x;
+            const int xr = right ? x + 1 : x;
+            // Sobel over the rows (columns) that exist, weights 1-2-1; a one-sided difference
+            // doubles the factor, as the model's edge kernels do.
+            double gx = 2 * (alpha(xr, y) - alpha(xl, y));
+            double wx = 2;
+            if (up) {
+              gx += alpha(xr, yu) - alpha(xl, yu);
+              wx += 1;
+            }
+            if (down) {
+              gx += alpha(xr, yd) - alpha(xl, yd);
+              wx += 1;
+            }
+            double gy = 2 * (alpha(x, yd) - alpha(x, yu));
+            double wy = 2;
+            if (left) {
+              gy += alpha(xl, yd) - alpha(xl, yu);
+              wy += 1;
+            }
+            if (right) {
+              gy += alpha(xr, yd) - alpha(xr, yu);
+              wy += 1;
+            }
+            const double fx = ((left && right) ? 1.0 : 2.0) / wx;
+            const double fy = ((up && down) ? 1.0 : 2.0) / wy;
+            double n[3] = {-ss * fx * gx, -ss * fy * gy, 1};
+            normalize(n);
 
-        double l[3];
-        double cr = lr, cg = lg, cb = lb;
-        if (light.kind == LightSource::Kind::distant) {
-          l[0] = light.direction[0];
-          l[1] = light.direction[1];
-          l[2] = light.direction[2];
-        } else {
-          const double z = ss * alpha(x, y);
-          l[0] = light.position[0] - x;
-          l[1] = light.position[1] - y;
-          l[2] = light.position[2] - z;
-          normalize(l);
-          if (light.kind == LightSource::Kind::spot) {
-            const double minus_ls = -(l[0] * spot_dir[0] + l[1] * spot_dir[1] + l[2] * spot_dir[2]);
-            if (minus_ls < cos_cone || minus_ls <= 0) {
-              cr = cg = cb = 0;
+            double l[3];
+            double cr = lr, cg = lg, cb = lb;
+            if (light.kind == LightSource::Kind::distant) {
+              l[0] = light.direction[0];
+              l[1] = light.direction[1];
+              l[2] = light.direction[2];
             } else {
-              const double f = std::pow(minus_ls, light.spot_exponent);
-              cr *= f;
-              cg *= f;
-              cb *= f;
+              const double z = ss * alpha(x, y);
+              l[0] = light.position[0] - x;
+              l[1] = light.position[1] - y;
+              l[2] = light.position[2] - z;
+              normalize(l);
+              if (light.kind == LightSource::Kind::spot) {
+                const double minus_ls =
+                    -(l[0] * spot_dir[0] + l[1] * spot_dir[1] + l[2] * spot_dir[2]);
+                if (minus_ls < cos_cone || minus_ls <= 0) {
+                  cr = cg = cb = 0;
+                } else {
+                  const double f = std::pow(minus_ls, light.spot_exponent);
+                  cr *= f;
+                  cg *= f;
+                  cb *= f;
+                }
+              }
+            }
+            if (!p.specular) {
+              const double nl = std::max(0.0, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
+              const double k = p.constant * nl;
+              o[x] = pack_argb(255, to_byte(k * cr), to_byte(k * cg), to_byte(k * cb));
+            } else {
+              double hv[3] = {l[0], l[1], l[2] + 1};
+              normalize(hv);
+              const double nh = std::max(0.0, n[0] * hv[0] + n[1] * hv[1] + n[2] * hv[2]);
+              const double k = p.constant * std::pow(nh, exponent);
+              const std::uint32_t r = to_byte(k * cr), g = to_byte(k * cg), b = to_byte(k * cb);
+              o[x] = pack_argb(std::max({r, g, b}), r, g, b);
             }
           }
         }
-        if (!p.specular) {
-          const double nl = std::max(0.0, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
-          const double k = p.constant * nl;
-          o[x] = pack_argb(255, to_byte(k * cr), to_byte(k * cg), to_byte(k * cb));
-        } else {
-          double hv[3] = {l[0], l[1], l[2] + 1};
-          normalize(hv);
-          const double nh = std::max(0.0, n[0] * hv[0] + n[1] * hv[1] + n[2] * hv[2]);
-          const double k = p.constant * std::pow(nh, exponent);
-          const std::uint32_t r = to_byte(k * cr), g = to_byte(k * cg), b = to_byte(k * cb);
-          o[x] = pack_argb(std::max({r, g, b}), r, g, b);
-        }
-      }
-    }
-  }, 8);
+      },
+      8);
 }
 
 }  // namespace svgscene

@@ -1,9 +1,10 @@
 // Colour-space conversion and the colour and compositing primitives.
+#include "render/filter_ops.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "render/cairo_owner.h"
-#include "render/filter_ops.h"
 
 namespace svgscene {
 namespace {
@@ -53,9 +54,12 @@ CairoSurface rows_surface(const FilterImage& img, int y0, int y1) {
 template <typename Fn>
 void for_rows(const PixelRect& area, RowPool* pool, Fn&& fn) {
   if (area.empty()) return;
-  run_rows(pool, area.height(), [&](int b, int e) {
-    for (int i = b; i < e; ++i) fn(area.y0 + i);
-  }, 16);
+  run_rows(
+      pool, area.height(),
+      [&](int b, int e) {
+        for (int i = b; i < e; ++i) fn(area.y0 + i);
+      },
+      16);
 }
 
 }  // namespace
@@ -89,7 +93,8 @@ void convert_color_space_into(const FilterImage& src, FilterImage& dst, FilterCo
           last_out = pack_argb(255, lut[pixel_r(p)], lut[pixel_g(p)], lut[pixel_b(p)]);
         } else {
           const std::uint32_t u = unpremultiply_argb(p);
-          last_out = premultiply_argb(pack_argb(a, lut[pixel_r(u)], lut[pixel_g(u)], lut[pixel_b(u)]));
+          last_out =
+              premultiply_argb(pack_argb(a, lut[pixel_r(u)], lut[pixel_g(u)], lut[pixel_b(u)]));
         }
       }
       d[x] = last_out;
@@ -125,30 +130,34 @@ void copy_area(const FilterImage& in, FilterImage& out, const PixelRect& area_in
 
 void composite_with_operator(const FilterImage& bg, const FilterImage& fg, FilterImage& out,
                              cairo_operator_t op, const PixelRect& area_in, RowPool* pool) {
-  const PixelRect area = area_in.intersect(out.bounds()).intersect(bg.bounds()).intersect(fg.bounds());
+  const PixelRect area =
+      area_in.intersect(out.bounds()).intersect(bg.bounds()).intersect(fg.bounds());
   if (area.empty()) return;
-  run_rows(pool, area.height(), [&](int b, int e) {
-    const int y0 = area.y0 + b;
-    const int y1 = area.y0 + e;
-    for (int y = y0; y < y1; ++y) {
-      std::memcpy(out.row(y) + area.x0, bg.row(y) + area.x0, std::size_t(area.width()) * 4);
-    }
-    CairoSurface dst = rows_surface(out, y0, y1);
-    CairoSurface src = rows_surface(fg, y0, y1);
-    if (!dst || !src) return;
-    CairoContext cr(cairo_create(dst.get()));
-    cairo_rectangle(cr.get(), area.x0, 0, area.width(), y1 - y0);
-    cairo_clip(cr.get());
-    cairo_set_operator(cr.get(), op);
-    cairo_set_source_surface(cr.get(), src.get(), 0, 0);
-    cairo_paint(cr.get());
-    cr.reset();
-    cairo_surface_flush(dst.get());
-  }, 16);
+  run_rows(
+      pool, area.height(),
+      [&](int b, int e) {
+        const int y0 = area.y0 + b;
+        const int y1 = area.y0 + e;
+        for (int y = y0; y < y1; ++y) {
+          std::memcpy(out.row(y) + area.x0, bg.row(y) + area.x0, std::size_t(area.width()) * 4);
+        }
+        CairoSurface dst = rows_surface(out, y0, y1);
+        CairoSurface src = rows_surface(fg, y0, y1);
+        if (!dst || !src) return;
+        CairoContext cr(cairo_create(dst.get()));
+        cairo_rectangle(cr.get(), area.x0, 0, area.width(), y1 - y0);
+        cairo_clip(cr.get());
+        cairo_set_operator(cr.get(), op);
+        cairo_set_source_surface(cr.get(), src.get(), 0, 0);
+        cairo_paint(cr.get());
+        cr.reset();
+        cairo_surface_flush(dst.get());
+      },
+      16);
 }
 
-void composite_arithmetic(const FilterImage& i1, const FilterImage& i2, FilterImage& out,
-                          double k1, double k2, double k3, double k4, const PixelRect& area_in,
+void composite_arithmetic(const FilterImage& i1, const FilterImage& i2, FilterImage& out, double k1,
+                          double k2, double k3, double k4, const PixelRect& area_in,
                           RowPool* pool) {
   const PixelRect area = area_in.intersect(out.bounds());
   const double inv = 1.0 / 255;
@@ -190,9 +199,9 @@ void merge_over(FilterImage& dst, const FilterImage& src, const PixelRect& area_
       } else if (sa != 0 || sp != 0) {
         const std::uint32_t dp = d[x];
         const std::uint32_t k = 255 - sa;
-        d[x] = pack_argb(sa + div255(pixel_a(dp) * k), pixel_r(sp) + div255(pixel_r(dp) * k),
-                         pixel_g(sp) + div255(pixel_g(dp) * k),
-                         pixel_b(sp) + div255(pixel_b(dp) * k));
+        d[x] =
+            pack_argb(sa + div255(pixel_a(dp) * k), pixel_r(sp) + div255(pixel_r(dp) * k),
+                      pixel_g(sp) + div255(pixel_g(dp) * k), pixel_b(sp) + div255(pixel_b(dp) * k));
       }
     }
   });
@@ -242,8 +251,8 @@ void component_transfer(const FilterImage& in, FilterImage& out, const TransferT
   const PixelRect area = area_in.intersect(out.bounds());
   auto apply = [&t](std::uint32_t p) {
     const std::uint32_t u = unpremultiply_argb(p);
-    return premultiply_argb(pack_argb(t[3][pixel_a(u)], t[0][pixel_r(u)], t[1][pixel_g(u)],
-                                      t[2][pixel_b(u)]));
+    return premultiply_argb(
+        pack_argb(t[3][pixel_a(u)], t[0][pixel_r(u)], t[1][pixel_g(u)], t[2][pixel_b(u)]));
   };
   for_rows(area, pool, [&](int y) {
     const std::uint32_t* s = in.row(y);

@@ -39,9 +39,8 @@ void copy_area(const FilterImage& in, FilterImage& out, const PixelRect& area);
 void composite_with_operator(const FilterImage& bg, const FilterImage& fg, FilterImage& out,
                              cairo_operator_t op, const PixelRect& area, RowPool* pool);
 // out = k1·i1·i2 + k2·i1 + k3·i2 + k4 per premultiplied channel, clamped to [0, 1] and to alpha.
-void composite_arithmetic(const FilterImage& i1, const FilterImage& i2, FilterImage& out,
-                          double k1, double k2, double k3, double k4, const PixelRect& area,
-                          RowPool* pool);
+void composite_arithmetic(const FilterImage& i1, const FilterImage& i2, FilterImage& out, double k1,
+                          double k2, double k3, double k4, const PixelRect& area, RowPool* pool);
 // dst = src over dst within `area`.
 void merge_over(FilterImage& dst, const FilterImage& src, const PixelRect& area, RowPool* pool);
 // Four rows (red, green, blue, alpha outputs) of five (r, g, b, a, offset) over unpremultiplied
@@ -117,8 +116,8 @@ struct TurbulenceParams {
 // Fills `area` with the noise of the SVG reference Perlin code, sampled at each pixel's user-space
 // position; (origin_x, origin_y) is the filter-pixel position of the image's top-left pixel.
 // The values are colour channels of the space the caller tags the image with.
-void turbulence(FilterImage& out, const TurbulenceParams& p, const FilterSpace& space,
-                int origin_x, int origin_y, const PixelRect& area, RowPool* pool);
+void turbulence(FilterImage& out, const TurbulenceParams& p, const FilterSpace& space, int origin_x,
+                int origin_y, const PixelRect& area, RowPool* pool);
 // The reference noise value of one channel (0 red ... 3 alpha) at a user-space point, for tests.
 double turbulence_value(const TurbulenceParams& p, int channel, double x, double y);
 
@@ -137,8 +136,8 @@ struct LightSource {
 struct LightingParams {
   bool specular = false;
   double surface_scale = 1;
-  double constant = 1;  // kd or ks
-  double exponent = 1;  // specular only
+  double constant = 1;               // kd or ks
+  double exponent = 1;               // specular only
   std::uint32_t color = 0xFFFFFFFF;  // non-premultiplied, already in the working colour space
   LightSource light;
 };

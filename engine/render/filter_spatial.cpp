@@ -25,7 +25,8 @@ std::int64_t box_size(double sigma) {
 // 2^24 (windows of at most 65793 pixels; longer ones go through double), so this is exact to
 // well under a step, and the line and strip passes share it so both axes round alike.
 inline std::uint32_t box_mean(std::int32_t sum, float inv) {
-  return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<float>(sum) * inv + 0.5f));
+  return static_cast<std::uint32_t>(
+      static_cast<std::int32_t>(static_cast<float>(sum) * inv + 0.5f));
 }
 
 // Windows longer than this use the double path (a float would no longer hold every sum).
@@ -77,7 +78,8 @@ void box_pass(const std::uint32_t* src, std::uint32_t* dst, int n, std::int64_t 
   for (int i = 0; i < n; ++i) {
     std::uint32_t out = 0;
     for (int c = 0; c < 4; ++c) {
-      out |= std::min<std::uint32_t>(255, static_cast<std::uint32_t>(double(s[c]) * dinv + 0.5)) << (8 * c);
+      out |= std::min<std::uint32_t>(255, static_cast<std::uint32_t>(double(s[c]) * dinv + 0.5))
+             << (8 * c);
     }
     dst[i] = out;
     if (i + hi + 1 < n) add_px(src[i + hi + 1], 1);
@@ -288,10 +290,14 @@ void gaussian_blur(const FilterImage& in, FilterImage& out, double sigma_x, doub
   auto tmp_img = FilterImage::make(w, rows.height());
   if (!tmp_img) return;
   FilterImage& tmp = *tmp_img;
-  run_rows(pool, rows.height(), [&](int b, int e) {
-    std::vector<std::uint32_t> scratch(static_cast<std::size_t>(w));
-    for (int i = b; i < e; ++i) bx.apply_from(in.row(rows.y0 + i), tmp.row(i), scratch.data(), w);
-  }, 8);
+  run_rows(
+      pool, rows.height(),
+      [&](int b, int e) {
+        std::vector<std::uint32_t> scratch(static_cast<std::size_t>(w));
+        for (int i = b; i < e; ++i)
+          bx.apply_from(in.row(rows.y0 + i), tmp.row(i), scratch.data(), w);
+      },
+      8);
   const int n = rows.height();
   // The strip passes hold sums in floats: windows up to kFloatBox pixels.
   if (!by.active() || !by.weights.empty() || by.d <= kFloatBox) {
@@ -302,10 +308,12 @@ void gaussian_blur(const FilterImage& in, FilterImage& out, double sigma_x, doub
         const int x0 = area.x0 + s * kVS;
         const int sw = std::min(kVS, area.x1 - x0);
         if (sw < kVS) std::fill(a.begin(), a.end(), 0);
-        for (int i = 0; i < n; ++i) std::memcpy(a.data() + std::size_t(i) * kVB, tmp.row(i) + x0, std::size_t(sw) * 4);
+        for (int i = 0; i < n; ++i)
+          std::memcpy(a.data() + std::size_t(i) * kVB, tmp.row(i) + x0, std::size_t(sw) * 4);
         blur_strip(by, a.data(), t.data(), n);
         for (int y = area.y0; y < area.y1; ++y) {
-          std::memcpy(out.row(y) + x0, a.data() + std::size_t(y - rows.y0) * kVB, std::size_t(sw) * 4);
+          std::memcpy(out.row(y) + x0, a.data() + std::size_t(y - rows.y0) * kVB,
+                      std::size_t(sw) * 4);
         }
       }
     });
@@ -340,9 +348,11 @@ void drop_shadow(const FilterImage& in, FilterImage& out, int dx, int dy, double
   auto alpha_img = FilterImage::make(in.width(), in.height());
   auto blurred = FilterImage::make(in.width(), in.height());
   if (!alpha_img || !blurred) return;
-  const PixelRect need = area.translate(-std::int64_t(dx), -std::int64_t(dy)).intersect(in.bounds());
+  const PixelRect need =
+      area.translate(-std::int64_t(dx), -std::int64_t(dy)).intersect(in.bounds());
   const PixelRect src = need.inflate(blur_reach(sigma_x), blur_reach(sigma_y), blur_reach(sigma_x),
-                                     blur_reach(sigma_y)).intersect(in.bounds());
+                                     blur_reach(sigma_y))
+                            .intersect(in.bounds());
   for (int y = src.y0; y < src.y1; ++y) {
     const std::uint32_t* s = in.row(y);
     std::uint32_t* d = alpha_img->row(y);
@@ -353,17 +363,20 @@ void drop_shadow(const FilterImage& in, FilterImage& out, int dx, int dy, double
   // Colour the shadow by its alpha, then draw the input over it.
   const std::uint32_t ca = pixel_a(color), cr = pixel_r(color), cg = pixel_g(color),
                       cb = pixel_b(color);
-  run_rows(pool, area.height(), [&](int b, int e) {
-    for (int y = area.y0 + b; y < area.y0 + e; ++y) {
-      std::uint32_t* o = out.row(y);
-      for (int x = area.x0; x < area.x1; ++x) {
-        const std::uint32_t a = pixel_a(o[x]);
-        o[x] = a ? pack_argb((ca * a + 127) / 255, (cr * a + 127) / 255, (cg * a + 127) / 255,
-                             (cb * a + 127) / 255)
-                 : 0;
-      }
-    }
-  }, 16);
+  run_rows(
+      pool, area.height(),
+      [&](int b, int e) {
+        for (int y = area.y0 + b; y < area.y0 + e; ++y) {
+          std::uint32_t* o = out.row(y);
+          for (int x = area.x0; x < area.x1; ++x) {
+            const std::uint32_t a = pixel_a(o[x]);
+            o[x] = a ? pack_argb((ca * a + 127) / 255, (cr * a + 127) / 255, (cg * a + 127) / 255,
+                                 (cb * a + 127) / 255)
+                     : 0;
+          }
+        }
+      },
+      16);
   merge_over(out, in, area, pool);
 }
 
@@ -403,7 +416,8 @@ void morph_line(const std::uint32_t* src, std::uint32_t* dst, int n, int r, bool
         (i == len - 1 || (i + 1) % k == 0) ? v : bytewise(hbuf[std::size_t(i + 1)], v, dilate);
   }
   // Window of output i in padded coordinates: [i, i + 2r].
-  for (int i = 0; i < n; ++i) dst[i] = bytewise(hbuf[std::size_t(i)], g[std::size_t(i + 2 * r)], dilate);
+  for (int i = 0; i < n; ++i)
+    dst[i] = bytewise(hbuf[std::size_t(i)], g[std::size_t(i + 2 * r)], dilate);
 }
 
 }  // namespace
@@ -419,14 +433,19 @@ void morphology(const FilterImage& in, FilterImage& out, bool dilate, int rx, in
   auto tmp_img = FilterImage::make(w, rows.height());
   if (!tmp_img) return;
   FilterImage& tmp = *tmp_img;
-  run_rows(pool, rows.height(), [&](int b, int e) {
-    std::vector<std::uint32_t> g, hb;
-    for (int i = b; i < e; ++i) morph_line(in.row(rows.y0 + i), tmp.row(i), w, rx, dilate, g, hb);
-  }, 8);
+  run_rows(
+      pool, rows.height(),
+      [&](int b, int e) {
+        std::vector<std::uint32_t> g, hb;
+        for (int i = b; i < e; ++i)
+          morph_line(in.row(rows.y0 + i), tmp.row(i), w, rx, dilate, g, hb);
+      },
+      8);
   const int n = rows.height();
   const int strips = (area.width() + kStrip - 1) / kStrip;
   run_rows(pool, strips, [&](int b, int e) {
-    std::vector<std::uint32_t> cols(std::size_t(n) * kStrip), res(static_cast<std::size_t>(n)), g, hb;
+    std::vector<std::uint32_t> cols(std::size_t(n) * kStrip), res(static_cast<std::size_t>(n)), g,
+        hb;
     for (int s = b; s < e; ++s) {
       const int x0 = area.x0 + s * kStrip;
       const int sw = std::min(kStrip, area.x1 - x0);
@@ -477,39 +496,43 @@ void convolve_matrix(const FilterImage& in, FilterImage& out, const ConvolvePara
     return 0;
   };
   const double gain = 1.0 / p.divisor;
-  run_rows(pool, area.height(), [&](int b, int e) {
-    for (int y = area.y0 + b; y < area.y0 + e; ++y) {
-      std::uint32_t* o = out.row(y);
-      for (int x = area.x0; x < area.x1; ++x) {
-        double s[4] = {0, 0, 0, 0};
-        for (int i = 0; i < p.rows; ++i) {
-          for (int j = 0; j < p.cols; ++j) {
-            // The kernel is applied rotated by 180 degrees, as the filter model defines it.
-            const double k = p.kernel[std::size_t(p.rows - 1 - i) * p.cols + (p.cols - 1 - j)];
-            if (k == 0) continue;
-            std::uint32_t q = fetch(x - p.target_x + j, y - p.target_y + i);
-            if (p.preserve_alpha) q = unpremultiply_argb(q);
-            s[0] += k * pixel_r(q);
-            s[1] += k * pixel_g(q);
-            s[2] += k * pixel_b(q);
-            s[3] += k * pixel_a(q);
+  run_rows(
+      pool, area.height(),
+      [&](int b, int e) {
+        for (int y = area.y0 + b; y < area.y0 + e; ++y) {
+          std::uint32_t* o = out.row(y);
+          for (int x = area.x0; x < area.x1; ++x) {
+            double s[4] = {0, 0, 0, 0};
+            for (int i = 0; i < p.rows; ++i) {
+              for (int j = 0; j < p.cols; ++j) {
+                // The kernel is applied rotated by 180 degrees, as the filter model defines it.
+                const double k = p.kernel[std::size_t(p.rows - 1 - i) * p.cols + (p.cols - 1 - j)];
+                if (k == 0) continue;
+                std::uint32_t q = fetch(x - p.target_x + j, y - p.target_y + i);
+                if (p.preserve_alpha) q = unpremultiply_argb(q);
+                s[0] += k * pixel_r(q);
+                s[1] += k * pixel_g(q);
+                s[2] += k * pixel_b(q);
+                s[3] += k * pixel_a(q);
+              }
+            }
+            const double bias = p.bias * 255;
+            if (p.preserve_alpha) {
+              const std::uint32_t a = pixel_a(fetch(x, y));
+              const std::uint32_t u =
+                  pack_argb(a, to_byte(s[0] * gain + bias), to_byte(s[1] * gain + bias),
+                            to_byte(s[2] * gain + bias));
+              o[x] = premultiply_argb(u);
+            } else {
+              const std::uint32_t a = to_byte(s[3] * gain + bias);
+              o[x] = pack_argb(a, std::min<std::uint32_t>(a, to_byte(s[0] * gain + bias)),
+                               std::min<std::uint32_t>(a, to_byte(s[1] * gain + bias)),
+                               std::min<std::uint32_t>(a, to_byte(s[2] * gain + bias)));
+            }
           }
         }
-        const double bias = p.bias * 255;
-        if (p.preserve_alpha) {
-          const std::uint32_t a = pixel_a(fetch(x, y));
-          const std::uint32_t u = pack_argb(a, to_byte(s[0] * gain + bias),
-                                            to_byte(s[1] * gain + bias), to_byte(s[2] * gain + bias));
-          o[x] = premultiply_argb(u);
-        } else {
-          const std::uint32_t a = to_byte(s[3] * gain + bias);
-          o[x] = pack_argb(a, std::min<std::uint32_t>(a, to_byte(s[0] * gain + bias)),
-                           std::min<std::uint32_t>(a, to_byte(s[1] * gain + bias)),
-                           std::min<std::uint32_t>(a, to_byte(s[2] * gain + bias)));
-        }
-      }
-    }
-  }, 4);
+      },
+      4);
 }
 
 void displacement_map(const FilterImage& in, const FilterImage& map, FilterImage& out,
@@ -519,29 +542,36 @@ void displacement_map(const FilterImage& in, const FilterImage& map, FilterImage
   if (area.empty()) return;
   auto channel = [](std::uint32_t u, int c) -> double {
     switch (c) {
-      case 0: return pixel_r(u) / 255.0;
-      case 1: return pixel_g(u) / 255.0;
-      case 2: return pixel_b(u) / 255.0;
-      default: return pixel_a(u) / 255.0;
+      case 0:
+        return pixel_r(u) / 255.0;
+      case 1:
+        return pixel_g(u) / 255.0;
+      case 2:
+        return pixel_b(u) / 255.0;
+      default:
+        return pixel_a(u) / 255.0;
     }
   };
   const PixelRect b = in.bounds();
-  run_rows(pool, area.height(), [&](int rb, int re) {
-    for (int y = area.y0 + rb; y < area.y0 + re; ++y) {
-      const std::uint32_t* m = map.row(y);
-      std::uint32_t* o = out.row(y);
-      for (int x = area.x0; x < area.x1; ++x) {
-        const std::uint32_t u = unpremultiply_argb(m[x]);
-        const double sx = x + 0.5 + scale_x * (channel(u, x_channel) - 0.5);
-        const double sy = y + 0.5 + scale_y * (channel(u, y_channel) - 0.5);
-        if (!(sx >= b.x0 && sx < b.x1 && sy >= b.y0 && sy < b.y1)) {
-          o[x] = 0;
-          continue;
+  run_rows(
+      pool, area.height(),
+      [&](int rb, int re) {
+        for (int y = area.y0 + rb; y < area.y0 + re; ++y) {
+          const std::uint32_t* m = map.row(y);
+          std::uint32_t* o = out.row(y);
+          for (int x = area.x0; x < area.x1; ++x) {
+            const std::uint32_t u = unpremultiply_argb(m[x]);
+            const double sx = x + 0.5 + scale_x * (channel(u, x_channel) - 0.5);
+            const double sy = y + 0.5 + scale_y * (channel(u, y_channel) - 0.5);
+            if (!(sx >= b.x0 && sx < b.x1 && sy >= b.y0 && sy < b.y1)) {
+              o[x] = 0;
+              continue;
+            }
+            o[x] = in.row(static_cast<int>(sy))[static_cast<int>(sx)];
+          }
         }
-        o[x] = in.row(static_cast<int>(sy))[static_cast<int>(sx)];
-      }
-    }
-  }, 16);
+      },
+      16);
 }
 
 }  // namespace svgscene

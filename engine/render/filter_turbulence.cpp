@@ -148,7 +148,10 @@ struct Turbulence {
   Stitch stitch0;
 
   Turbulence(const Lattice& lat, const TurbulenceParams& p)
-      : L(lat), fx(p.base_freq_x), fy(p.base_freq_y), octaves(std::min(p.octaves, kMaxOctaves)),
+      : L(lat),
+        fx(p.base_freq_x),
+        fy(p.base_freq_y),
+        octaves(std::min(p.octaves, kMaxOctaves)),
         fractal(p.fractal_noise) {
     if (p.stitch && p.tile_w > 0 && p.tile_h > 0) {
       // Adjust the base frequencies so the tile borders are continuous.
@@ -185,7 +188,9 @@ struct Turbulence {
       ratio *= 2;
       if (stitching) {
         // Saturating, so stitch values stay defined however many octaves run.
-        auto twice = [](std::int64_t v) { return std::clamp<std::int64_t>(2 * v, -(std::int64_t(1) << 60), std::int64_t(1) << 60); };
+        auto twice = [](std::int64_t v) {
+          return std::clamp<std::int64_t>(2 * v, -(std::int64_t(1) << 60), std::int64_t(1) << 60);
+        };
         st.width = twice(st.width);
         st.wrap_x = twice(st.wrap_x) - kPerlinN;
         st.height = twice(st.height);
@@ -205,31 +210,34 @@ double turbulence_value(const TurbulenceParams& p, int channel, double x, double
   return sum[std::clamp(channel, 0, 3)];
 }
 
-void turbulence(FilterImage& out, const TurbulenceParams& p, const FilterSpace& space,
-                int origin_x, int origin_y, const PixelRect& area_in, RowPool* pool) {
+void turbulence(FilterImage& out, const TurbulenceParams& p, const FilterSpace& space, int origin_x,
+                int origin_y, const PixelRect& area_in, RowPool* pool) {
   const PixelRect area = area_in.intersect(out.bounds());
   if (area.empty()) return;
   const Lattice lattice(p.seed);
   const Turbulence t(lattice, p);
-  run_rows(pool, area.height(), [&](int b, int e) {
-    for (int y = area.y0 + b; y < area.y0 + e; ++y) {
-      std::uint32_t* o = out.row(y);
-      const double uy = space.to_user_y(double(origin_y + y));
-      for (int x = area.x0; x < area.x1; ++x) {
-        const double ux = space.to_user_x(double(origin_x + x));
-        double sum[4];
-        t.at(ux, uy, sum);
-        std::uint32_t ch[4];
-        for (int c = 0; c < 4; ++c) {
-          double v = p.fractal_noise ? (sum[c] * 255 + 255) / 2 : sum[c] * 255;
-          v = v > 0 ? (v < 255 ? v : 255) : 0;
-          ch[c] = static_cast<std::uint32_t>(v);
+  run_rows(
+      pool, area.height(),
+      [&](int b, int e) {
+        for (int y = area.y0 + b; y < area.y0 + e; ++y) {
+          std::uint32_t* o = out.row(y);
+          const double uy = space.to_user_y(double(origin_y + y));
+          for (int x = area.x0; x < area.x1; ++x) {
+            const double ux = space.to_user_x(double(origin_x + x));
+            double sum[4];
+            t.at(ux, uy, sum);
+            std::uint32_t ch[4];
+            for (int c = 0; c < 4; ++c) {
+              double v = p.fractal_noise ? (sum[c] * 255 + 255) / 2 : sum[c] * 255;
+              v = v > 0 ? (v < 255 ? v : 255) : 0;
+              ch[c] = static_cast<std::uint32_t>(v);
+            }
+            // The noise is non-premultiplied colour.
+            o[x] = premultiply_argb(pack_argb(ch[3], ch[0], ch[1], ch[2]));
+          }
         }
-        // The noise is non-premultiplied colour.
-        o[x] = premultiply_argb(pack_argb(ch[3], ch[0], ch[1], ch[2]));
-      }
-    }
-  }, 4);
+      },
+      4);
 }
 
 }  // namespace svgscene

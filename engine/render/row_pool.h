@@ -48,8 +48,8 @@ class RowPool {
   const std::function<void(int, int)>* fn_ = nullptr;
   int count_ = 0;
   int chunk_ = 1;
-  int next_ = 0;      // next row to hand out (guarded by m_)
-  int busy_ = 0;      // workers still inside the current job
+  int next_ = 0;  // next row to hand out (guarded by m_)
+  int busy_ = 0;  // workers still inside the current job
 };
 
 // Runs `fn` over [0, count) with `pool` when there is one, else on the caller.

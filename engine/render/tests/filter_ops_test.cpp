@@ -1,3 +1,5 @@
+#include "render/filter_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 #include <random>
 
 #include "render/effect_shader.h"
-#include "render/filter_ops.h"
 
 namespace svgscene {
 namespace {
@@ -66,7 +67,8 @@ TEST(FilterImage, RectsAndBounds) {
   EXPECT_EQ(huge.x0, -kPixelCoordLimit);
   EXPECT_EQ(huge.x1, kPixelCoordLimit);
   EXPECT_FALSE(FilterImage::make(0, 10));
-  EXPECT_FALSE(FilterImage::make(100000, 100000));  // beyond the pixel bound: refused, not allocated
+  EXPECT_FALSE(
+      FilterImage::make(100000, 100000));  // beyond the pixel bound: refused, not allocated
   EXPECT_EQ(premultiply_argb(0x80FF0000u), 0x80800000u);
   EXPECT_EQ(unpremultiply_argb(0x80800000u), 0x80FF0000u);
 }
@@ -82,7 +84,8 @@ TEST(FilterColor, ConversionTables) {
   FilterImage img = make(2, 1);
   img.set(0, 0, 0xFF808080u);
   img.set(1, 0, premultiply_argb(0x80808080u));
-  convert_color_space(img, FilterColorSpace::sRGB, FilterColorSpace::linearRGB, img.bounds(), nullptr);
+  convert_color_space(img, FilterColorSpace::sRGB, FilterColorSpace::linearRGB, img.bounds(),
+                      nullptr);
   EXPECT_EQ(img.at(0, 0), 0xFF373737u);
   EXPECT_NEAR(double(unpremultiply_argb(img.at(1, 0)) & 0xFF), 55, 1);
   EXPECT_EQ(color_in_space(0x80FF8000u, FilterColorSpace::linearRGB), 0x80FF3700u);
@@ -106,7 +109,13 @@ TEST(FilterCompositing, OperatorsMatchPorterDuff) {
   for (const Case& c : cases) {
     out.clear();
     composite_with_operator(bg, fg, out, c.op, out.bounds(), nullptr);
-    EXPECT_LE(max_diff(out, [&] { FilterImage w = make(1, 1); w.set(0, 0, c.want); return w; }()), 1)
+    EXPECT_LE(max_diff(out,
+                       [&] {
+                         FilterImage w = make(1, 1);
+                         w.set(0, 0, c.want);
+                         return w;
+                       }()),
+              1)
         << "operator " << c.op << " gave " << std::hex << out.at(0, 0);
   }
   // Multiply of opaque colours: channel products.
@@ -144,7 +153,13 @@ TEST(FilterCompositing, ArithmeticAndMerge) {
   dst.set(0, 0, 0xFF0000FFu);
   src.set(0, 0, 0x80800000u);
   merge_over(dst, src, dst.bounds(), nullptr);
-  EXPECT_LE(max_diff(dst, [&] { FilterImage w = make(1, 1); w.set(0, 0, 0xFF80007Fu); return w; }()), 1);
+  EXPECT_LE(max_diff(dst,
+                     [&] {
+                       FilterImage w = make(1, 1);
+                       w.set(0, 0, 0xFF80007Fu);
+                       return w;
+                     }()),
+            1);
 }
 
 TEST(FilterColorOps, MatrixAndTransfer) {
@@ -175,7 +190,8 @@ TEST(FilterColorOps, MatrixAndTransfer) {
 
   TransferTables t{};
   for (int c = 0; c < 4; ++c) {
-    for (int i = 0; i < 256; ++i) t[std::size_t(c)][std::size_t(i)] = std::uint8_t(c == 0 ? 255 - i : i);
+    for (int i = 0; i < 256; ++i)
+      t[std::size_t(c)][std::size_t(i)] = std::uint8_t(c == 0 ? 255 - i : i);
   }
   in.set(0, 0, 0xFF204060u);
   component_transfer(in, out, t, out.bounds(), nullptr);
@@ -227,7 +243,9 @@ std::vector<double> reference_blur_line(const std::vector<double>& v, double sig
   for (int k = -r; k <= r; ++k) total += std::exp(-double(k * k) / (2 * sigma * sigma));
   for (int i = 0; i < n; ++i) {
     for (int k = -r; k <= r; ++k) {
-      if (i + k >= 0 && i + k < n) o[std::size_t(i)] += v[std::size_t(i + k)] * std::exp(-double(k * k) / (2 * sigma * sigma)) / total;
+      if (i + k >= 0 && i + k < n)
+        o[std::size_t(i)] +=
+            v[std::size_t(i + k)] * std::exp(-double(k * k) / (2 * sigma * sigma)) / total;
     }
   }
   return o;
@@ -240,7 +258,8 @@ TEST(FilterBlur, MatchesTheModelPerAxis) {
     FilterImage in = make(n, 3), out = make(n, 3);
     std::vector<double> line(static_cast<std::size_t>(n));
     for (int x = 0; x < n; ++x) {
-      const std::uint32_t a = (x >= 20 && x < 30) ? 255 : (x >= 50 ? std::uint32_t((x - 50) * 8) : 0);
+      const std::uint32_t a =
+          (x >= 20 && x < 30) ? 255 : (x >= 50 ? std::uint32_t((x - 50) * 8) : 0);
       line[std::size_t(x)] = a;
       for (int y = 0; y < 3; ++y) in.set(x, y, pack_argb(a, a / 2, 0, a));
     }
@@ -287,7 +306,8 @@ TEST(FilterShadowAndMorphology, MatchPlainFormulas) {
           int v = dilate ? 0 : 255;
           for (int j = y - 1; j <= y + 1; ++j) {
             for (int i = x - 2; i <= x + 2; ++i) {
-              const int c = (i >= 0 && i < 40 && j >= 0 && j < 30) ? int((in.at(i, j) >> s) & 0xFF) : 0;
+              const int c =
+                  (i >= 0 && i < 40 && j >= 0 && j < 30) ? int((in.at(i, j) >> s) & 0xFF) : 0;
               v = dilate ? std::max(v, c) : std::min(v, c);
             }
           }
@@ -427,7 +447,7 @@ TEST(FilterLighting, FlatSurfaces) {
   lighting(flat, out, p, out.bounds(), nullptr);
   EXPECT_EQ(out.at(4, 4), pack_argb(255, 128, 64, 0));
   EXPECT_EQ(out.at(0, 0), pack_argb(255, 128, 64, 0));  // edge kernels on a flat surface
-  p.light.direction = {1, 0, 0};  // grazing: no light on a flat surface
+  p.light.direction = {1, 0, 0};                        // grazing: no light on a flat surface
   lighting(flat, out, p, out.bounds(), nullptr);
   EXPECT_EQ(out.at(4, 4), 0xFF000000u);
   // Point light above pixel (4, 4) at height 10 with surface height surfaceScale·alpha = 1.
@@ -494,15 +514,17 @@ TEST(EffectShaders, DuotoneGrainHalftone) {
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
       const float n = grain_noise(x + 0.5f, y + 0.5f, 2);
-      if (n >= 0.5f) EXPECT_EQ(white.at(x, y), 0xFFFFFFFFu);
-      else EXPECT_LT(pixel_r(white.at(x, y)), 255u);
+      if (n >= 0.5f)
+        EXPECT_EQ(white.at(x, y), 0xFFFFFFFFu);
+      else
+        EXPECT_LT(pixel_r(white.at(x, y)), 255u);
     }
   }
 
   // Halftone defaults: black (radius 1) fully inked near cell centres; white only a faint dot.
   EXPECT_FLOAT_EQ(halftone_coverage(3, 3, 6, 0, 0), 1.0f);  // d = 0
   EXPECT_FLOAT_EQ(halftone_coverage(3, 3, 6, 0, 1), 0.5f);  // white: coverage 0.5 at the centre
-  EXPECT_FLOAT_EQ(halftone_coverage(3 + 0.6f, 3, 6, 0, 1), 0.0f);  // d = 0.2 ≥ 0.12
+  EXPECT_FLOAT_EQ(halftone_coverage(3 + 0.6f, 3, 6, 0, 1), 0.0f);   // d = 0.2 ≥ 0.12
   EXPECT_FLOAT_EQ(halftone_coverage(0.01f, 0.01f, 6, 0, 0), 0.0f);  // cell corner, d ≈ 1.41
 }
 
