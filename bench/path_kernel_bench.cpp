@@ -74,7 +74,7 @@ std::vector<FloatPath> glyphs() {
   std::vector<FloatPath> out;
   for (int i = 0; i < 200; ++i) {
     // Rows of 20, each glyph overlapping its neighbours.
-    out.push_back(glyph((i % 20) * 14.0 + (i / 20) * 3.0, (i / 20) * 16.0, 20));
+    out.push_back(glyph((i % 20) * 14.37 + (i / 20) * 3.1, (i / 20) * 16.3, 20));
   }
   return out;
 }

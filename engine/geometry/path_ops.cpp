@@ -24,8 +24,6 @@ constexpr double kAreaAgreement = 0.002;
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 
-bool is_empty_rect(const Rect& r) { return r.empty(); }
-
 // The frame shared by both operands: one scale to Clipper's integers and one flattening
 // tolerance, both chosen from the operands' extent.
 struct Frame {
@@ -36,7 +34,7 @@ struct Frame {
 
 Frame make_frame(const Rect& box) {
   Frame f;
-  if (is_empty_rect(box)) return f;
+  if (box.empty()) return f;
   const double maxabs =
       std::max({std::fabs(box.x0), std::fabs(box.x1), std::fabs(box.y0), std::fabs(box.y1), 1e-30});
   f.extent = std::max(box.x1 - box.x0, box.y1 - box.y0);
@@ -217,7 +215,8 @@ bool filled_by(int winding, FillType f) {
 // Orients every contour so that the filled area lies on its left and drops contours with the
 // same state on both sides. Only sound for operands whose contours do not cross; the caller
 // checks that by comparing areas.
-Geom::PathVector normalise(const Geom::PathVector& pv, FillType fill, double eps) {
+Geom::PathVector normalise(const Geom::PathVector& pv, const Geom::PathVector& original,
+                           FillType fill, double eps) {
   Geom::PathVector out;
   for (const Geom::Path& path : pv) {
     // Sample beside the longest curve of the contour, at its middle.
@@ -238,10 +237,90 @@ Geom::PathVector normalise(const Geom::PathVector& pv, FillType fill, double eps
     Geom::Point t = c.unitTangentAt(0.5);
     if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || (t[0] == 0 && t[1] == 0)) continue;
     const Geom::Point n(-t[1], t[0]);
-    const bool left = filled_by(pv.winding(at + n * eps), fill);
-    const bool right = filled_by(pv.winding(at - n * eps), fill);
+    const bool left = filled_by(original.winding(at + n * eps), fill);
+    const bool right = filled_by(original.winding(at - n * eps), fill);
     if (left == right) continue;
     out.push_back(left ? path : path.reversed());
+  }
+  return out;
+}
+
+// Signed area of a contour from points sampled along each curve: enough for its orientation.
+double rough_signed_area(const Geom::Path& path) {
+  double sum = 0;
+  Geom::Point prev = path.initialPoint();
+  for (std::size_t i = 0; i < path.size_closed(); ++i) {
+    const Geom::Curve& c = path[i];
+    const int steps = c.isLineSegment() ? 1 : 16;
+    for (int k = 1; k <= steps; ++k) {
+      const Geom::Point q = c.pointAt(double(k) / steps);
+      sum += prev[0] * q[1] - q[0] * prev[1];
+      prev = q;
+    }
+  }
+  return sum / 2;
+}
+
+// Pairs of contours whose boxes overlap that are checked for crossings; past this the polygon
+// method answers alone.
+constexpr std::size_t kMaxCrossingChecks = 20000;
+
+// Resolves contours of one operand that cross each other, keeping curves: each cluster of
+// mutually crossing contours becomes the union of its members (nonzero rule, all wound the same
+// way) or their exclusive-or (even-odd rule), through the path-intersection graph. Nullopt when
+// a nonzero cluster mixes windings or the operand has too many overlapping contours; a contour
+// crossing itself is left to the area check.
+std::optional<Geom::PathVector> resolve_crossings(const Geom::PathVector& pv, FillType fill) {
+  const std::size_t n = pv.size();
+  if (n < 2) return pv;
+  std::vector<Geom::OptRect> boxes;
+  boxes.reserve(n);
+  for (const Geom::Path& p : pv) boxes.push_back(p.boundsFast());
+  std::vector<std::size_t> parent(n);
+  for (std::size_t i = 0; i < n; ++i) parent[i] = i;
+  auto root = [&](std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  std::size_t checks = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (!boxes[i] || !boxes[j] || !boxes[i]->intersects(*boxes[j])) continue;
+      if (++checks > kMaxCrossingChecks) return std::nullopt;
+      if (root(i) == root(j)) continue;
+      if (!pv[i].intersect(pv[j]).empty()) {
+        parent[root(i)] = root(j);
+        any = true;
+      }
+    }
+  }
+  if (!any) return pv;
+  std::vector<std::vector<std::size_t>> clusters(n);
+  for (std::size_t i = 0; i < n; ++i) clusters[root(i)].push_back(i);
+  Geom::PathVector out;
+  for (const std::vector<std::size_t>& members : clusters) {
+    if (members.empty()) continue;
+    if (members.size() == 1) {
+      out.push_back(pv[members[0]]);
+      continue;
+    }
+    if (fill == FillType::winding) {
+      const bool positive = rough_signed_area(pv[members[0]]) > 0;
+      for (std::size_t m : members) {
+        if ((rough_signed_area(pv[m]) > 0) != positive) return std::nullopt;
+      }
+    }
+    Geom::PathVector acc;
+    acc.push_back(pv[members[0]]);
+    for (std::size_t k = 1; k < members.size(); ++k) {
+      Geom::PathVector next;
+      next.push_back(pv[members[k]]);
+      Geom::PathIntersectionGraph pig(acc, next);
+      if (!pig.valid()) return std::nullopt;
+      acc = fill == FillType::winding ? pig.getUnion() : pig.getXOR();
+    }
+    for (const Geom::Path& p : acc) out.push_back(p);
   }
   return out;
 }
@@ -276,7 +355,11 @@ double signed_area(const FloatPath& p, const Frame& f, bool& ok) {
 // and the final comparison of the result with the polygon result catches the rest.
 std::optional<Geom::PathVector> clean_operand(const FloatPath& p, const Frame& f,
                                               double rule_area) {
-  Geom::PathVector pv = normalise(to_geom(p), p.fill_type(), std::max(f.extent * 1e-6, 1e-5));
+  const Geom::PathVector original = to_geom(p);
+  const std::optional<Geom::PathVector> resolved = resolve_crossings(original, p.fill_type());
+  if (!resolved) return std::nullopt;
+  Geom::PathVector pv =
+      normalise(*resolved, original, p.fill_type(), std::max(f.extent * 1e-6, 1e-5));
   bool ok = true;
   const double area = signed_area(from_geom(pv), f, ok);
   if (!ok || !areas_agree(area, rule_area, f.extent)) return std::nullopt;

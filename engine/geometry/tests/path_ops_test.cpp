@@ -104,6 +104,38 @@ TEST(PathOps, SimplifyRemovesOverlapAndKeepsArea) {
   EXPECT_NEAR(area_of(eo), 150, 1e-3);
 }
 
+TEST(PathOps, OverlappingContoursOfOneOperandAreResolvedWithCurves) {
+  // Two overlapping circles in one path: under nonzero their union, under even-odd their
+  // exclusive-or; either way the curve method resolves them and keeps curves.
+  FloatPath two = circle_path(0, 0, 30);
+  two.add_path(circle_path(25, 3, 30));
+  const double one = area_of(circle_path(0, 0, 30));
+  const double lens = area_of(path_op(circle_path(0, 0, 30), circle_path(25, 3, 30),
+                                      PathOp::intersect, PathOpMethod::polygons)
+                                  .path);
+  for (FillType fill : {FillType::winding, FillType::even_odd}) {
+    two.set_fill_type(fill);
+    const KernelResult s = simplify_path(two, PathOpMethod::curves);
+    ASSERT_TRUE(s.ok()) << int(fill);
+    EXPECT_TRUE(has_curves(s.path));
+    const double want = fill == FillType::winding ? 2 * one - lens : 2 * one - 2 * lens;
+    EXPECT_NEAR(area_of(s.path), want, want * 0.003) << int(fill);
+    const KernelResult u =
+        path_op(two, circle_path(60, 0, 10), PathOp::unite, PathOpMethod::curves);
+    ASSERT_TRUE(u.ok()) << int(fill);
+    EXPECT_TRUE(has_curves(u.path));
+  }
+  // Opposite windings crossing under nonzero: no curve answer, but the automatic method is right.
+  FloatPath mixed = circle_path(0, 0, 30);
+  FloatPath reversed;
+  reversed.add_path(circle_path(25, 3, 30), Affine{-1, 0, 0, 1, 50, 0});  // mirrored: other winding
+  mixed.add_path(reversed);
+  EXPECT_FALSE(simplify_path(mixed, PathOpMethod::curves).ok());
+  const KernelResult m = simplify_path(mixed);
+  ASSERT_TRUE(m.ok());
+  EXPECT_NEAR(area_of(m.path), area_of(mixed), 1e-3);
+}
+
 TEST(PathOps, SimplifyOfCleanCurvesKeepsThem) {
   const KernelResult r = simplify_path(circle_path(0, 0, 10));
   ASSERT_TRUE(r.ok());
