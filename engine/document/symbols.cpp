@@ -1,0 +1,431 @@
+#include "document/symbols.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "document/layers.h"
+#include "document/node_builders.h"
+#include "document/structure_helpers.h"
+#include "document/xml_text.h"
+#include "scene/path_data.h"
+#include "scene/shapes.h"
+#include "scene/transforms.h"
+
+namespace svgscene {
+
+namespace {
+
+bool is_named(const Node& n, std::string_view local) {
+  return n.is_element() && localName(n.tag) == local;
+}
+
+const Node* symbol_at(const Scene& scene, std::uint64_t nid) {
+  const Node* n = scene.find(nid);
+  return n && is_named(*n, "symbol") ? n : nullptr;
+}
+
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The numbers of a viewBox text: white space and commas between them, stopping at the first
+// text that is no number.
+std::vector<double> read_numbers(std::string_view text) {
+  std::vector<double> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (is_space(text[i]) || text[i] == ',')) ++i;
+    if (i >= text.size()) break;
+    double v = 0;
+    const std::size_t used = read_c_double(text.substr(i), v);
+    if (used == 0) break;
+    out.push_back(v);
+    i += used;
+  }
+  return out;
+}
+
+std::vector<std::string> split_space(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_space(text[i])) ++i;
+    std::size_t j = i;
+    while (j < text.size() && !is_space(text[j])) ++j;
+    if (j > i) out.emplace_back(text.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+double align_factor(std::string_view part) {
+  if (part == "Min") return 0;
+  if (part == "Max") return 1;
+  return 0.5;
+}
+
+// The translation and scale that a viewport of w by h gives a viewBox, appended to `list`.
+void append_viewport(std::string& list, const Node& target, double w, double h, double vx,
+                     double vy, double vw, double vh) {
+  std::vector<std::string> tokens = split_space(target.attr("preserveAspectRatio"));
+  std::size_t t = 0;
+  if (t < tokens.size() && tokens[t] == "defer") ++t;
+  double ax = 0.5, ay = 0.5;
+  bool none = false;
+  bool slice = false;
+  if (t < tokens.size()) {
+    const std::string& align = tokens[t];
+    if (align == "none") {
+      none = true;
+    } else if (align.size() > 3) {
+      const std::size_t p = align.find('Y');
+      if (p != std::string::npos) {
+        ax = align_factor(std::string_view(align).substr(1, p - 1));
+        ay = align_factor(std::string_view(align).substr(p + 1));
+      }
+    }
+    ++t;
+    slice = t < tokens.size() && tokens[t] == "slice";
+  }
+  double sx = w / vw;
+  double sy = h / vh;
+  if (!none) {
+    const double s = slice ? std::max(sx, sy) : std::min(sx, sy);
+    sx = sy = s;
+  }
+  const double tx = (w - vw * sx) * ax - vx * sx;
+  const double ty = (h - vh * sy) * ay - vy * sy;
+  if (tx != 0 || ty != 0) {
+    append_transform(list, "translate(" + number_text(tx) + "," + number_text(ty) + ")");
+  }
+  if (sx != 1 || sy != 1) {
+    append_transform(list, sx == sy ? "scale(" + number_text(sx) + ")"
+                                    : "scale(" + number_text(sx) + "," + number_text(sy) + ")");
+  }
+}
+
+// The group that shows what the instance showed; nothing when the instance is skipped.
+std::optional<Node> replacement_for(const Scene& scene, const Node& use) {
+  const std::string ref = trim_whitespace(use.href());
+  if (ref.size() < 2 || ref[0] != '#') return std::nullopt;
+  const Node* target = find_element_by_id(scene.root(), ref.substr(1));
+  if (!target || !target->is_element() || target == &use) return std::nullopt;
+
+  Node outer = make_element("g");
+  for (const Attr& a : use.attrs) {
+    const std::string_view local = localName(a.name);
+    if (local == "x" || local == "y" || local == "href" || local == "width" ||
+        local == "height" || local == "transform") {
+      continue;
+    }
+    outer.attrs.push_back(make_attr(a.name, a.value));
+  }
+  std::string list = use.attr("transform");
+  const double x = finite_or_zero(use.num("x", 0));
+  const double y = finite_or_zero(use.num("y", 0));
+  if (x != 0 || y != 0) {
+    append_transform(list, "translate(" + number_text(x) + "," + number_text(y) + ")");
+  }
+  const std::string_view tlocal = localName(target->tag);
+  if (tlocal == "svg" || tlocal == "symbol") {
+    const double uw = use.num("width", 0);
+    const double uh = use.num("height", 0);
+    const double w = uw > 0 ? uw : target->num("width", 0);
+    const double h = uh > 0 ? uh : target->num("height", 0);
+    const std::vector<double> vb = read_numbers(target->attr("viewBox"));
+    if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && vb.size() == 4 &&
+        std::isfinite(vb[0]) && std::isfinite(vb[1]) && std::isfinite(vb[2]) &&
+        std::isfinite(vb[3]) && vb[2] > 0 && vb[3] > 0) {
+      append_viewport(list, *target, w, h, vb[0], vb[1], vb[2], vb[3]);
+    }
+    Node inner = make_element("g");
+    for (const Attr& a : target->attrs) {
+      const std::string_view local = localName(a.name);
+      if (local == "id" || local == "width" || local == "height" || local == "viewBox" ||
+          local == "overflow" || local == "preserveAspectRatio") {
+        continue;
+      }
+      inner.attrs.push_back(make_attr(a.name, a.value));
+    }
+    for (const Node& c : target->children) {
+      if (!c.is_element() || is_named(c, "title") || is_named(c, "desc")) continue;
+      inner.children.push_back(clean_copy(c));
+    }
+    if (inner.children.empty()) return std::nullopt;
+    if (inner.attrs.empty()) {
+      for (Node& c : inner.children) outer.children.push_back(std::move(c));
+    } else {
+      outer.children.push_back(std::move(inner));
+    }
+  } else {
+    outer.children.push_back(clean_copy(*target));
+  }
+  if (!list.empty()) outer.attrs.push_back(make_attr("transform", list));
+  return outer;
+}
+
+}  // namespace
+
+std::string number_text(double v) {
+  // Text that is no number would corrupt the markup it goes into.
+  if (!std::isfinite(v)) return "0";
+  char buf[64];
+  std::to_chars_result res;
+  if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
+    return std::string(buf, res.ptr);
+  }
+  res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+  std::string s(buf, res.ptr);
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+Node clean_copy(const Node& node) {
+  Node copy = node;
+  std::vector<Node*> stack{&copy};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    n->nid = 0;
+    for (auto it = n->attrs.begin(); it != n->attrs.end(); ++it) {
+      if (localName(it->name) == "id") {
+        n->attrs.erase(it);
+        break;
+      }
+    }
+    if (n->is_element()) {
+      for (Attr& a : n->attrs) a.rebuild = true;
+      n->start_tail = n->self_closing ? "/>" : ">";
+    }
+    for (Node& c : n->children) stack.push_back(&c);
+  }
+  return copy;
+}
+
+const Node* find_element_by_id(const Node& start, const std::string& id) {
+  std::vector<const Node*> stack{&start};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->is_element()) {
+      if (const Attr* a = n->find("id"); a && a->value == id) return n;
+    }
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return nullptr;
+}
+
+Node make_title(const std::string& text) {
+  Node title = make_element("title");
+  title.children.push_back(make_text(escape_text(text)));
+  return title;
+}
+
+void append_transform(std::string& list, const std::string& item) {
+  if (!list.empty()) list += ' ';
+  list += item;
+}
+
+std::string symbol_display_name(const Node& symbol) {
+  for (const Node& c : symbol.children) {
+    if (!is_named(c, "title")) continue;
+    std::string text;
+    for (const Node& t : c.children) {
+      if (t.type == NodeType::Text) text += t.text;
+    }
+    return decode_text_references(text);
+  }
+  return {};
+}
+
+SymbolCreateResult symbol_create(Scene& scene, const std::vector<std::uint64_t>& nids,
+                                 const std::string& symbol_id, const std::string& instance_id,
+                                 const std::string& title) {
+  SymbolCreateResult r;
+  std::vector<std::uint64_t> kept = resolved_elements(scene, nids);
+  if (kept.empty()) {
+    r.error = "empty selection";
+    return r;
+  }
+  kept = sort_by_document_order(scene, kept);
+
+  Rect box;
+  for (std::uint64_t k : kept) {
+    const Node* n = scene.find(k);
+    PathData g = node_geometry(*n);
+    if (g.segs.empty() && localName(n->tag) == "path") g = parse_path_d(n->attr("d"));
+    const Mat3 m = local_transform(*n);
+    if (!m.isIdentity()) g.applyTransform(m);
+    const Rect b = g.bbox();
+    if (b.x0 <= b.x1 && b.y0 <= b.y1) box.unite(b);
+  }
+  double x = 0, y = 0, w = 1, h = 1;
+  if (!box.empty()) {
+    // Coordinates that are no numbers count as 0 rather than reaching the markup.
+    x = finite_or_zero(box.x0);
+    y = finite_or_zero(box.y0);
+    w = std::max(finite_or_zero(box.x1) - x, 1.0);
+    h = std::max(finite_or_zero(box.y1) - y, 1.0);
+    if (!std::isfinite(w)) w = 1;
+    if (!std::isfinite(h)) h = 1;
+  }
+  const std::string view_box =
+      number_text(x) + " " + number_text(y) + " " + number_text(w) + " " + number_text(h);
+
+  Node def = make_element("symbol", {{"id", symbol_id}, {"viewBox", view_box},
+                                     {"overflow", "visible"}});
+  def.children.push_back(make_title(title.empty() ? symbol_id : title));
+  for (std::uint64_t k : kept) {
+    if (const Node* n = scene.find(k)) def.children.push_back(clean_copy(*n));
+  }
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  find_parent_and_index(scene.root(), kept.front(), parent, index);
+
+  Transaction tx = scene.begin("Create Symbol", false);
+  const std::uint64_t defs = ensure_defs(scene, tx);
+  const Node* defs_node = defs ? scene.find(defs) : nullptr;
+  if (!defs_node) {
+    scene.rollback(tx);
+    r.error = "no defs";
+    return r;
+  }
+  r.symbol = tx.insert(defs, defs_node->children.size(), std::move(def));
+  for (std::uint64_t k : kept) tx.remove(k);
+  Node use = make_element("use", {{"id", instance_id},
+                                  {"xlink:href", "#" + symbol_id},
+                                  {"href", "#" + symbol_id},
+                                  {"x", number_text(x)},
+                                  {"y", number_text(y)},
+                                  {"width", number_text(w)},
+                                  {"height", number_text(h)}});
+  make_self_closing(use);
+  if (const Node* p = scene.find(parent)) {
+    r.instance = tx.insert(parent, std::min(index, p->children.size()), std::move(use));
+  }
+  if (!r.symbol || !r.instance) {
+    scene.rollback(tx);
+    r.symbol = r.instance = 0;
+    r.error = "no parent";
+    return r;
+  }
+  tx.set_selection({r.instance});
+  scene.commit(tx);
+  r.ok = true;
+  return r;
+}
+
+bool symbol_delete(Scene& scene, std::uint64_t nid) {
+  const Node* sym = symbol_at(scene, nid);
+  if (!sym) return false;
+  const std::string ref = "#" + sym->attr("id");
+  std::vector<std::uint64_t> all;
+  collect_descendant_nids(scene.root(), all);
+  std::vector<std::uint64_t> uses;
+  for (std::uint64_t id : all) {
+    const Node* n = scene.find(id);
+    if (n && is_named(*n, "use") && n->href() == ref) uses.push_back(id);
+  }
+  Transaction tx = scene.begin("Delete Symbol", false);
+  for (std::uint64_t u : uses) tx.remove(u);
+  tx.remove(nid);
+  tx.set_selection({});
+  scene.commit(tx);
+  return true;
+}
+
+std::uint64_t symbol_duplicate(Scene& scene, std::uint64_t nid, const std::string& new_id,
+                               const std::string& title) {
+  const Node* sym = symbol_at(scene, nid);
+  if (!sym || new_id.empty() || find_element_by_id(scene.root(), new_id)) return 0;
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  if (!find_parent_and_index(scene.root(), nid, parent, index) || parent == 0) return 0;
+  Node copy = clean_copy(*sym);
+  copy.attrs.insert(copy.attrs.begin(), make_attr("id", new_id));
+  std::vector<Node> kids;
+  kids.push_back(make_title(title.empty() ? new_id : title));
+  for (Node& c : copy.children) {
+    if (!is_named(c, "title")) kids.push_back(std::move(c));
+  }
+  copy.children = std::move(kids);
+  reopen_element(copy);
+  Transaction tx = scene.begin("Duplicate Symbol", false);
+  const std::uint64_t made = tx.insert(parent, index + 1, std::move(copy));
+  scene.commit(tx);
+  return made;
+}
+
+bool symbol_rename(Scene& scene, std::uint64_t nid, const std::string& name) {
+  const Node* sym = symbol_at(scene, nid);
+  if (!sym || name.empty()) return false;
+  if (symbol_display_name(*sym) == name) return false;
+  std::size_t index = 0;
+  std::uint64_t old_title = 0;
+  for (std::size_t i = 0; i < sym->children.size(); ++i) {
+    if (is_named(sym->children[i], "title")) {
+      index = i;
+      old_title = sym->children[i].nid;
+      break;
+    }
+  }
+  Transaction tx = scene.begin("Symbol Options", false);
+  const std::uint64_t target = open_for_children(scene, tx, nid);
+  if (old_title) tx.remove(old_title);
+  tx.insert(target, index, make_title(name));
+  scene.commit(tx);
+  return true;
+}
+
+BreakLinkResult symbol_break_link(Scene& scene, const std::vector<std::uint64_t>& nids) {
+  BreakLinkResult r;
+  std::vector<std::uint64_t> uses;
+  for (std::uint64_t id : resolved_elements(scene, nids)) {
+    if (is_named(*scene.find(id), "use")) uses.push_back(id);
+  }
+  if (uses.empty()) {
+    r.error = "no symbol instance in the selection";
+    return r;
+  }
+  uses = sort_by_document_order(scene, uses);
+  std::vector<std::pair<std::uint64_t, Node>> pairs;
+  for (std::uint64_t u : uses) {
+    const Node* use = scene.find(u);
+    if (!use) continue;
+    if (std::optional<Node> g = replacement_for(scene, *use)) pairs.emplace_back(u, std::move(*g));
+  }
+  if (pairs.empty()) {
+    r.error = "no resolvable symbol instance";
+    return r;
+  }
+  Transaction tx = scene.begin("Break Link to Symbol", false);
+  for (auto& [use, group] : pairs) {
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    if (!find_parent_and_index(scene.root(), use, parent, index) || parent == 0) continue;
+    tx.remove(use);
+    const std::uint64_t made = tx.insert(parent, index, std::move(group));
+    if (!made) continue;
+    r.nids.push_back(made);
+    ++r.replaced;
+  }
+  if (r.replaced == 0) {
+    scene.rollback(tx);
+    r.nids.clear();
+    r.error = "nothing replaced";
+    return r;
+  }
+  tx.set_selection(r.nids);
+  scene.commit(tx);
+  r.ok = true;
+  return r;
+}
+
+}  // namespace svgscene
