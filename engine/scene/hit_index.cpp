@@ -281,8 +281,9 @@ void HitIndex::build() const {
   use_refs_.clear();
   leaf_of_prim_.clear();
   parent_of_node_.clear();
-  chain_nodes_.clear();
-  chain_start_.clear();
+  path_nodes_.clear();
+  path_parent_.clear();
+  path_of_prim_.clear();
   root_node = -1;
   pending.clear();
   built = true;
@@ -324,12 +325,22 @@ void HitIndex::build() const {
     const Node* parent;
     std::size_t next;
     Context ctx;
+    std::int32_t path;  // the parent's path entry
   };
+  const auto add_path = [&](const Node* n, std::int32_t parent) {
+    path_nodes_.push_back(n);
+    path_parent_.push_back(parent);
+    return static_cast<std::int32_t>(path_nodes_.size() - 1);
+  };
+  std::int32_t doc_path = -1;
+  for (const Node* n : doc_chain) doc_path = add_path(n, doc_path);
+
   std::uint32_t order = 0;
   std::vector<Frame> stack;
   stack.push_back({doc_element, 0,
                    Context{absolute_transform(root, doc_element->nid), doc_vis, false,
-                           resolve_paint(*doc_element, Paint{}), 0, true}});
+                           resolve_paint(*doc_element, Paint{}), 0, true},
+                   doc_path});
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.next >= frame.parent->children.size()) {
@@ -365,18 +376,15 @@ void HitIndex::build() const {
                                 : make_box(p, c, c.kind == ElementKind::use ? need_ids() : nullptr);
       if (made) {
         prims.push_back(std::move(p));
-        chain_start_.push_back(static_cast<std::uint32_t>(chain_nodes_.size()));
-        chain_nodes_.insert(chain_nodes_.end(), doc_chain.begin(), doc_chain.end());
-        for (std::size_t k = 1; k < stack.size(); ++k) chain_nodes_.push_back(stack[k].parent);
-        chain_nodes_.push_back(&c);
+        path_of_prim_.push_back(add_path(&c, frame.path));
       }
       continue;
     }
     Context next{world, v, locked, paint, top, c.kind == ElementKind::svg};
-    stack.push_back({&c, 0, next});  // `frame` is not used past this point
+    const std::int32_t path = add_path(&c, frame.path);
+    stack.push_back({&c, 0, next, path});  // `frame` is not used past this point
   }
 
-  chain_start_.push_back(static_cast<std::uint32_t>(chain_nodes_.size()));
   prim_of.reserve(prims.size());
   perm.resize(prims.size());
   leaf_of_prim_.assign(prims.size(), -1);
@@ -441,16 +449,19 @@ std::int32_t HitIndex::build_bvh(std::uint32_t first, std::uint32_t count,
 bool HitIndex::cached_chain(std::uint32_t prim, std::uint64_t nid,
                             std::vector<const Node*>& chain) const {
   chain.clear();
-  if (prim + 1 >= chain_start_.size()) return false;
+  if (prim >= path_of_prim_.size()) return false;
+  for (std::int32_t e = path_of_prim_[prim]; e >= 0;
+       e = path_parent_[static_cast<std::size_t>(e)]) {
+    chain.push_back(path_nodes_[static_cast<std::size_t>(e)]);
+  }
+  std::reverse(chain.begin(), chain.end());
   const Node* parent = &root;
-  for (std::uint32_t k = chain_start_[prim]; k < chain_start_[prim + 1]; ++k) {
-    const Node* n = chain_nodes_[k];
+  for (const Node* n : chain) {
     // Checked by address before it is read: a node that moved is not dereferenced.
     if (!points_into(parent->children, n)) {
       chain.clear();
       return false;
     }
-    chain.push_back(n);
     parent = n;
   }
   if (chain.empty() || chain.back()->nid != nid) {

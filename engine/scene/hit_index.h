@@ -156,11 +156,13 @@ class HitIndex : public UndoObserver {
   // Per primitive, its tree leaf; per tree node, its parent (-1 for the root).
   mutable std::vector<std::int32_t> leaf_of_prim_;
   mutable std::vector<std::int32_t> parent_of_node_;
-  // Per primitive, its path from the root's child down to its leaf, as it was at the build:
-  // chain_nodes_[chain_start_[i], chain_start_[i + 1]). Only ever read after cached_chain has
-  // checked it against the live tree.
-  mutable std::vector<const Node*> chain_nodes_;
-  mutable std::vector<std::uint32_t> chain_start_;
+  // The nodes the build passed on its way to each primitive, as a tree of entries: each entry a
+  // node and the entry of its parent (-1 below the root). Per primitive, the entry of its leaf.
+  // O(elements) however deep the document; only ever read through cached_chain, which checks
+  // every pointer against the live tree before it follows it.
+  mutable std::vector<const Node*> path_nodes_;
+  mutable std::vector<std::int32_t> path_parent_;
+  mutable std::vector<std::int32_t> path_of_prim_;
 
   // Nids of the elements that `use` instances resolve to, and every id text a `use` names: a
   // change below such an element, or to an element's id that an instance names, changes an

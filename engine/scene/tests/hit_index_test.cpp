@@ -362,5 +362,22 @@ TEST_F(HitIndexTest, KeptPathsAreCheckedAgainstTheLiveTree) {
   expect_rect(prim("r")->bounds, 35.5, -4.5, 49.5, 9.5);
 }
 
+// Deep nesting costs neither the call stack nor memory per leaf times depth.
+TEST_F(HitIndexTest, DeepDocuments) {
+  std::string markup = "<svg><g>";
+  for (int i = 0; i < 50000; ++i) markup += "<g>";
+  for (int i = 0; i < 2000; ++i) {
+    markup += "<rect id='r" + std::to_string(i) + "' x='" + std::to_string(i * 10) +
+              "' width='5' height='5'/>";
+  }
+  for (int i = 0; i < 50000; ++i) markup += "</g>";
+  markup += "</g></svg>";
+  load(markup);
+  EXPECT_EQ(index->hit_test({1002, 2}, HitOptions{}).leaf, nid("r100"));
+  edit("r100", "y", "50");
+  EXPECT_EQ(index->hit_test({1002, 52}, HitOptions{}).leaf, nid("r100"));
+  EXPECT_EQ(index->full_builds, 1u);
+}
+
 }  // namespace
 }  // namespace svgscene
