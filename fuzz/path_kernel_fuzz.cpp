@@ -40,7 +40,18 @@ void check(const PathData& d) {
   }
 }
 
-void check(const std::vector<PathData>& list) {
+bool finite(const PathData& d) {
+  for (const PathSeg& s : d.segs) {
+    for (const Point& q : s.pts) {
+      if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+    }
+  }
+  return true;
+}
+
+// Trim and merge hand back whole copies of some inputs, non-finite ones included.
+void check(const std::vector<PathData>& list, bool inputs_finite) {
+  if (!inputs_finite) return;
   for (const PathData& d : list) check(d);
 }
 
@@ -64,10 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Boolean primitives and the pathfinder combinations.
   for (int op = 0; op < 4; ++op) check(bool_op(a, b, static_cast<BoolOp>(op), eo_a, eo_b));
-  check(divide(a, b, eo_a, eo_b));
-  check(crop({a, b, a}, {eo_a, eo_b}));
-  check(trim({b, a}, {eo_b}));
-  check(merge({a, b, a}, {"p", "", "p"}, {eo_a}));
+  const bool inputs_finite = finite(a) && finite(b);
+  check(divide(a, b, eo_a, eo_b), true);
+  check(crop({a, b, a}, {eo_a, eo_b}), true);
+  check(trim({b, a}, {eo_b}), inputs_finite);
+  check(merge({a, b, a}, {"p", "", "p"}, {eo_a}), inputs_finite);
 
   // The kernel's own face, each method.
   const FloatPath fa = to_float_path(a, eo_a), fb = to_float_path(b, eo_b);

@@ -53,8 +53,10 @@ class DiscreteEffect final : public PathEffect {
     if (pieces > static_cast<double>(kMaxOutputPoints)) return kernel_error(KernelError::too_large);
     KernelResult r;
     if (contours.empty()) return r;
+    // The first contour's rounded length, saturated to the 32-bit range, mixes into the seed.
+    const double rounded = std::floor(contours.front()->length() + 0.5);
     const std::uint32_t len = static_cast<std::uint32_t>(
-        static_cast<std::int64_t>(std::floor(contours.front()->length() + 0.5)));
+        static_cast<std::int32_t>(std::clamp(rounded, -2147483648.0, 2147483647.0)));
     std::uint32_t seed = seed_ ^ len;
     LcgRandom rand(seed ^ ((seed << 16) | (seed >> 16)));
     FloatPath& dst = r.path;
@@ -264,8 +266,10 @@ class Line2DEffect final : public PathEffect {
     const double left = round_to_int(box.x0), right = round_to_int(box.x1);
     const double top = round_to_int(box.y0), bottom = round_to_int(box.y1);
     if (!(right > left) || !(bottom > top)) return r;
-    // Every row inside the outline yields at least one line of two points.
-    if (bottom - top > double(kMaxOutputPoints) / 2 || right - left > 1e12) {
+    // Every row inside the outline yields at least one line of two points; rows are counted in
+    // 64-bit integers.
+    if (bottom - top > double(kMaxOutputPoints) / 2 || right - left > 1e12 ||
+        std::fabs(top) > 1e15 || std::fabs(bottom) > 1e15) {
       return kernel_error(KernelError::too_large);
     }
     struct Crossing {
