@@ -110,6 +110,18 @@ TEST(FilterChainInputs, ParsingAndDefaultSubregions) {
   expect_rect(d.chain("n").primitives[2].subregion, 50, 50, 60, 60);
 }
 
+TEST(FilterChainInputs, PrimitiveSubregionUnits) {
+  Doc d(wrap(
+      "<filter id='o' primitiveUnits='objectBoundingBox'><feFlood x='0.25' width='50%'/></filter>"
+      "<filter id='u' filterUnits='userSpaceOnUse' x='0' y='0' width='100' height='100'>"
+      "<feFlood y='10' width='50%' height='25%'/></filter>"));
+  // Box (0, 0)-(200, 100): x = 0.25 of the width, width half of it; y and height default.
+  const FilterChain o = d.chain("o", Rect{0, 0, 200, 100});
+  expect_rect(only(o).subregion, 50, -10, 150, 110);
+  // User space: percentages of the 800 x 600 viewport; x defaults to the region's.
+  expect_rect(only(d.chain("u")).subregion, 0, 10, 400, 160);
+}
+
 TEST(FilterChainColourSpaces, DefaultsAndOverrides) {
   Doc d(
       wrap("<filter id='l'><feGaussianBlur stdDeviation='1'/></filter>"
@@ -306,11 +318,14 @@ TEST(FilterChainPrimitives, Lighting) {
 }
 
 TEST(FilterLayerReaders, LengthsAndEffectSettings) {
-  Doc d(wrap("<filter id='a' x=' 50% ' y='12px' width='abc'/>"
-             "<filter id='h' data-fnwa-sksl='HalfTone ' data-fnwa-sksl-cell='0.5' data-fnwa-sksl-ink='#123456'/>"
-             "<filter id='g' data-fnwa-sksl='grain' data-fnwa-sksl-amount='2' data-fnwa-sksl-seed='7'/>"
-             "<filter id='g2' data-fnwa-sksl='grain' data-fnwa-sksl-amount='abc' data-fnwa-sksl-shadow='nonsense'/>"
-             "<filter id='s' data-fnwa-sksl='sepia' data-fnwa-sksl-amount='0.1'/>"));
+  Doc d(wrap(
+      "<filter id='a' x=' 50% ' y='12px' width='abc'/>"
+      "<filter id='h' data-fnwa-sksl='HalfTone ' data-fnwa-sksl-cell='0.5' "
+      "data-fnwa-sksl-ink='#123456'/>"
+      "<filter id='g' data-fnwa-sksl='grain' data-fnwa-sksl-amount='2' data-fnwa-sksl-seed='7'/>"
+      "<filter id='g2' data-fnwa-sksl='grain' data-fnwa-sksl-amount='abc' "
+      "data-fnwa-sksl-shadow='nonsense'/>"
+      "<filter id='s' data-fnwa-sksl='sepia' data-fnwa-sksl-amount='0.1'/>"));
   const LengthValue x = lengthAttr(d.get("a"), "x");
   EXPECT_TRUE(x.present);
   EXPECT_TRUE(x.percentage);
@@ -395,6 +410,23 @@ TEST(FilterChainRun, FloodOffsetAndFinalConversion) {
   EXPECT_NEAR(double(pixel_r(moved)), 0x33, 2);
   EXPECT_NEAR(double(pixel_b(moved)), 0x99, 2);
   EXPECT_EQ(pixel(r, plan, 12, 12), 0u);
+}
+
+TEST(FilterChainRun, UserLengthsScaleToPixels) {
+  Doc d(
+      wrap("<filter id='o' filterUnits='userSpaceOnUse' x='0' y='0' width='40' height='30' "
+           "color-interpolation-filters='sRGB'><feOffset dx='4' dy='-2'/></filter>"));
+  const FilterChain chain = d.chain("o");
+  // Pixels = user units x 2 + (10, 20).
+  const FilterSpace space{2, 2, 10, 20};
+  const FilterPlan plan = plan_filter_chain(chain, space, PixelRect{0, 0, 1000, 1000});
+  ASSERT_TRUE(plan.ok);
+  EXPECT_EQ(plan.region, (PixelRect{10, 20, 90, 80}));
+  FilterImage source = *FilterImage::make(plan.working.width(), plan.working.height());
+  source.set(30 - plan.working.x0, 40 - plan.working.y0, 0xFFFFFFFFu);
+  const FilterRunResult r = run_filter_chain(chain, space, plan, source, nullptr);
+  ASSERT_EQ(r.status, FilterRunStatus::filtered);
+  EXPECT_EQ(r.image.at(38 - plan.working.x0, 36 - plan.working.y0), 0xFFFFFFFFu);
 }
 
 TEST(FilterChainRun, EmptyResultsAndEffects) {
