@@ -394,7 +394,11 @@ void HitIndex::build() const {
   }
   if (!prims.empty()) {
     nodes.reserve(prims.size());
+    bvh_bounds_.resize(prims.size());
+    for (std::size_t i = 0; i < prims.size(); ++i) bvh_bounds_[i] = prims[i].bounds;
     root_node = build_bvh(0, static_cast<std::uint32_t>(prims.size()), 0);
+    bvh_bounds_.clear();
+    bvh_bounds_.shrink_to_fit();
   }
 }
 
@@ -403,10 +407,14 @@ std::int32_t HitIndex::build_bvh(std::uint32_t first, std::uint32_t count,
   const auto index = static_cast<std::int32_t>(nodes.size());
   nodes.emplace_back();
   parent_of_node_.push_back(-1);
+  const bool side = bvh_bounds_.size() == prims.size();
+  const auto bounds_of = [&](std::uint32_t prim) -> const Rect& {
+    return side ? bvh_bounds_[prim] : prims[prim].bounds;
+  };
   Rect box;
   Rect centres;
   for (std::uint32_t i = first; i < first + count; ++i) {
-    const Rect& b = prims[perm[i]].bounds;
+    const Rect& b = bounds_of(perm[i]);
     box.unite(b);
     centres.add((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
   }
@@ -426,8 +434,7 @@ std::int32_t HitIndex::build_bvh(std::uint32_t first, std::uint32_t count,
   const std::uint32_t half = count / 2;
   std::nth_element(perm.begin() + first, perm.begin() + first + half, perm.begin() + first + count,
                    [&](std::uint32_t a, std::uint32_t b) {
-                     return centre_key(prims[a].bounds, y_axis) <
-                            centre_key(prims[b].bounds, y_axis);
+                     return centre_key(bounds_of(a), y_axis) < centre_key(bounds_of(b), y_axis);
                    });
   const std::int32_t left = build_bvh(first, half, depth + 1);
   const std::int32_t right = build_bvh(first + half, count - half, depth + 1);

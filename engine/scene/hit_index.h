@@ -153,6 +153,8 @@ class HitIndex : public UndoObserver {
   // boxes as refit(root_node), at the cost of the tree's depth.
   void refit_up(std::uint32_t prim) const;
 
+  // The primitives' bounds side by side while the tree is built: the splits read them many times.
+  mutable std::vector<Rect> bvh_bounds_;
   // Per primitive, its tree leaf; per tree node, its parent (-1 for the root).
   mutable std::vector<std::int32_t> leaf_of_prim_;
   mutable std::vector<std::int32_t> parent_of_node_;
