@@ -149,16 +149,16 @@ Rect grown(Rect r, double by) {
 
 }  // namespace
 
-bool shape_paint_box(Ctx& ctx, const Node& node, const ComputedStyle& style, Rect& out) {
+bool shape_paint_box(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world,
+                     Rect& out) {
   CachedShape scratch;
   const CachedShape* shape = shape_path(ctx, node, scratch);
   if (shape == nullptr) return false;
   out = shape->bbox;
   if (!style.strokeNone && style.strokeWidth > 0 && !out.empty()) {
-    const StrokeAlign align = stroke_alignment(node);
-    // A non-scaling stroke's width depends on the world matrix; take it unscaled here and let the
-    // caller's world box decide (it is only ever narrower than the scaled reach under zoom-in).
-    out = grown(out, align.extent * style.strokeWidth * join_factor(style));
+    bool nonscaling = false;
+    const double k = nonscaling_factor(ctx, node, world, nonscaling);
+    out = grown(out, stroke_alignment(node).extent * style.strokeWidth * k * join_factor(style));
   }
   return true;
 }

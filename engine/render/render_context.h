@@ -98,9 +98,10 @@ struct StrokeAlign {
   double extent = 0.5;
 };
 StrokeAlign stroke_alignment(const Node& node);
-// Local paint box of a shape with its own style: geometry box grown by the stroke's reach; false
-// for other kinds.
-bool shape_paint_box(Ctx& ctx, const Node& node, const ComputedStyle& style, Rect& out);
+// Local paint box of a shape with its own style and world matrix: geometry box grown by the
+// stroke's reach (a non-scaling stroke's width measured under `world`); false for other kinds.
+bool shape_paint_box(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world,
+                     Rect& out);
 
 // Places where clipping, masks and filters hook in; they draw nothing until those land.
 bool applyClip(Ctx& ctx, const Node& clip_path, const Rect& box);

@@ -126,7 +126,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
   if (shape) {
     own = resolve_style(parentStyle, node);
     if (ctx.cull_rect != nullptr && ctx.cull_test_on) {
-      b_valid = shape_paint_box(ctx, node, *own, b) && finite_rect(b);
+      b_valid = shape_paint_box(ctx, node, *own, W, b) && finite_rect(b);
       if (b_valid) {
         const Rect wb = map_rect(W, b);
         const Rect& C = *ctx.cull_rect;
@@ -247,7 +247,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
       open = true;
     }
     if (open) {
-      if (shape && !b_valid) b_valid = shape_paint_box(ctx, node, *own, b) && finite_rect(b);
+      if (shape && !b_valid) b_valid = shape_paint_box(ctx, node, *own, W, b) && finite_rect(b);
       Rect lb = b;
       lb.x0 -= 1;
       lb.y0 -= 1;

@@ -334,6 +334,14 @@ TEST(SceneRenderer, CullingAgainstTheRenderRectangle) {
                             100, Rect{0, 0, 30, 30});
   EXPECT_EQ(r.stats.nodes_culled, 1);  // touching the edge at x = 30 is drawn
   EXPECT_EQ(r.stats.nodes_visited, 2);
+  // A non-scaling stroke keeps its device width when zoomed out: 8 pixels reach into the view
+  // from a line 3 pixels above it.
+  const Rendered ns = render(svg("<g transform='scale(0.25)'><line x1='0' y1='-12' x2='400' "
+                                 "y2='-12' stroke='black' stroke-width='8' "
+                                 "vector-effect='non-scaling-stroke'/></g>"),
+                             100, Rect{0, 0, 100, 100});
+  EXPECT_EQ(ns.stats.nodes_culled, 0);
+  EXPECT_EQ(pixel(ns.image.get(), 50, 0), 0xFF000000u);
 }
 
 TEST(SceneRenderer, SelectionFilterAndPaintOrderWindows) {
