@@ -21,6 +21,14 @@ inline const std::string& test_font_dir() {
         std::filesystem::temp_directory_path() / ("fenwa_text_fonts_" + std::to_string(::getpid()));
     const std::string cmd = "/usr/bin/python3 '" + std::string(FENWA_TEST_DATA) +
                             "/make_test_fonts.py' '" + out.string() + "' >/dev/null 2>&1";
+    // Removed at exit with everything in it.
+    static const struct Remover {
+      std::filesystem::path path;
+      ~Remover() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+      }
+    } remover{out};
     if (std::system(cmd.c_str()) != 0) return std::string();
     FcInit();
     for (const char* name : {"FenwaColor.ttf", "FenwaVar.ttf", "FenwaBadColor.ttf"}) {
