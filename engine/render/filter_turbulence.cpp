@@ -28,7 +28,8 @@ long next_random(long seed) {
 
 struct Lattice {
   int selector[kBSize + kBSize + 2];
-  double gradient[4][kBSize + kBSize + 2][2];
+  // Indexed [lattice point][channel][axis]: the four channels of a corner share a cache line.
+  double gradient[kBSize + kBSize + 2][4][2];
 
   explicit Lattice(long seed) {
     seed = setup_seed(seed);
@@ -38,14 +39,14 @@ struct Lattice {
         selector[i] = i;
         for (int j = 0; j < 2; ++j) {
           seed = next_random(seed);
-          gradient[k][i][j] = double((seed % (kBSize + kBSize)) - kBSize) / kBSize;
+          gradient[i][k][j] = double((seed % (kBSize + kBSize)) - kBSize) / kBSize;
         }
-        const double s = std::sqrt(gradient[k][i][0] * gradient[k][i][0] +
-                                   gradient[k][i][1] * gradient[k][i][1]);
+        const double s = std::sqrt(gradient[i][k][0] * gradient[i][k][0] +
+                                   gradient[i][k][1] * gradient[i][k][1]);
         // A zero vector (both draws equal to the midpoint) stays zero instead of dividing by 0.
         if (s > 0) {
-          gradient[k][i][0] /= s;
-          gradient[k][i][1] /= s;
+          gradient[i][k][0] /= s;
+          gradient[i][k][1] /= s;
         }
       }
     }
@@ -59,7 +60,7 @@ struct Lattice {
     for (i = 0; i < kBSize + 2; ++i) {
       selector[kBSize + i] = selector[i];
       for (int k = 0; k < 4; ++k) {
-        for (int j = 0; j < 2; ++j) gradient[k][kBSize + i][j] = gradient[k][i][j];
+        for (int j = 0; j < 2; ++j) gradient[kBSize + i][k][j] = gradient[i][k][j];
       }
     }
   }
@@ -121,14 +122,14 @@ void noise4(const Lattice& L, double vx, double vy, const Stitch* st, double out
   const double sx = s_curve(rx0);
   const double sy = s_curve(ry0);
   for (int c = 0; c < 4; ++c) {
-    const double* q = L.gradient[c][b00];
+    const double* q = L.gradient[b00][c];
     double u = rx0 * q[0] + ry0 * q[1];
-    q = L.gradient[c][b10];
+    q = L.gradient[b10][c];
     double v = rx1 * q[0] + ry0 * q[1];
     const double a = lerp(sx, u, v);
-    q = L.gradient[c][b01];
+    q = L.gradient[b01][c];
     u = rx0 * q[0] + ry1 * q[1];
-    q = L.gradient[c][b11];
+    q = L.gradient[b11][c];
     v = rx1 * q[0] + ry1 * q[1];
     const double b = lerp(sx, u, v);
     out[c] = lerp(sy, a, b);

@@ -405,6 +405,30 @@ TEST(FilterTurbulence, PixelsFollowTheNoiseValues) {
     }
     EXPECT_EQ(out.at(7, 4), premultiply_argb(pack_argb(ch[3], ch[0], ch[1], ch[2])));
   }
+  // Pixels of the reference noise (seed 3, base frequency 0.05 0.08, two octaves of fractal
+  // noise, sRGB), as an independent implementation of the published algorithm renders them.
+  TurbulenceParams r;
+  r.base_freq_x = 0.05;
+  r.base_freq_y = 0.08;
+  r.octaves = 2;
+  r.seed = 3;
+  r.fractal_noise = true;
+  FilterImage ref = make(64, 64);
+  turbulence(ref, r, FilterSpace{}, 0, 0, ref.bounds(), nullptr);
+  const struct {
+    int x, y;
+    std::uint32_t want;
+  } known[] = {{0, 0, 0x80404040u},
+               {10, 10, 0x9367432Du},
+               {37, 5, 0x7C483141u},
+               {63, 63, 0x5F2F2E3Cu},
+               {20, 45, 0x3F192026u}};
+  for (const auto& k : known) {
+    for (int sh = 0; sh < 32; sh += 8) {
+      EXPECT_NEAR(double((ref.at(k.x, k.y) >> sh) & 0xFF), double((k.want >> sh) & 0xFF), 2)
+          << k.x << "," << k.y;
+    }
+  }
   // Noise is zero on lattice points: at the origin every channel of turbulence is 0.
   EXPECT_EQ(turbulence_value(p, 0, 0, 0), 0.0);
   // Different seeds, different noise; a seed is reduced into the generator's range.
