@@ -1,0 +1,185 @@
+#include "facade/export_command.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "render/export_pdf.h"
+#include "render/export_raster.h"
+#include "scene/writer.h"
+
+namespace fenwa {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// "png", "tiff", "pdf" or empty.
+std::string format_name(std::string_view format_or_path) {
+  std::string f = lower(format_or_path);
+  const std::size_t dot = f.rfind('.');
+  const std::size_t slash = f.find_last_of("/\\");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) f = f.substr(dot + 1);
+  if (f == "png") return "png";
+  if (f == "tif" || f == "tiff") return "tiff";
+  if (f == "pdf") return "pdf";
+  return {};
+}
+
+bool read_number(const std::string& text, double& out) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, out);
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+bool read_file(const std::string& path, std::string& out, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + " is a folder, not a document.";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path + ": " + std::strerror(errno) + ".";
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read " + path + ".";
+    return false;
+  }
+  out = buffer.str();
+  return true;
+}
+
+bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot write " + path + ": " + std::strerror(errno) + ".";
+    return false;
+  }
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write " + path + ".";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_file_export_format(std::string_view format_or_path) {
+  return !format_name(format_or_path).empty();
+}
+
+bool parse_file_export_options(const std::vector<std::string>& args, FileExportRequest& request,
+                               std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool takes_value = a == "--format" || a == "--dpi" || a == "--bleed";
+    if (takes_value && i + 1 >= args.size()) {
+      error = a + " needs a value.";
+      return false;
+    }
+    if (a == "--format") {
+      request.format = format_name(args[++i]);
+      if (request.format.empty()) {
+        error = "the format must be png, tiff or pdf, not " + args[i] + ".";
+        return false;
+      }
+    } else if (a == "--dpi") {
+      double v = 0;
+      if (!read_number(args[++i], v) || v <= 0) {
+        error = "the DPI must be a number above 0, not " + args[i] + ".";
+        return false;
+      }
+      request.dpi = v;
+    } else if (a == "--bleed") {
+      double v = 0;
+      if (!read_number(args[++i], v) || v < 0) {
+        error = "the bleed must be a number of points, 0 or more, not " + args[i] + ".";
+        return false;
+      }
+      request.bleed = v;
+    } else if (a == "--marks") {
+      request.marks = true;
+    } else if (a == "--cmyk") {
+      request.cmyk = true;
+    } else {
+      error = "unknown option " + a + ".";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool run_file_export(const FileExportRequest& request, std::string& message) {
+  const std::string format =
+      request.format.empty() ? format_name(request.output) : format_name(request.format);
+  if (format.empty()) {
+    message = "cannot tell the format of " + request.output + ": name it .png, .tiff or .pdf, or "
+              "pass --format.";
+    return false;
+  }
+  std::string svg, error;
+  if (!read_file(request.input, svg, error)) {
+    message = error;
+    return false;
+  }
+  // Relative image references resolve against the document's own folder.
+  std::string base = std::filesystem::path(request.input).parent_path().string();
+  if (base.empty()) base = ".";
+  std::string bytes, detail;
+  if (format == "pdf") {
+    svgexport::PdfParams p;
+    p.bleed_top = p.bleed_bottom = p.bleed_left = p.bleed_right = request.bleed;
+    p.trim_marks = request.marks;
+    p.hyperlinks = true;
+    double w = 0, h = 0;
+    int converted = 0;
+    if (!svgexport::render_pdf_ex(svg, base, request.cmyk, true, p, bytes, nullptr, &w, &h,
+                                  &converted, nullptr, &error)) {
+      message = "cannot export " + request.input + ": " + error + ".";
+      return false;
+    }
+    detail = "a " + svgscene::js_number_to_string(w) + " × " + svgscene::js_number_to_string(h) +
+             " pt page";
+    if (request.cmyk) detail += ", " + std::to_string(converted) + " colours converted to CMYK";
+  } else {
+    svgexport::RasterParams p;
+    p.dpi = request.dpi;
+    p.normalize = true;
+    p.png_density = true;
+    int w = 0, h = 0;
+    const bool ok = format == "png"
+                        ? svgexport::render_png(svg, base, p, bytes, nullptr, &w, &h, &error)
+                        : svgexport::render_tiff(svg, base, p, bytes, nullptr, &w, &h, &error);
+    if (!ok) {
+      message = "cannot export " + request.input + ": " + error + ".";
+      return false;
+    }
+    detail = std::to_string(w) + " × " + std::to_string(h) + " px at " +
+             svgscene::js_number_to_string(request.dpi) + " DPI";
+    error.clear();
+  }
+  std::string write_error;
+  if (!write_file(request.output, bytes, write_error)) {
+    message = write_error;
+    return false;
+  }
+  message = "wrote " + request.output + " (" + detail + ")";
+  if (!error.empty()) message += "; warning: " + error;
+  return true;
+}
+
+}  // namespace fenwa

@@ -1,0 +1,34 @@
+// The command line's face of the export intent: a document file to PNG (with its DPI), TIFF or
+// PDF (bleed, trim marks, CMYK), written next to nothing else than the output path given.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fenwa {
+
+struct FileExportRequest {
+  std::string input;   // SVG document
+  std::string output;  // file to write
+  std::string format;  // "png", "tiff" or "pdf"; empty: from the output's extension
+  double dpi = 96;     // PNG and TIFF
+  double bleed = 0;    // PDF: on every side, in points
+  bool marks = false;  // PDF: trim marks
+  bool cmyk = false;   // PDF: swatch colours and simple gradients as device CMYK
+};
+
+// True for the formats this command writes ("png", "tif", "tiff", "pdf"; any letter case), by
+// format name or by an output path's extension.
+bool is_file_export_format(std::string_view format_or_path);
+
+// Reads the options that follow `fenwa export FILE OUTPUT`: --format F, --dpi N, --bleed N,
+// --marks, --cmyk. False with one sentence in `error` for anything else or a bad value.
+bool parse_file_export_options(const std::vector<std::string>& args, FileExportRequest& request,
+                               std::string& error);
+
+// Exports and writes the file. True with a line saying where the file went (its size in pixels
+// or pages) in `message`; false with the reason. A warning of a successful export is appended.
+bool run_file_export(const FileExportRequest& request, std::string& message);
+
+}  // namespace fenwa
