@@ -95,7 +95,26 @@ void write_start(const Node& n, std::string& out) {
     }
     if (!repeated) emit_attr(n.attrs[i], out);
   }
+  if (n.self_closing && !n.children.empty()) {
+    // An element read as "<g/>" that code later gave children: written as an open tag with an
+    // end tag, since children after "/>" would land outside it.
+    std::string_view tail = n.start_tail;
+    std::size_t slash = tail.rfind('/');
+    out += slash == std::string_view::npos ? tail : tail.substr(0, slash);
+    if (slash != std::string_view::npos) out += tail.substr(slash + 1);
+    return;
+  }
   out += n.start_tail;
+}
+
+void write_end(const Node& n, std::string& out) {
+  if (n.self_closing && !n.children.empty() && n.raw_end.empty()) {
+    out += "</";
+    out += n.tag;
+    out += '>';
+    return;
+  }
+  out += n.raw_end;
 }
 
 // Depth first with an explicit stack: the end tag of an element is written once its last child
@@ -127,7 +146,7 @@ void write_tree(const Node& node, std::string& out) {
       enter(child);  // may grow the stack: `f` is not used after this
       continue;
     }
-    if (f.node->type == NodeType::Element) out += f.node->raw_end;
+    if (f.node->type == NodeType::Element) write_end(*f.node, out);
     stack.pop_back();
   }
 }

@@ -146,6 +146,19 @@ TEST(WriterTest, RebuiltValuesKeepTheReferencesTheReaderKept) {
   EXPECT_EQ(parse(serialize(doc)).root.children[0].attrs[0].value, value);
 }
 
+TEST(WriterTest, SelfClosingElementsGivenChildrenAreWrittenOpen) {
+  Document doc = parse("<svg><g id=\"a\" /></svg>");
+  Node& g = doc.root.children[0].children[0];
+  Node rect;
+  rect.tag = "rect";
+  rect.start_tail = "/>";
+  rect.self_closing = true;
+  g.children.push_back(rect);
+  EXPECT_EQ(serialize(doc), "<svg><g id=\"a\" ><rect/></g></svg>");
+  g.children.clear();
+  EXPECT_EQ(serialize(doc), "<svg><g id=\"a\" /></svg>");
+}
+
 TEST(WriterTest, RepeatedNamesWriteOnlyTheFirstAndTextStaysAsWritten) {
   Node g;
   g.tag = "g";
