@@ -331,30 +331,38 @@ TextMeasure TextEngine::measure(const std::string& text, const TextFont& request
   }
   if (bounds.back() != text.size()) bounds.push_back(text.size());
 
-  const auto& boxes = handler.boxes;
+  // The x of the first glyph box of each cluster, and the clusters in order, so every boundary
+  // is found by one binary search rather than a walk over all boxes.
+  std::vector<std::pair<std::uint32_t, double>> firsts;  // (cluster, x), sorted by cluster
+  {
+    std::vector<std::pair<std::uint32_t, std::size_t>> order;  // (cluster, box index)
+    order.reserve(handler.boxes.size());
+    for (std::size_t i = 0; i < handler.boxes.size(); ++i) {
+      order.emplace_back(handler.boxes[i].cluster, i);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [cluster, index] : order) {
+      if (firsts.empty() || firsts.back().first != cluster) {
+        firsts.emplace_back(cluster, handler.boxes[index].x);
+      }
+    }
+  }
   auto position = [&](std::size_t o) -> double {
     if (o == 0) return 0;
     if (o >= text.size()) return m.width;
-    for (const auto& b : boxes) {
-      if (b.cluster == o) return b.x;
+    auto it = std::lower_bound(firsts.begin(), firsts.end(), o,
+                               [](const auto& f, std::size_t v) { return f.first < v; });
+    if (it != firsts.end() && it->first == o) return it->second;
+    if (it == firsts.begin()) return 0;  // no box below o
+    const auto& below = *(it - 1);
+    const double c = below.first;
+    double cn = static_cast<double>(text.size());
+    double xn = m.width;
+    if (it != firsts.end() && it->first < text.size()) {
+      cn = it->first;
+      xn = it->second;
     }
-    const GlyphBox* below = nullptr;
-    for (const auto& b : boxes) {
-      if (b.cluster < o && (!below || b.cluster > below->cluster)) below = &b;
-    }
-    if (!below) return 0;
-    const std::size_t c = below->cluster;
-    const GlyphBox* above = nullptr;
-    for (const auto& b : boxes) {
-      if (b.cluster > c && b.cluster < text.size() && (!above || b.cluster < above->cluster)) {
-        above = &b;
-      }
-    }
-    const double xc = below->x;
-    const double cn =
-        above ? static_cast<double>(above->cluster) : static_cast<double>(text.size());
-    const double xn = above ? above->x : m.width;
-    return xc + (xn - xc) * (static_cast<double>(o) - c) / (cn - c);
+    return below.second + (xn - below.second) * (static_cast<double>(o) - c) / (cn - c);
   };
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
     m.graphemes.push_back({bounds[i], bounds[i + 1], position(bounds[i]), position(bounds[i + 1])});
