@@ -372,13 +372,12 @@ void shape_one_harfbuzz(const char* utf8, std::size_t bytes, ShapedRun& run, hb_
   for (unsigned i = 0; i < n; ++i) {
     ShapedGlyph& g = run.glyphs[i];
     g.id = info[i].codepoint > 0xFFFF ? 0 : static_cast<std::uint16_t>(info[i].codepoint);
-    g.position = {static_cast<float>(x), 0};
-    g.offset = {static_cast<float>(pos[i].x_offset * sx),
-                static_cast<float>(-pos[i].y_offset * sy)};
+    g.position = {to_float(x), 0};
+    g.offset = {to_float(pos[i].x_offset * sx), to_float(-pos[i].y_offset * sy)};
     g.cluster = info[i].cluster;
     x += pos[i].x_advance * sx;
   }
-  run.advance = {static_cast<float>(x), 0};
+  run.advance = {to_float(x), 0};
 }
 
 void shape_one_primitive(const char* utf8, std::size_t bytes, ShapedRun& run) {
@@ -390,12 +389,12 @@ void shape_one_primitive(const char* utf8, std::size_t bytes, ShapedRun& run) {
     const std::uint32_t cp = next_utf8(utf8, end, pos);
     ShapedGlyph g;
     g.id = run.font.typeface->glyphFor(cp);
-    g.position = {static_cast<float>(x), 0};
+    g.position = {to_float(x), 0};
     g.cluster = static_cast<std::uint32_t>(at);
     run.glyphs.push_back(g);
     x += hb_font_get_glyph_h_advance(run.font.typeface->hbFont(), g.id) * sx;
   }
-  run.advance = {static_cast<float>(x), 0};
+  run.advance = {to_float(x), 0};
 }
 
 }  // namespace

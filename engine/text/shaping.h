@@ -27,6 +27,13 @@ struct PointF {
   float y = 0;
 };
 
+// A double as a float, clamped to the float range (converting a larger value is undefined).
+inline float to_float(double v) {
+  if (v > 3.4028234663852886e38) return 3.4028234663852886e38f;
+  if (v < -3.4028234663852886e38) return -3.4028234663852886e38f;
+  return static_cast<float>(v);
+}
+
 // Receives the shaped line run by run: beginLine, runInfo for every run, commitRunInfo, then
 // runBuffer / commitRunBuffer for every run in visual order, commitLine. Positions written into a
 // buffer are the buffer's point plus the glyph position inside its run (y down); when the handler

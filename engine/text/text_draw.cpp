@@ -317,7 +317,7 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
       if (display.empty()) continue;
       if (!detailed) {
         const Font font = makeFont(run.font);
-        BaselineRunHandler handler({static_cast<float>(pen), 0});
+        BaselineRunHandler handler({to_float(pen), 0});
         shape_runs_cached(shapeCache(), shaper.get(), fontMgr, display.data(), display.size(), font,
                           &handler, run.font.kern, &run.font.features);
         pen = handler.pen.x;

@@ -146,7 +146,7 @@ std::shared_ptr<const Typeface> TextEngine::typefaceFor(const TextFont& font) co
   if (tf && font.stretchPct > 0 && font.stretchPct != 100 && !has_wdth) {
     for (const auto& axis : tf->variationAxes()) {
       if (axis.tag != kWdth) continue;
-      if (axis.max >= 50) coords.push_back({kWdth, static_cast<float>(font.stretchPct)});
+      if (axis.max >= 50) coords.push_back({kWdth, to_float(font.stretchPct)});
       break;
     }
   }
@@ -172,7 +172,7 @@ Font TextEngine::makeFont(const TextFont& request) const {
   Font font;
   font.typeface = typefaceFor(request);
   const double size = request.size;
-  font.size = (std::isfinite(size) && size > 0) ? static_cast<float>(size) : 0.0f;
+  font.size = (std::isfinite(size) && size > 0) ? to_float(size) : 0.0f;
   font.hinting = FontHinting::None;
   font.subpixel = true;
   font.linearMetrics = true;
@@ -470,7 +470,7 @@ PreparedRun prepare_detailed_run(const TextEngine& engine, const TextRun& run, s
   }
 
   CollectRunHandler handler;
-  handler.pen = {static_cast<float>(pen), 0};
+  handler.pen = {to_float(pen), 0};
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     const std::size_t before = handler.runs.size();
     shape_runs_cached(engine.shapeCache(), engine.shaper.get(), engine.fontMgr,
@@ -515,8 +515,7 @@ PreparedRun prepare_detailed_run(const TextEngine& engine, const TextRun& run, s
         prev_piece = piece;
         prev_cluster = g.cluster;
       }
-      out.positions[r].push_back(
-          {static_cast<float>(g.x + extra), static_cast<float>(g.y - out.dy)});
+      out.positions[r].push_back({to_float(g.x + extra), to_float(g.y - out.dy)});
       ++glyph_total;
     }
   }
