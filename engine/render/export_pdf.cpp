@@ -229,7 +229,7 @@ struct PageLinks {
 int render_page(PdfDocument& doc, const Prepared& page, const std::string& base_directory,
                 const PdfParams& p, const PageGeometry& g, svgscene::RenderStats* stats,
                 bool draw_marks, PageLinks& links) {
-  svgscene::SceneRenderer renderer(*page.root);
+  svgscene::SceneRenderer renderer(page.doc.root);
   renderer.base_directory = base_directory.empty() ? "." : base_directory;
   const double W = page.width, H = page.height;
   const double pw = W + g.margin_left + g.margin_right, ph = H + g.margin_top + g.margin_bottom;

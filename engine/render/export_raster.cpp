@@ -197,7 +197,7 @@ svgscene::CairoSurface draw(const std::string& svg, const std::string& base_dire
     cairo_paint(cr.get());
   }
   const svgscene::Mat3 base = svgscene::Mat3{scale, 0, 0, scale, 0, 0}.mul(page_matrix(page));
-  svgscene::SceneRenderer renderer(*page.root);
+  svgscene::SceneRenderer renderer(page.doc.root);
   renderer.base_directory = base_directory.empty() ? "." : base_directory;
   svgscene::RenderStats s;
   double ox = 0, oy = 0;
