@@ -137,7 +137,8 @@ void walk_tree(Node& root, Visit&& visit) {
   }
 }
 
-// The existence test that every commit pays: a plain pre-order walk that stops at the first hit.
+// The existence test: a plain pre-order walk that stops at the first hit. The scene keeps its
+// answer until an edit could change it.
 bool any_area_text(const Node& root) {
   std::vector<const Node*> stack{&root};
   while (!stack.empty()) {
@@ -426,8 +427,10 @@ std::string paint_url_id(std::string_view paint) {
 // Area text with rectangle frames: the rectangle shows the text's area box, inset by half a unit.
 
 void Scene::reconcile_area_frames(Transaction& tx) {
-  if (!any_area_text(doc.root)) return;
+  if (touches_area_text_attrs(tx.set)) forget_area_texts();
+  if (!may_hold_area_text()) return;
   const AreaTexts all = collect_area_texts(doc.root);
+  area_text_state_ = all.texts.empty() ? 0 : 1;
   if (all.texts.empty()) return;
   const NidSet dirty = dirty_set(tx);
   if (dirty.empty()) return;
@@ -458,7 +461,9 @@ void Scene::reconcile_area_frames(Transaction& tx) {
 
 // Area text with shaped frames: each affected pair is handed to the installed sync callable.
 void Scene::reconcile_area_shapes(Transaction& tx) {
-  if (!area_shape_sync_hook_installed() || !any_area_text(doc.root)) return;
+  if (!area_shape_sync_hook_installed()) return;
+  if (touches_area_text_attrs(tx.set)) forget_area_texts();
+  if (!may_hold_area_text()) return;
   const AreaTexts all = collect_area_texts(doc.root);
   const NidSet dirty = dirty_set(tx);
   if (all.texts.empty() || dirty.empty()) return;
@@ -722,6 +727,25 @@ void Scene::reconcile_diffusions(Transaction& tx) {
 
   const DiffusionRefreshHook hook = diffusion_refresh_slot();
   for (const auto& [nid, previous] : refresh) hook(*this, tx, nid, previous);
+}
+
+bool touches_area_text_attrs(const ChangeSet& set) {
+  bool touched = false;
+  for_each_change(set, [&](const Change& c) {
+    if (c.kind() == kSetOrderedAttrsChange) {
+      touched = true;
+    } else if (c.kind() == kSetAttrChange) {
+      const std::string& key = static_cast<const SetAttrChange&>(c).key;
+      touched = key == "data-fnwa-area-shape" || key == "data-fnwa-area";
+    }
+    return !touched;
+  });
+  return touched;
+}
+
+bool Scene::may_hold_area_text() {
+  if (area_text_state_ < 0) area_text_state_ = any_area_text(doc.root) ? 1 : 0;
+  return area_text_state_ == 1;
 }
 
 }  // namespace svgscene

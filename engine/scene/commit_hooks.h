@@ -66,6 +66,9 @@ std::string strip_hash_ref(std::string_view ref);
 
 // A text element carrying both "data-fnwa-area-shape" and "data-fnwa-area".
 bool is_area_shape_text(const Node& node);
+// Whether the change set wrote an attribute that decides what is an area text (an ordered
+// attribute list counts), so a kept answer to "does the document hold one" must be asked again.
+bool touches_area_text_attrs(const ChangeSet& set);
 // A "g" element with a non-empty "data-fnwa-blendobj".
 bool is_blend_group(const Node& node);
 // An element with a non-empty "data-fnwa-blendobj-step": a generated step of a blend.

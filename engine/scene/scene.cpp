@@ -38,6 +38,8 @@ constexpr std::uint32_t kWalkingLookups = 4;
 void Scene::invalidate_index() {
   index_built_ = false;
   lookups_since_invalidation_ = 0;
+  // Whatever moved the tree may have brought area texts in.
+  forget_area_texts();
 }
 
 void Scene::note_replayed_structure_change() {

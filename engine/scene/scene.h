@@ -138,6 +138,10 @@ class Scene {
   void reconcile_blends(Transaction& tx);
   void reconcile_text_wraps(Transaction& tx);
   void reconcile_diffusions(Transaction& tx);
+  // Whether the document may hold an area text: a full walk only when an edit could have
+  // changed the answer, so commits on documents without area text stay cheap.
+  bool may_hold_area_text();
+  void forget_area_texts() { area_text_state_ = -1; }
 
   mutable std::unordered_map<std::uint64_t, IdEntry> id_index_;
   mutable bool index_built_ = false;
@@ -148,6 +152,7 @@ class Scene {
   std::uint64_t log_floor_ = 0;
   std::uint64_t next_nid_ = 1;
   std::uint32_t open_transactions_ = 0;
+  std::int8_t area_text_state_ = -1;  // -1 unknown, 0 none, 1 at least one
   // Expires with the scene, so a transaction that outlives it does not touch it when destroyed.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "scene/commit_hooks.h"
 #include "scene/scene.h"
 #include "scene/svg_content.h"
 
@@ -439,6 +440,7 @@ void Scene::replay(ChangeSet& set, bool forward) {
   // The structural records invalidate the index themselves as they move nodes; a step that only
   // changed attributes keeps it, so undo and redo cost does not grow with the document.
   ApplyingSceneScope scope(this);
+  if (touches_area_text_attrs(set)) forget_area_texts();
   if (forward) {
     set.apply(doc.root);
   } else {

@@ -89,6 +89,41 @@ TEST_F(HookTest, RectFrameFollowsTextInTheSameUndoStep) {
   EXPECT_EQ(attr("f1", "width"), "5");
 }
 
+// The scene keeps its answer to "is there any area text" between commits; every way an area text
+// can appear must make it look again.
+TEST_F(HookTest, AreaTextsThatAppearLaterAreStillSeen) {
+  load(
+      "<svg><g id='layer'><text id='t' x='10' y='20'>Hi</text>"
+      "<rect id='f1' x='0' y='0' width='5' height='5'/></g></svg>");
+  auto make_area = [&] {
+    Transaction tx = scene->begin("Make area");
+    tx.set_attr(nid("t"), "data-fnwa-area", std::string("40,30"));
+    tx.set_attr(nid("t"), "data-fnwa-area-shape", std::string("f1"));
+    scene->commit(tx);
+  };
+  edit("t", "x", "11");  // no area text yet: remembered
+  make_area();           // attribute writes make one
+  edit("t", "x", "12");
+  EXPECT_EQ(attr("f1", "x"), "12.5");
+
+  scene->undo();
+  scene->undo();        // plain text again
+  edit("t", "y", "5");  // remembered as none
+  make_area();
+  edit("t", "x", "13");
+  EXPECT_EQ(attr("f1", "x"), "13.5");
+
+  // Inserted nodes bring area texts too.
+  Transaction tx = scene->begin("Paste");
+  tx.insert(nid("layer"), 9,
+            fragment("<text id='t2' x='1' y='2' data-fnwa-area='10,10' "
+                     "data-fnwa-area-shape='f2'>P</text>"));
+  tx.insert(nid("layer"), 9, fragment("<rect id='f2' x='0' y='0' width='1' height='1'/>"));
+  scene->commit(tx);
+  edit("t2", "x", "7");
+  EXPECT_EQ(attr("f2", "x"), "7.5");
+}
+
 TEST_F(HookTest, RectFrameAreaBoxes) {
   struct Case {
     const char* area;
