@@ -90,15 +90,17 @@ bool has_family(FcPattern* font, const std::string& family) {
 }  // namespace
 
 std::shared_ptr<FontManager> FontManager::makeSystem() {
-  if (!fc_ready()) return nullptr;
-  {
+  // Whether fontconfig knows any font at all is asked once per process.
+  static const bool has_fonts = [] {
+    if (!fc_ready()) return false;
     std::lock_guard<std::mutex> lock(fc_mutex());
     FcPatternPtr any(FcPatternCreate());
     FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
     FcFontSetPtr set(FcFontList(nullptr, any.get(), os));
     FcObjectSetDestroy(os);
-    if (!set || set->nfont == 0) return nullptr;
-  }
+    return set && set->nfont > 0;
+  }();
+  if (!has_fonts) return nullptr;
   return std::make_shared<FontManager>();
 }
 

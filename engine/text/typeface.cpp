@@ -268,22 +268,20 @@ FontMetrics Font::metrics() const {
   if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_HORIZONTAL_LINE_GAP, &v)) {
     m.leading = static_cast<float>(v * s);
   }
-  // Zero values count as absent: a font that leaves them at 0 gives no usable decoration.
-  if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &v) && v > 0) {
+  // Decoration metrics are valid when the font has the table that holds them (post, OS/2).
+  if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &v)) {
     m.underlineThickness = static_cast<float>(v * s);
     m.underlineThicknessValid = true;
   }
-  if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &v) &&
-      m.underlineThicknessValid) {
+  if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &v)) {
     m.underlinePosition = static_cast<float>(-v * s);
     m.underlinePositionValid = true;
   }
-  if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_STRIKEOUT_SIZE, &v) && v > 0) {
+  if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_STRIKEOUT_SIZE, &v)) {
     m.strikeoutThickness = static_cast<float>(v * s);
     m.strikeoutThicknessValid = true;
   }
-  if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &v) &&
-      m.strikeoutThicknessValid) {
+  if (hb_ot_metrics_get_position(f, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &v)) {
     m.strikeoutPosition = static_cast<float>(-v * s);
     m.strikeoutPositionValid = true;
   }

@@ -629,6 +629,28 @@ TEST(TextEngineOutline, AnchorEndWithUnderlineAndSpacesOnlyRun) {
   EXPECT_NEAR(out[2].path.bbox().x1, 100, 1e-4);
 }
 
+TEST(TextEngineOutline, DecorationsWithoutFontMetricsUseSizeFractions) {
+  REQUIRE_TEST_FONTS();
+  const TextEngine engine;
+  TextChunk chunk;
+  chunk.y = 50;
+  TextRun r = run_of("B", font_req("Fenwa Bad Color", 20));  // a font without a post table
+  r.decoration = 1 | 2 | 4;
+  chunk.runs.push_back(r);
+  const auto out = engine.outline({chunk});
+  ASSERT_EQ(out.size(), 3u);  // B has no outline: underline, line-through, overline
+  const Rect under = out[0].path.bbox();
+  EXPECT_NEAR(under.y0, 52, 1e-4);               // 0.1 × size below the baseline
+  EXPECT_NEAR(under.y1 - under.y0, 1.25, 1e-4);  // 0.0625 × size
+  EXPECT_NEAR(under.x1 - under.x0, 12, 1e-4);
+  const Rect through = out[1].path.bbox();  // OS/2 gives 300 and 50 units: 6 and 1 px
+  EXPECT_NEAR(through.y0, 50 - 6 - 1, 1e-4);
+  EXPECT_NEAR(through.y1 - through.y0, 1, 1e-4);
+  const Rect over = out[2].path.bbox();  // at the ascent, underline thickness
+  EXPECT_NEAR(over.y0, 50 - 16, 1e-4);
+  EXPECT_NEAR(over.y1 - over.y0, 1.25, 1e-4);
+}
+
 TEST(TextEngineOutline, SpacingShiftAndScale) {
   REQUIRE_TEST_FONTS();
   const TextEngine engine;

@@ -45,11 +45,12 @@ def metrics_of(glyphs, advances):
     return out
 
 
-def finish(fb, family, path):
+def finish(fb, family, path, post=True):
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200,
                 yStrikeoutPosition=300, yStrikeoutSize=50)
-    fb.setupPost(underlinePosition=-100, underlineThickness=50)
+    if post:
+        fb.setupPost(underlinePosition=-100, underlineThickness=50)
     fb.save(path)
 
 
@@ -105,7 +106,8 @@ def var_font(path):
 
 
 def bad_color_font(path):
-    """COLR and CPAL tables whose counts and offsets point outside themselves."""
+    """COLR and CPAL tables whose counts and offsets point outside themselves; no post table, so
+    no underline metrics."""
     import struct
     from fontTools.ttLib.tables.DefaultTable import DefaultTable
     family = "Fenwa Bad Color"
@@ -130,7 +132,7 @@ def bad_color_font(path):
     cpal_table = DefaultTable("CPAL")
     cpal_table.data = cpal
     fb.font["CPAL"] = cpal_table
-    finish(fb, family, path)
+    finish(fb, family, path, post=False)  # and no underline metrics
 
 
 def main():
