@@ -105,8 +105,8 @@ struct TextPathContour {
     subdivide(piece, index, 0, 1, piece.p[0], piece.p[piece.degree], 0);
   }
 
-  void subdivide(const TextPathPiece& piece, std::uint32_t index, double t0, double t1, const Point& a,
-                 const Point& b, int depth) {
+  void subdivide(const TextPathPiece& piece, std::uint32_t index, double t0, double t1,
+                 const Point& a, const Point& b, int depth) {
     const double tm = (t0 + t1) * 0.5;
     const Point m = piece.eval(tm);
     bool flat = depth >= kMaxSubdivision;
@@ -232,8 +232,7 @@ std::vector<TextPathContour> build_contours(const PathData& path) {
       case SegKind::ArcTo: {
         begin_if_needed();
         arc.clear();
-        arc_to_cubics(pen, seg.rx, seg.ry, seg.rotation, seg.large_arc, seg.sweep, seg.pts[0],
-                      arc);
+        arc_to_cubics(pen, seg.rx, seg.ry, seg.rotation, seg.large_arc, seg.sweep, seg.pts[0], arc);
         for (const Cubic& c : arc) {
           TextPathPiece p;
           p.degree = 3;
@@ -307,10 +306,9 @@ bool TextPathGeom::at(double s, double& x, double& y, double& angle) const {
   if (measures) {
     const auto& entries = measures->entries;
     if (entries.empty()) return false;
-    auto it = std::upper_bound(entries.begin(), entries.end(), s,
-                               [](double v, const TextPathMeasures::Entry& e) {
-                                 return v < e.start;
-                               });
+    auto it =
+        std::upper_bound(entries.begin(), entries.end(), s,
+                         [](double v, const TextPathMeasures::Entry& e) { return v < e.start; });
     const TextPathMeasures::Entry& e = it == entries.begin() ? entries.front() : *std::prev(it);
     const double d = std::min(s - e.start, e.contour->length);
     // Positions are resolved in single precision, as the contour tables are built for drawing.
@@ -540,9 +538,9 @@ int drawOnPath(const TextEngine& engine, cairo_t* cr, const TextChunk& chunk,
     if (tg.placed && pg.hasOutline) {
       const Mat3 T = placement(tg.x, tg.y, tg.angle, mid, dy);
       if (cr) {
-        const std::size_t ri =
-            static_cast<std::size_t>(pg.run) < chunk.runs.size() ? static_cast<std::size_t>(pg.run)
-                                                                 : 0;
+        const std::size_t ri = static_cast<std::size_t>(pg.run) < chunk.runs.size()
+                                   ? static_cast<std::size_t>(pg.run)
+                                   : 0;
         const TextRun& run = chunk.runs[ri];
         if (run.hasFill || run.hasStroke) {
           TextBlob blob;
