@@ -2,6 +2,7 @@
 
 #include "export_test_util.h"
 #include "render/export_cmyk.h"
+#include "render/export_page_boxes.h"
 
 namespace svgexport {
 namespace {
@@ -128,6 +129,39 @@ TEST(Cmyk, Formula) {
   const CmykColor black = rgb_to_cmyk(0);
   EXPECT_DOUBLE_EQ(black.k, 1);
   EXPECT_DOUBLE_EQ(black.c, 0);
+}
+
+}  // namespace
+}  // namespace svgexport
+
+namespace svgexport {
+namespace {
+
+// Every prefix and a few byte flips of a convertible file: the conversion and the page-box update
+// either do their work or leave the bytes alone, never crash or throw.
+TEST(Cmyk, DamagedFilesAreHandled) {
+  const std::string shading =
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Function << /FunctionType 2 "
+      "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+  const std::string pdf = page_pdf({shading, "<< /Length 5 0 R >>\nstream\nabc\nendstream", "3"},
+                                   "0.5 0.2 0.1 rg q /CS0 cs 0.5 0.2 0.1 sc Q");
+  const double box[4] = {1, 1, 50, 50};
+  for (std::size_t n = 0; n <= pdf.size(); ++n) {
+    const std::string part = pdf.substr(0, n);
+    int count = 0;
+    (void)apply_cmyk(part, kSvg, &count);
+    std::string copy = part;
+    (void)add_page_boxes(copy, box, box, true);
+  }
+  for (std::size_t at = 0; at < pdf.size(); at += 3) {
+    for (char c : {'<', '>', '(', '0', '\0', '/'}) {
+      std::string bad = pdf;
+      bad[at] = c;
+      int count = 0;
+      (void)apply_cmyk(bad, kSvg, &count);
+      (void)add_page_boxes_inset(bad, 1, 1, 1, 1, 0, 0, 0, 0, true);
+    }
+  }
 }
 
 }  // namespace
