@@ -214,12 +214,31 @@ void show_or_fill(cairo_t* cr, const Font& font, const std::vector<cairo_glyph_t
 
 bool finite_point(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
+// Keeps the caller's current path across text drawing, which builds paths of its own.
+class PathKeeper {
+ public:
+  explicit PathKeeper(cairo_t* cr) : cr_(cr), path_(cairo_copy_path(cr)) {}
+  ~PathKeeper() {
+    cairo_new_path(cr_);
+    if (path_ && path_->status == CAIRO_STATUS_SUCCESS && path_->num_data > 0) {
+      cairo_append_path(cr_, path_.get());
+    }
+  }
+  PathKeeper(const PathKeeper&) = delete;
+  PathKeeper& operator=(const PathKeeper&) = delete;
+
+ private:
+  cairo_t* cr_;
+  CairoPath path_;
+};
+
 }  // namespace
 
 void draw_text_blob(cairo_t* cr, const TextBlob& blob, double x, double y, const TextPaint& paint,
                     bool stroke) {
   if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || !finite_point(x, y)) return;
   const bool real_text = keeps_real_text(cr);
+  const PathKeeper keep_path(cr);
   cairo_save(cr);
   cairo_set_antialias(cr, paint.antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   for (const TextBlobRun& run : blob.runs) {
@@ -275,7 +294,6 @@ void draw_text_blob(cairo_t* cr, const TextBlob& blob, double x, double y, const
       cairo_set_antialias(cr, paint.antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     }
   }
-  cairo_new_path(cr);
   cairo_restore(cr);
 }
 
@@ -297,6 +315,7 @@ struct DrawnRun {
 int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
   if (!fontMgr || !cr || !shaper) return 0;
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return 0;
+  const PathKeeper keep_path(cr);
   int painted = 0;
   for (const TextChunk& chunk : chunks) {
     if (chunk.runs.empty() || !finite_point(chunk.x, chunk.y)) continue;

@@ -508,6 +508,26 @@ TEST(TextEngineDraw, RasterGlyphsMatchTheOutlines) {
   }
 }
 
+TEST(TextEngineDraw, CallersPathAndStateSurviveDrawing) {
+  REQUIRE_TEST_FONTS();
+  const TextEngine engine;
+  Canvas canvas(200, 120);
+  cairo_rectangle(canvas.cr, 150, 10, 20, 20);
+  cairo_set_source_rgb(canvas.cr, 0, 0, 1);
+  TextChunk chunk;
+  chunk.x = 10;
+  chunk.y = 100;
+  TextRun r = run_of("BB", font_req("Fenwa Color", 50));
+  r.decoration = 1;
+  r.hasStroke = true;
+  chunk.runs.push_back(r);
+  EXPECT_EQ(engine.draw(canvas.cr, {chunk}), 1);
+  cairo_fill(canvas.cr);  // the rectangle laid down before the text, in the caller's source
+  EXPECT_EQ(canvas.at(160, 20), 0xFF0000FFu);
+  EXPECT_EQ(canvas.alpha(140, 20), 0);
+  EXPECT_EQ(canvas.at(20, 80), 0xFF000000u);
+}
+
 TEST(TextEngineDraw, PdfOutputKeepsRealText) {
   const TextEngine engine;
   std::string pdf;
