@@ -9,6 +9,7 @@
 #include <clipper.hpp>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace svgscene {
@@ -264,6 +265,29 @@ double rough_signed_area(const Geom::Path& path) {
 // Pairs of contours whose boxes overlap that are checked for crossings; past this the polygon
 // method answers alone.
 constexpr std::size_t kMaxCrossingChecks = 20000;
+// Curves in clusters of crossing contours resolved with curves; past this the polygon method
+// answers alone.
+constexpr std::size_t kMaxClusteredCurves = 2000;
+
+// The intersection graph checks the winding of every edge between crossings against the other
+// operand: about crossings x curves of work. Past this bound the polygon method answers alone.
+constexpr double kMaxGraphWork = 4e6;
+
+double geom_curves(const Geom::PathVector& pv) {
+  double n = 0;
+  for (const Geom::Path& p : pv) n += double(p.size_closed());
+  return n;
+}
+
+// The intersection graph of a and b when its work stays bounded, else null.
+std::unique_ptr<Geom::PathIntersectionGraph> bounded_graph(const Geom::PathVector& a,
+                                                           const Geom::PathVector& b) {
+  const double crossings = double(a.intersect(b).size());
+  if ((crossings + 1) * (geom_curves(a) + geom_curves(b)) > kMaxGraphWork) return nullptr;
+  auto g = std::make_unique<Geom::PathIntersectionGraph>(a, b);
+  if (!g->valid()) return nullptr;
+  return g;
+}
 
 // Resolves contours of one operand that cross each other, keeping curves: each cluster of
 // mutually crossing contours becomes the union of its members (nonzero rule, all wound the same
@@ -298,6 +322,13 @@ std::optional<Geom::PathVector> resolve_crossings(const Geom::PathVector& pv, Fi
   if (!any) return pv;
   std::vector<std::vector<std::size_t>> clusters(n);
   for (std::size_t i = 0; i < n; ++i) clusters[root(i)].push_back(i);
+  // Each union walks the winding of everything gathered so far: keep clusters small.
+  std::size_t clustered_curves = 0;
+  for (const std::vector<std::size_t>& members : clusters) {
+    if (members.size() < 2) continue;
+    for (std::size_t m : members) clustered_curves += pv[m].size_closed();
+  }
+  if (clustered_curves > kMaxClusteredCurves) return std::nullopt;
   Geom::PathVector out;
   for (const std::vector<std::size_t>& members : clusters) {
     if (members.empty()) continue;
@@ -316,9 +347,9 @@ std::optional<Geom::PathVector> resolve_crossings(const Geom::PathVector& pv, Fi
     for (std::size_t k = 1; k < members.size(); ++k) {
       Geom::PathVector next;
       next.push_back(pv[members[k]]);
-      Geom::PathIntersectionGraph pig(acc, next);
-      if (!pig.valid()) return std::nullopt;
-      acc = fill == FillType::winding ? pig.getUnion() : pig.getXOR();
+      const auto pig = bounded_graph(acc, next);
+      if (!pig) return std::nullopt;
+      acc = fill == FillType::winding ? pig->getUnion() : pig->getXOR();
     }
     for (const Geom::Path& p : acc) out.push_back(p);
   }
@@ -370,18 +401,32 @@ std::optional<Geom::PathVector> clean_operand(const FloatPath& p, const Frame& f
 // contours x curves; past this the polygon method answers alone.
 constexpr double kMaxNormaliseWork = 2e7;
 
-bool normalise_affordable(const FloatPath& p) {
-  double contours = 0, curves = 0;
+// The intersection graph classifies each edge between crossings with a winding number over the
+// other operand, which grows with the product of their sizes; past this many curves in both
+// operands together the polygon method answers alone.
+constexpr double kMaxCurveOpCurves = 12000;
+
+double curve_count(const FloatPath& p) {
+  double curves = 0;
   for (PathVerb v : p.verbs()) {
-    contours += v == PathVerb::move;
-    curves += v != PathVerb::move && v != PathVerb::close;
+    // A conic becomes eight quadratics on the way to lib2geom.
+    curves += v == PathVerb::conic ? 8 : (v != PathVerb::move && v != PathVerb::close);
   }
-  return contours * curves <= kMaxNormaliseWork;
+  return curves;
+}
+
+bool normalise_affordable(const FloatPath& p) {
+  double contours = 0;
+  for (PathVerb v : p.verbs()) contours += v == PathVerb::move;
+  return contours * curve_count(p) <= kMaxNormaliseWork && curve_count(p) <= kMaxCurveOpCurves;
 }
 
 std::optional<FloatPath> curve_op(const FloatPath& a, const FloatPath& b, PathOp op, const Frame& f,
                                   double area_a, double area_b) {
-  if (!normalise_affordable(a) || !normalise_affordable(b)) return std::nullopt;
+  if (!normalise_affordable(a) || !normalise_affordable(b) ||
+      curve_count(a) + curve_count(b) > kMaxCurveOpCurves) {
+    return std::nullopt;
+  }
   auto ga = clean_operand(a, f, area_a);
   if (!ga) return std::nullopt;
   auto gb = clean_operand(b, f, area_b);
@@ -396,22 +441,22 @@ std::optional<FloatPath> curve_op(const FloatPath& a, const FloatPath& b, PathOp
     if (keep_b) r.insert(r.end(), gb->begin(), gb->end());
     return from_geom(r);
   }
-  Geom::PathIntersectionGraph pig(*ga, *gb);
-  if (!pig.valid()) return std::nullopt;
+  const auto pig = bounded_graph(*ga, *gb);
+  if (!pig) return std::nullopt;
   Geom::PathVector r;
   switch (op) {
     case PathOp::difference:
-      r = pig.getAminusB();
+      r = pig->getAminusB();
       break;
     case PathOp::intersect:
-      r = pig.getIntersection();
+      r = pig->getIntersection();
       break;
     case PathOp::exclusive_or:
-      r = pig.getXOR();
+      r = pig->getXOR();
       break;
     case PathOp::unite:
     default:
-      r = pig.getUnion();
+      r = pig->getUnion();
       break;
   }
   return from_geom(r);
