@@ -1,13 +1,16 @@
 // Boolean operations and simplification on the kernel's paths, keeping curves.
 //
-// The curve method normalises each operand first (every contour oriented so that its filled side
-// lies to its left, contours that do not bound the filled area dropped, so that the fill rule no
-// longer matters) and runs lib2geom's path-intersection graph. The polygon method flattens the
-// operands and runs Clipper with each operand's fill rule. The curve method's result stands only
-// when its area agrees with the polygon result's; it fails when an operand crosses itself,
-// lib2geom throws or finds defective crossings, or the areas differ. The automatic method takes
-// the curve result and falls back to the polygon result where the curve method fails.
-// Non-finite input reaches neither library, and no exception leaves this face.
+// The curve method normalises each operand first: contours that cross each other are merged
+// (their union under nonzero when they wind the same way, their exclusive-or under even-odd),
+// then every contour is oriented so that its filled side lies to its left and contours with the
+// same state on both sides are dropped, so that the fill rule no longer matters. It then runs
+// lib2geom's path-intersection graph. The polygon method flattens the operands and runs Clipper
+// with each operand's fill rule. The curve method's result stands only when its area agrees with
+// the polygon result's; it fails when an operand crosses itself, lib2geom throws or finds
+// defective crossings, the work would grow too large, or the areas differ. The automatic method
+// takes the curve result and falls back to the polygon result where the curve method fails (and
+// answers with polygons alone when neither operand has curves). Non-finite input reaches
+// neither library, and no exception leaves this face.
 #pragma once
 
 #include "geometry/float_path.h"
