@@ -63,6 +63,21 @@ TEST(BoolOp, ArcCircleComesBackAsQuadratics) {
   EXPECT_NEAR(area_of(r), std::numbers::pi * 100, 0.1);
 }
 
+TEST(BoolOp, ContoursEndWithAnExplicitLineBackToTheirStart) {
+  const PathData tri = P("M 0 0 L 10 0 L 10 10 Z");
+  const PathData r = bool_op(tri, PathData{}, BoolOp::unite, false, false);
+  ASSERT_FALSE(r.segs.empty());
+  Point start;
+  for (std::size_t i = 0; i < r.segs.size(); ++i) {
+    if (r.segs[i].kind == SegKind::MoveTo) start = r.segs[i].pts[0];
+    if (r.segs[i].kind != SegKind::Close) continue;
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(r.segs[i - 1].kind, SegKind::LineTo);
+    EXPECT_EQ(r.segs[i - 1].pts[0].x, start.x);
+    EXPECT_EQ(r.segs[i - 1].pts[0].y, start.y);
+  }
+}
+
 TEST(BoolOp, NonFiniteOperandGivesEmpty) {
   PathData bad = square(0, 0, 10);
   bad.segs[1].pts[0].x = std::numeric_limits<double>::infinity();
