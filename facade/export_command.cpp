@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "render/export_pdf.h"
@@ -180,6 +181,58 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   message = "wrote " + request.output + " (" + detail + ")";
   if (!error.empty()) message += "; warning: " + error;
   return true;
+}
+
+namespace {
+
+// Splits the command's arguments into the two files and the options.
+void split_args(const std::vector<std::string>& args, std::vector<std::string>& files,
+                std::vector<std::string>& options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) == 0) {
+      options.push_back(a);
+      const bool takes_value = a == "--format" || a == "--dpi" || a == "--bleed";
+      if (takes_value && i + 1 < args.size()) options.push_back(args[++i]);
+    } else {
+      files.push_back(a);
+    }
+  }
+}
+
+}  // namespace
+
+bool is_file_export_command(const std::vector<std::string>& args) {
+  std::vector<std::string> files, options;
+  split_args(args, files, options);
+  for (std::size_t i = 0; i + 1 < options.size(); ++i)
+    if (options[i] == "--format") return is_file_export_format(options[i + 1]);
+  return files.size() == 2 && is_file_export_format(files[1]);
+}
+
+int run_file_export_command(const std::vector<std::string>& args, std::ostream& out,
+                            std::ostream& err) {
+  std::vector<std::string> files, options;
+  split_args(args, files, options);
+  if (files.size() != 2) {
+    err << "fenwa: export takes a document and an output file.\n";
+    return 2;
+  }
+  FileExportRequest request;
+  request.input = files[0];
+  request.output = files[1];
+  std::string error;
+  if (!parse_file_export_options(options, request, error)) {
+    err << "fenwa: " << error << "\n";
+    return 2;
+  }
+  std::string message;
+  if (!run_file_export(request, message)) {
+    err << "fenwa: " << message << "\n";
+    return 1;
+  }
+  out << message << "\n";
+  return 0;
 }
 
 }  // namespace fenwa

@@ -2,6 +2,7 @@
 // PDF (bleed, trim marks, CMYK), written next to nothing else than the output path given.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,14 @@ bool parse_file_export_options(const std::vector<std::string>& args, FileExportR
 // Exports and writes the file. True with a line saying where the file went (its size in pixels
 // or pages) in `message`; false with the reason. A warning of a successful export is appended.
 bool run_file_export(const FileExportRequest& request, std::string& message);
+
+// The arguments of `fenwa export` (after the word "export"): true when they ask for PNG, TIFF or
+// PDF, by --format or by the output file's extension.
+bool is_file_export_command(const std::vector<std::string>& args);
+
+// The whole command: FILE OUTPUT in any place among the options. Prints "wrote ..." to `out`, or
+// "fenwa: ..." to `err`. Returns 0 on success, 1 when the export failed, 2 for a usage error.
+int run_file_export_command(const std::vector<std::string>& args, std::ostream& out,
+                            std::ostream& err);
 
 }  // namespace fenwa

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "facade/export_command.h"
 
@@ -68,6 +69,25 @@ TEST_F(ExportCommand, RefusesWithASentence) {
   req.dpi = 72;
   EXPECT_FALSE(run_file_export(req, message));
   EXPECT_NE(message.find("cannot open"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+TEST_F(ExportCommand, WholeCommand) {
+  const std::string out = (dir_ / "sample.pdf").string();
+  EXPECT_TRUE(is_file_export_command({input_, out, "--cmyk"}));
+  EXPECT_TRUE(is_file_export_command({input_, "x.svg", "--format", "png"}));
+  EXPECT_FALSE(is_file_export_command({input_, "x.svg", "--minify"}));
+  std::ostringstream o, e;
+  EXPECT_EQ(run_file_export_command({input_, "--bleed", "3", out, "--marks"}, o, e), 0) << e.str();
+  EXPECT_EQ(o.str().rfind("wrote " + out, 0), 0u) << o.str();
+  EXPECT_EQ(run_file_export_command({input_}, o, e), 2);
+  EXPECT_EQ(run_file_export_command({input_, out, "--dpi", "-1"}, o, e), 2);
+  EXPECT_EQ(run_file_export_command({(dir_ / "none.svg").string(), out}, o, e), 1);
 }
 
 }  // namespace
