@@ -169,13 +169,26 @@ bool align_units(Scene& scene, const std::vector<AlignUnit>& given, AlignEdge ed
     const double w = width_of(r.box);
     const double h = height_of(r.box);
     switch (e) {
-      case 0: r.dx = ref.x0 - r.box.x0; break;
-      case 1: r.dx = (ref.x1 + ref.x0) * 0.5 - (r.box.x0 + w * 0.5); break;
-      case 2: r.dx = ref.x1 - (r.box.x0 + w); break;
-      case 3: r.dy = ref.y0 - r.box.y0; break;
-      case 4: r.dy = (ref.y1 + ref.y0) * 0.5 - (r.box.y0 + h * 0.5); break;
-      case 5: r.dy = ref.y1 - (r.box.y0 + h); break;
-      default: break;
+      case 0:
+        r.dx = ref.x0 - r.box.x0;
+        break;
+      case 1:
+        r.dx = (ref.x1 + ref.x0) * 0.5 - (r.box.x0 + w * 0.5);
+        break;
+      case 2:
+        r.dx = ref.x1 - (r.box.x0 + w);
+        break;
+      case 3:
+        r.dy = ref.y0 - r.box.y0;
+        break;
+      case 4:
+        r.dy = (ref.y1 + ref.y0) * 0.5 - (r.box.y0 + h * 0.5);
+        break;
+      case 5:
+        r.dy = ref.y1 - (r.box.y0 + h);
+        break;
+      default:
+        break;
     }
     r.dx = finite_or_zero(r.dx);
     r.dy = finite_or_zero(r.dy);

@@ -11,7 +11,14 @@
 
 namespace svgscene {
 
-enum class AlignEdge : std::int32_t { Left = 0, HCenter = 1, Right = 2, Top = 3, VCenter = 4, Bottom = 5 };
+enum class AlignEdge : std::int32_t {
+  Left = 0,
+  HCenter = 1,
+  Right = 2,
+  Top = 3,
+  VCenter = 4,
+  Bottom = 5
+};
 
 enum class AlignRelativeTo : std::int32_t { Selection = 0, Rect = 1, Smallest = 2, Largest = 3 };
 

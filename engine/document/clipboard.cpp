@@ -223,8 +223,8 @@ std::string brush_markup_defs(const Node& root, const std::string& markup, std::
 // --- Copy
 
 std::string clipboard_start_tag() {
-  return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"") +
-         kXLinkNamespace + "\" xmlns:se=\"" + kSvgEditNamespace + "\">";
+  return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"") + kXLinkNamespace +
+         "\" xmlns:se=\"" + kSvgEditNamespace + "\">";
 }
 
 void collect_brush_ids(const Node& node, std::vector<std::string>& out,
@@ -258,8 +258,8 @@ ClipboardHead copy_selection_svg_report(const Node& root, const std::vector<cons
       if (const brushlib::Brush* b = brushlib::find(lib, id)) kept.push_back(*b);
     }
     if (!kept.empty()) {
-      head.text += std::string("<metadata xmlns:fnwa=\"") + kFenwaNamespace +
-                   "\"><fnwa:brushes>" + escape_brush_json(brushlib::library_to_json(kept)) +
+      head.text += std::string("<metadata xmlns:fnwa=\"") + kFenwaNamespace + "\"><fnwa:brushes>" +
+                   escape_brush_json(brushlib::library_to_json(kept)) +
                    "</fnwa:brushes></metadata>";
     }
   }
@@ -441,8 +441,7 @@ std::size_t merge_pasted_defs(Scene& scene, Transaction& tx, const Node& defs) {
   return added;
 }
 
-std::vector<std::string> merge_pasted_brushes(Scene& scene, Transaction& tx,
-                                              const Node& metadata) {
+std::vector<std::string> merge_pasted_brushes(Scene& scene, Transaction& tx, const Node& metadata) {
   if (!metadata.is_element() || localName(metadata.tag) != "metadata") return {};
   Node temp_doc;
   temp_doc.type = NodeType::Root;

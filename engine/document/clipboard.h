@@ -7,13 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "scene/id_allocator.h"
 #include "scene/node.h"
@@ -122,7 +121,6 @@ PasteResult paste_svg(Scene& scene, Transaction& tx, IdAllocator& ids,
                       std::uint64_t parent, std::size_t index, const PasteHook& hook);
 
 std::size_t merge_pasted_defs(Scene& scene, Transaction& tx, const Node& defs);
-std::vector<std::string> merge_pasted_brushes(Scene& scene, Transaction& tx,
-                                              const Node& metadata);
+std::vector<std::string> merge_pasted_brushes(Scene& scene, Transaction& tx, const Node& metadata);
 
 }  // namespace svgscene

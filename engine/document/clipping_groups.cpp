@@ -211,8 +211,8 @@ ClipMakeResult clip_make(Scene& scene, const std::vector<std::uint64_t>& nids,
   const Node* defs_node = defs ? scene.find(defs) : nullptr;
   const std::uint64_t clip =
       defs_node ? tx.insert(defs, defs_node->children.size(),
-                            make_element("clipPath", {{"id", clip_id},
-                                                      {"clipPathUnits", "userSpaceOnUse"}}))
+                            make_element("clipPath",
+                                         {{"id", clip_id}, {"clipPathUnits", "userSpaceOnUse"}}))
                 : 0;
   if (!group || !clip) {
     scene.rollback(tx);

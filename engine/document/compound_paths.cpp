@@ -17,9 +17,10 @@ namespace svgscene {
 
 namespace {
 
-constexpr const char* kStyleNames[] = {"fill",           "fill-opacity",     "stroke",
-                                       "stroke-width",   "stroke-opacity",   "stroke-dasharray",
-                                       "stroke-linejoin", "stroke-linecap",  "opacity"};
+constexpr const char* kStyleNames[] = {
+    "fill",           "fill-opacity",     "stroke",          "stroke-width",
+    "stroke-opacity", "stroke-dasharray", "stroke-linejoin", "stroke-linecap",
+    "opacity"};
 
 bool is_sep(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
 
@@ -175,8 +176,8 @@ CompoundMakeResult compound_make(Scene& scene, const std::vector<std::uint64_t>&
   for (std::uint64_t t : tops) {
     const Node* top = scene.find(t);
     const Node* top_parent = scene.parent_of(t);
-    std::vector<Item> stack{{top, absolute_transform(scene.root(), t),
-                             top_parent ? top_parent->nid : 0}};
+    std::vector<Item> stack{
+        {top, absolute_transform(scene.root(), t), top_parent ? top_parent->nid : 0}};
     while (!stack.empty()) {
       Item it = stack.back();
       stack.pop_back();
@@ -257,8 +258,8 @@ CompoundMakeResult compound_make(Scene& scene, const std::vector<std::uint64_t>&
   return r;
 }
 
-bool release_compound_path(Scene& scene, Transaction& tx, std::uint64_t nid,
-                           const IdGenerator& ids, std::vector<std::uint64_t>& out) {
+bool release_compound_path(Scene& scene, Transaction& tx, std::uint64_t nid, const IdGenerator& ids,
+                           std::vector<std::uint64_t>& out) {
   const Node* path = scene.find(nid);
   if (!path || !path->is_element() || localName(path->tag) != "path") return false;
   const std::vector<std::string> pieces = split_subpaths(path->attr("d"));

@@ -52,8 +52,8 @@ CompoundReleaseResult compound_release(Scene& scene, std::uint64_t nid,
                                        const std::vector<std::string>& ids);
 
 // Replaces one compound path by its pieces inside the caller's transaction.
-bool release_compound_path(Scene& scene, Transaction& tx, std::uint64_t nid,
-                           const IdGenerator& ids, std::vector<std::uint64_t>& out);
+bool release_compound_path(Scene& scene, Transaction& tx, std::uint64_t nid, const IdGenerator& ids,
+                           std::vector<std::uint64_t>& out);
 
 // The subpaths of a `d` text; relative subpath starts are made absolute when the text reads.
 std::vector<std::string> split_subpaths(std::string_view d);

@@ -128,12 +128,24 @@ std::optional<std::vector<std::uint64_t>> dissolve_one(Scene& scene, Transaction
 }  // namespace
 
 const std::vector<std::string>& inherited_presentation_properties() {
-  static const std::vector<std::string> kNames = {
-      "fill",           "fill-opacity",    "fill-rule",         "stroke",
-      "stroke-width",   "stroke-opacity",  "stroke-linecap",    "stroke-linejoin",
-      "stroke-miterlimit", "stroke-dasharray", "stroke-dashoffset", "color",
-      "font-family",    "font-size",       "font-weight",       "font-style",
-      "text-anchor",    "letter-spacing"};
+  static const std::vector<std::string> kNames = {"fill",
+                                                  "fill-opacity",
+                                                  "fill-rule",
+                                                  "stroke",
+                                                  "stroke-width",
+                                                  "stroke-opacity",
+                                                  "stroke-linecap",
+                                                  "stroke-linejoin",
+                                                  "stroke-miterlimit",
+                                                  "stroke-dasharray",
+                                                  "stroke-dashoffset",
+                                                  "color",
+                                                  "font-family",
+                                                  "font-size",
+                                                  "font-weight",
+                                                  "font-style",
+                                                  "text-anchor",
+                                                  "letter-spacing"};
   return kNames;
 }
 

@@ -105,8 +105,8 @@ std::string style_set_property(std::string_view style, std::string_view name,
   };
   for_each_declaration(style, [&](std::string_view decl) {
     std::size_t colon = decl.find(':');
-    std::string_view key = colon == std::string_view::npos ? std::string_view()
-                                                           : trim4(decl.substr(0, colon));
+    std::string_view key =
+        colon == std::string_view::npos ? std::string_view() : trim4(decl.substr(0, colon));
     if (colon != std::string_view::npos && key == name) {
       if (value && !written) append_own();
       return;

@@ -117,8 +117,8 @@ std::optional<Node> replacement_for(const Scene& scene, const Node& use) {
   Node outer = make_element("g");
   for (const Attr& a : use.attrs) {
     const std::string_view local = localName(a.name);
-    if (local == "x" || local == "y" || local == "href" || local == "width" ||
-        local == "height" || local == "transform") {
+    if (local == "x" || local == "y" || local == "href" || local == "width" || local == "height" ||
+        local == "transform") {
       continue;
     }
     outer.attrs.push_back(make_attr(a.name, a.value));
@@ -279,8 +279,8 @@ SymbolCreateResult symbol_create(Scene& scene, const std::vector<std::uint64_t>&
   const std::string view_box =
       number_text(x) + " " + number_text(y) + " " + number_text(w) + " " + number_text(h);
 
-  Node def = make_element("symbol", {{"id", symbol_id}, {"viewBox", view_box},
-                                     {"overflow", "visible"}});
+  Node def =
+      make_element("symbol", {{"id", symbol_id}, {"viewBox", view_box}, {"overflow", "visible"}});
   def.children.push_back(make_title(title.empty() ? symbol_id : title));
   for (std::uint64_t k : kept) {
     if (const Node* n = scene.find(k)) def.children.push_back(clean_copy(*n));

@@ -37,8 +37,8 @@ TEST_F(AlignTest, AlignToSelectionRectAndKeyUnits) {
   boxes({{0, 10}, {30, 20}});
   EXPECT_FALSE(align(sc(), {nid("r0")}, AlignEdge::Left, AlignRelativeTo::Selection, {}));
   EXPECT_EQ(undo_steps(sc()), 0u);
-  EXPECT_TRUE(align(sc(), {nid("r0")}, AlignEdge::Right, AlignRelativeTo::Rect,
-                    Rect{0, 0, 100, 100}));
+  EXPECT_TRUE(
+      align(sc(), {nid("r0")}, AlignEdge::Right, AlignRelativeTo::Rect, Rect{0, 0, 100, 100}));
   EXPECT_DOUBLE_EQ(box("r0").x1, 100);
   EXPECT_EQ(attr("r0", "transform"), "translate(90,0)");
   EXPECT_EQ(testing::last_label(sc()), "Align");
@@ -58,8 +58,8 @@ TEST_F(AlignTest, AlignToSelectionRectAndKeyUnits) {
 TEST_F(AlignTest, UnitsMoveTogetherAndIdsGivenTwiceMoveOnce) {
   boxes({{0, 10}, {50, 10}, {80, 10}});
   std::vector<AlignUnit> u{{nid("r0"), nid("r1")}, {nid("r2")}, {nid("r1")}};
-  EXPECT_TRUE(align_units(sc(), u, AlignEdge::Left, AlignRelativeTo::Rect, Rect{100, 0, 200, 0},
-                          nullptr));
+  EXPECT_TRUE(
+      align_units(sc(), u, AlignEdge::Left, AlignRelativeTo::Rect, Rect{100, 0, 200, 0}, nullptr));
   EXPECT_DOUBLE_EQ(box("r0").x0, 100);
   EXPECT_DOUBLE_EQ(box("r1").x0, 150);  // moved with its unit, and only once
   EXPECT_DOUBLE_EQ(box("r2").x0, 100);
@@ -75,11 +75,11 @@ TEST_F(AlignTest, NonFiniteInputsNeverReachTheDocument) {
         "<rect id=\"bad\" x=\"1e999\" width=\"10\" height=\"10\" stroke=\"red\" "
         "stroke-width=\"1e999\"/>");
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_TRUE(align(sc(), {nid("r1")}, AlignEdge::Left, AlignRelativeTo::Rect,
-                    Rect{nan, 0, 10, 10}));
+  EXPECT_TRUE(
+      align(sc(), {nid("r1")}, AlignEdge::Left, AlignRelativeTo::Rect, Rect{nan, 0, 10, 10}));
   EXPECT_DOUBLE_EQ(box("r1").x0, 0);
-  EXPECT_TRUE(align(sc(), {nid("bad"), nid("r1")}, AlignEdge::Right, AlignRelativeTo::Selection,
-                    {}));
+  EXPECT_TRUE(
+      align(sc(), {nid("bad"), nid("r1")}, AlignEdge::Right, AlignRelativeTo::Selection, {}));
   EXPECT_EQ(text().find("nan"), std::string::npos);
   EXPECT_EQ(text().find("inf"), std::string::npos);
 }
@@ -101,19 +101,17 @@ TEST_F(AlignTest, DistributeEdgesCentresAndGaps) {
 
   // A unit without bounds stops the whole call.
   boxes({{0, 10}, {15, 20}, {100, 10}}, "<g id=\"empty\"/>");
-  EXPECT_FALSE(distribute(sc(), {nid("r0"), nid("r1"), nid("r2"), nid("empty")},
-                          DistributeType::Left));
+  EXPECT_FALSE(
+      distribute(sc(), {nid("r0"), nid("r1"), nid("r2"), nid("empty")}, DistributeType::Left));
   EXPECT_EQ(undo_steps(sc()), 0u);
 }
 
 TEST_F(AlignTest, DistributeKeepsTheGivenOrderOfEqualKeys) {
   for (bool b_first : {true, false}) {
     boxes({{0, 10}, {50, 10}, {50, 30}, {90, 10}});
-    std::vector<std::uint64_t> ids = b_first
-                                         ? std::vector<std::uint64_t>{nid("r0"), nid("r1"),
-                                                                      nid("r2"), nid("r3")}
-                                         : std::vector<std::uint64_t>{nid("r0"), nid("r2"),
-                                                                      nid("r1"), nid("r3")};
+    std::vector<std::uint64_t> ids =
+        b_first ? std::vector<std::uint64_t>{nid("r0"), nid("r1"), nid("r2"), nid("r3")}
+                : std::vector<std::uint64_t>{nid("r0"), nid("r2"), nid("r1"), nid("r3")};
     EXPECT_TRUE(distribute(sc(), ids, DistributeType::Left));
     EXPECT_DOUBLE_EQ(box(b_first ? "r1" : "r2").x0, 30);
     EXPECT_DOUBLE_EQ(box(b_first ? "r2" : "r1").x0, 60);
@@ -139,8 +137,9 @@ TEST_F(AlignTest, InstalledBakingReplacesTheTranslation) {
 }
 
 TEST_F(AlignTest, TranslationIsMappedIntoTheParent) {
-  load("<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"p\" transform=\"scale(2)\">"
-       "<rect id=\"r\" width=\"5\" height=\"5\" transform=\"rotate(0)\"/></g></svg>");
+  load(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"p\" transform=\"scale(2)\">"
+      "<rect id=\"r\" width=\"5\" height=\"5\" transform=\"rotate(0)\"/></g></svg>");
   Transaction tx = sc().begin("t", false);
   prepend_translate(sc().root(), tx, nid("r"), Point{10, 4});
   sc().commit(tx);

@@ -50,12 +50,12 @@ PasteResult paste_text(Scene& scene, const std::string& text, const std::string&
 class ClipboardTest : public testing::StructureTest {};
 
 TEST_F(ClipboardTest, CopyCarriesReferencedDefinitionsTransitively) {
-  load(kHead + "<defs><linearGradient id=\"base\"><stop/></linearGradient>"
-               "<linearGradient id=\"g\" xlink:href=\"#base\" data-fnwa-nid=\"9\"/>"
-               "<clipPath id=\"unused\"/></defs><g id=\"L\"><rect id=\"r\" fill=\"url(#g)\"/>"
-               "<rect id=\"plain\"/></g></svg>");
-  EXPECT_EQ(fragment_for(sc(), {"plain"}),
-            clipboard_start_tag() + "<rect id=\"plain\"/></svg>");
+  load(kHead +
+       "<defs><linearGradient id=\"base\"><stop/></linearGradient>"
+       "<linearGradient id=\"g\" xlink:href=\"#base\" data-fnwa-nid=\"9\"/>"
+       "<clipPath id=\"unused\"/></defs><g id=\"L\"><rect id=\"r\" fill=\"url(#g)\"/>"
+       "<rect id=\"plain\"/></g></svg>");
+  EXPECT_EQ(fragment_for(sc(), {"plain"}), clipboard_start_tag() + "<rect id=\"plain\"/></svg>");
   const std::string frag = fragment_for(sc(), {"r"});
   EXPECT_NE(frag.find("<defs><linearGradient id=\"g\""), std::string::npos) << frag;
   EXPECT_NE(frag.find("<linearGradient id=\"base\">"), std::string::npos);
@@ -65,9 +65,10 @@ TEST_F(ClipboardTest, CopyCarriesReferencedDefinitionsTransitively) {
 
 TEST_F(ClipboardTest, DefinitionsPastTheBudgetAreReported) {
   const std::string big(kClipboardDefsBudget, 'x');
-  load(kHead + "<defs><pattern id=\"huge\"><desc>" + big + "</desc></pattern>"
-               "<linearGradient id=\"small\"/></defs><g id=\"L\">"
-               "<rect id=\"r\" fill=\"url(#huge)\" stroke=\"url(#small)\"/></g></svg>");
+  load(kHead + "<defs><pattern id=\"huge\"><desc>" + big +
+       "</desc></pattern>"
+       "<linearGradient id=\"small\"/></defs><g id=\"L\">"
+       "<rect id=\"r\" fill=\"url(#huge)\" stroke=\"url(#small)\"/></g></svg>");
   std::vector<std::string> left_out;
   const std::string frag = fragment_for(sc(), {"r"}, &left_out);
   EXPECT_EQ(left_out, std::vector<std::string>{"huge"});
@@ -76,9 +77,10 @@ TEST_F(ClipboardTest, DefinitionsPastTheBudgetAreReported) {
 }
 
 TEST_F(ClipboardTest, PastingTwiceGivesEachCopyItsOwnDefinitions) {
-  load(kHead + "<defs><linearGradient id=\"g\"/></defs><g id=\"L\">"
-               "<rect id=\"r\" fill=\"url(#g)\" style=\"stroke:url('#g')\"/>"
-               "<use id=\"u\" xlink:href=\"#r\"/></g></svg>");
+  load(kHead +
+       "<defs><linearGradient id=\"g\"/></defs><g id=\"L\">"
+       "<rect id=\"r\" fill=\"url(#g)\" style=\"stroke:url('#g')\"/>"
+       "<use id=\"u\" xlink:href=\"#r\"/></g></svg>");
   const std::string frag = fragment_for(sc(), {"r", "u"});
   PasteResult a = paste_text(sc(), frag, "L");
   PasteResult b = paste_text(sc(), frag, "L");
@@ -119,11 +121,12 @@ TEST(ClipboardRefs, RewriteRules) {
 }
 
 TEST_F(ClipboardTest, BrushesTravelAndTheDocumentsBrushWins) {
-  load(kHead + "<metadata><fnwa:brushes xmlns:fnwa=\"x\">"
-               "[{&quot;id&quot;:&quot;b1&quot;,&quot;n&quot;:&quot;a&lt;b&quot;},"
-               "{&quot;id&quot;:&quot;b2&quot;}]</fnwa:brushes></metadata>"
-               "<g id=\"L\"><path id=\"p\" data-fnwa-brush=\"b1\"/>"
-               "<path id=\"q\" data-fnwa-brush=\"missing\"/></g></svg>");
+  load(kHead +
+       "<metadata><fnwa:brushes xmlns:fnwa=\"x\">"
+       "[{&quot;id&quot;:&quot;b1&quot;,&quot;n&quot;:&quot;a&lt;b&quot;},"
+       "{&quot;id&quot;:&quot;b2&quot;}]</fnwa:brushes></metadata>"
+       "<g id=\"L\"><path id=\"p\" data-fnwa-brush=\"b1\"/>"
+       "<path id=\"q\" data-fnwa-brush=\"missing\"/></g></svg>");
   const std::string frag = fragment_for(sc(), {"p", "q"});
   EXPECT_NE(frag.find("<metadata xmlns:fnwa=\"" + std::string(kFenwaNamespace) +
                       "\"><fnwa:brushes>[{\"id\":\"b1\",\"n\":\"a&lt;b\"}]</fnwa:brushes>"

@@ -40,15 +40,16 @@ TEST_F(ClipTest, MakeAndReleaseRoundTrip) {
 }
 
 TEST_F(ClipTest, ReleaseComposesTransformsAndCopiesSharedDefinitions) {
-  load(kHead + "<defs><clipPath id=\"k\"><rect id=\"shape\" data-fnwa-nid=\"4\" "
-               "transform=\"scale(2)\"/></clipPath><mask id=\"m\"><circle id=\"mc\"/></mask>"
-               "</defs><g id=\"L\"><g id=\"g\" transform=\"translate(5,0)\" "
-               "clip-path=\"url(#k)\"><rect id=\"in\"/></g>"
-               "<g id=\"g2\" style=\"clip-path: url('#k'); opacity:0.5\"><rect id=\"in2\"/></g>"
-               "<g id=\"gm\" mask=\"url(#m)\"><rect id=\"in3\"/></g></g></svg>");
+  load(kHead +
+       "<defs><clipPath id=\"k\"><rect id=\"shape\" data-fnwa-nid=\"4\" "
+       "transform=\"scale(2)\"/></clipPath><mask id=\"m\"><circle id=\"mc\"/></mask>"
+       "</defs><g id=\"L\"><g id=\"g\" transform=\"translate(5,0)\" "
+       "clip-path=\"url(#k)\"><rect id=\"in\"/></g>"
+       "<g id=\"g2\" style=\"clip-path: url('#k'); opacity:0.5\"><rect id=\"in2\"/></g>"
+       "<g id=\"gm\" mask=\"url(#m)\"><rect id=\"in3\"/></g></g></svg>");
   int n = 0;
-  ClipReleaseResult r = clip_release(sc(), {nid("g"), nid("gm")},
-                                     [&] { return "n" + std::to_string(++n); });
+  ClipReleaseResult r =
+      clip_release(sc(), {nid("g"), nid("gm")}, [&] { return "n" + std::to_string(++n); });
   ASSERT_TRUE(r.ok);
   // The clip path is still used by g2: its content is copied with a fresh id.
   ASSERT_NE(el("k"), nullptr);
@@ -69,12 +70,13 @@ TEST_F(ClipTest, ReleaseComposesTransformsAndCopiesSharedDefinitions) {
 }
 
 TEST_F(ClipTest, NestedGroupsErrorsAndCaps) {
-  load(kHead + "<g id=\"L\"><g id=\"outer\"><g id=\"cg\" clip-path=\"url(#k)\">"
-               "<rect id=\"a\"/></g></g><g id=\"plain\"><rect id=\"p1\"/><rect id=\"p2\"/></g>"
-               "<rect id=\"solo\"/><g id=\"fx\" clip-path=\"url(#k2)\" filter=\"url(#f)\">"
-               "<rect id=\"b\"/></g></g>"
-               "<defs><clipPath id=\"k\"><rect id=\"kr\"/></clipPath>"
-               "<clipPath id=\"k2\"><rect id=\"kr2\"/></clipPath></defs></svg>");
+  load(kHead +
+       "<g id=\"L\"><g id=\"outer\"><g id=\"cg\" clip-path=\"url(#k)\">"
+       "<rect id=\"a\"/></g></g><g id=\"plain\"><rect id=\"p1\"/><rect id=\"p2\"/></g>"
+       "<rect id=\"solo\"/><g id=\"fx\" clip-path=\"url(#k2)\" filter=\"url(#f)\">"
+       "<rect id=\"b\"/></g></g>"
+       "<defs><clipPath id=\"k\"><rect id=\"kr\"/></clipPath>"
+       "<clipPath id=\"k2\"><rect id=\"kr2\"/></clipPath></defs></svg>");
   EXPECT_EQ(clip_release(sc(), {nid("plain")}, nullptr).error, "no clip-path");
   EXPECT_EQ(clip_release(sc(), {nid("solo")}, nullptr).error, "not a <g>");
   EXPECT_EQ(clip_make(sc(), {nid("solo")}, "g", "c").error, "need >=2 selected elements");
@@ -106,8 +108,9 @@ TEST_F(ClipTest, NestedGroupsErrorsAndCaps) {
 }
 
 TEST(ClipRefs, CountsHashAndUrlReferences) {
-  Scene scene(parse("<svg><use href=\"#k\"/><g clip-path=\"url(#k) url(#x)\" "
-                    "style=\"mask:url('#k')\"/><g fill=\"#kk\"/></svg>"));
+  Scene scene(
+      parse("<svg><use href=\"#k\"/><g clip-path=\"url(#k) url(#x)\" "
+            "style=\"mask:url('#k')\"/><g fill=\"#kk\"/></svg>"));
   std::size_t n = 0;
   count_id_refs(scene.root(), "k", n);
   EXPECT_EQ(n, 3u);

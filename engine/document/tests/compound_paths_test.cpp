@@ -21,9 +21,10 @@ class CompoundTest : public testing::StructureTest {
 };
 
 TEST_F(CompoundTest, JoinsTwoPathsInPlaceOfTheBackOne) {
-  load(kHead + "<g id=\"L\"><rect id=\"x\"/><path id=\"a\" d=\"M0 0 L10 0 L10 10 Z\" "
-               "fill=\"red\" stroke=\"\"/><path id=\"b\" d=\"M2 2 L8 2 L8 8 Z\" "
-               "fill=\"blue\"/></g></svg>");
+  load(kHead +
+       "<g id=\"L\"><rect id=\"x\"/><path id=\"a\" d=\"M0 0 L10 0 L10 10 Z\" "
+       "fill=\"red\" stroke=\"\"/><path id=\"b\" d=\"M2 2 L8 2 L8 8 Z\" "
+       "fill=\"blue\"/></g></svg>");
   CompoundMakeResult r = compound_make(sc(), {nid("b"), nid("a")}, "cp");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(attr("cp", "d"), "M0 0 L10 0 L10 10 Z M2 2 L8 2 L8 8 Z");
@@ -37,13 +38,14 @@ TEST_F(CompoundTest, JoinsTwoPathsInPlaceOfTheBackOne) {
 
 TEST_F(CompoundTest, OutlinesStayWhereTheyWereDrawn) {
   // A relative start, an own transform, an ancestor transform and a group's contents.
-  load(kHead + "<g id=\"L\" transform=\"translate(100,0)\">"
-               "<path id=\"a\" d=\"m0 0 h10 v10 z\"/>"
-               "<rect id=\"r\" width=\"4\" height=\"2\" transform=\"rotate(90)\"/></g>"
-               "<g id=\"other\" transform=\"translate(0,50)\">"
-               "<path id=\"b\" d=\"M0 0 L5 5\"/></g>"
-               "<g id=\"grp\" transform=\"scale(2)\"><circle id=\"c\" cx=\"5\" cy=\"5\" r=\"1\"/>"
-               "<defs><rect id=\"hidden\" width=\"900\" height=\"900\"/></defs></g></svg>");
+  load(kHead +
+       "<g id=\"L\" transform=\"translate(100,0)\">"
+       "<path id=\"a\" d=\"m0 0 h10 v10 z\"/>"
+       "<rect id=\"r\" width=\"4\" height=\"2\" transform=\"rotate(90)\"/></g>"
+       "<g id=\"other\" transform=\"translate(0,50)\">"
+       "<path id=\"b\" d=\"M0 0 L5 5\"/></g>"
+       "<g id=\"grp\" transform=\"scale(2)\"><circle id=\"c\" cx=\"5\" cy=\"5\" r=\"1\"/>"
+       "<defs><rect id=\"hidden\" width=\"900\" height=\"900\"/></defs></g></svg>");
   std::vector<Rect> before;
   for (const char* id : {"a", "r", "b", "c"}) before.push_back(absolute_bbox(sc().root(), nid(id)));
   CompoundMakeResult res = compound_make(sc(), {nid("a"), nid("r"), nid("b"), nid("grp")}, "cp");
@@ -65,25 +67,28 @@ TEST_F(CompoundTest, OutlinesStayWhereTheyWereDrawn) {
 }
 
 TEST_F(CompoundTest, PaintSetThroughStyleIsKept) {
-  load(kHead + "<g id=\"L\"><path id=\"a\" d=\"M0 0 L1 1\" fill=\"blue\" "
-               "style=\"fill:red;stroke-width:3\"/><g id=\"g\" style=\"stroke:green\">"
-               "<path id=\"b\" d=\"M5 5 L6 6\"/></g></g></svg>");
+  load(kHead +
+       "<g id=\"L\"><path id=\"a\" d=\"M0 0 L1 1\" fill=\"blue\" "
+       "style=\"fill:red;stroke-width:3\"/><g id=\"g\" style=\"stroke:green\">"
+       "<path id=\"b\" d=\"M5 5 L6 6\"/></g></g></svg>");
   ASSERT_TRUE(compound_make(sc(), {nid("a"), nid("g")}, "cp").ok);
   EXPECT_EQ(attr("cp", "fill"), "red");
   EXPECT_EQ(attr("cp", "stroke-width"), "3");
 
   // Paint a shape inherits from a selected group comes along.
-  load(kHead + "<g id=\"L\"><g id=\"g\" style=\"fill:green\" opacity=\"0.5\">"
-               "<path id=\"b\" d=\"M5 5 L6 6\"/></g><path id=\"a\" d=\"M0 0 L1 1\"/></g></svg>");
+  load(kHead +
+       "<g id=\"L\"><g id=\"g\" style=\"fill:green\" opacity=\"0.5\">"
+       "<path id=\"b\" d=\"M5 5 L6 6\"/></g><path id=\"a\" d=\"M0 0 L1 1\"/></g></svg>");
   ASSERT_TRUE(compound_make(sc(), {nid("a"), nid("g")}, "cp").ok);
   EXPECT_EQ(attr("cp", "fill"), "green");
   EXPECT_EQ(el("cp")->find("opacity"), nullptr);
 }
 
 TEST_F(CompoundTest, RefusalsLeaveTheDocumentAlone) {
-  load(kHead + "<g id=\"L\"><path id=\"a\" d=\"M0 0 L1 1\"/><text id=\"t\">Hi</text>"
-               "<g id=\"g\"><use id=\"u\" href=\"#a\"/></g><g id=\"e\"/><g id=\"e2\"/>"
-               "</g></svg>");
+  load(kHead +
+       "<g id=\"L\"><path id=\"a\" d=\"M0 0 L1 1\"/><text id=\"t\">Hi</text>"
+       "<g id=\"g\"><use id=\"u\" href=\"#a\"/></g><g id=\"e\"/><g id=\"e2\"/>"
+       "</g></svg>");
   const std::string before = text();
   EXPECT_EQ(compound_make(sc(), {nid("a")}, "cp").error, "need >=2 selected elements");
   EXPECT_EQ(compound_make(sc(), {nid("a"), nid("t")}, "cp").error, "artwork without an outline");
@@ -104,9 +109,10 @@ TEST_F(CompoundTest, SplitsSubpaths) {
 }
 
 TEST_F(CompoundTest, ReleaseSplitsAndCopiesAttributes) {
-  load(kHead + "<g id=\"L\"><path id=\"cp\" d=\"M0 0 L10 0 Z M2 2 L4 2 Z\" fill=\"red\" "
-               "data-fnwa-nid=\"7\" style=\"stroke:blue\" transform=\"scale(2)\"/>"
-               "<rect id=\"r\"/></g></svg>");
+  load(kHead +
+       "<g id=\"L\"><path id=\"cp\" d=\"M0 0 L10 0 Z M2 2 L4 2 Z\" fill=\"red\" "
+       "data-fnwa-nid=\"7\" style=\"stroke:blue\" transform=\"scale(2)\"/>"
+       "<rect id=\"r\"/></g></svg>");
   int n = 0;
   CompoundReleaseResult r =
       compound_release(sc(), {nid("cp"), nid("r")}, [&] { return "p" + std::to_string(++n); });
@@ -125,9 +131,10 @@ TEST_F(CompoundTest, ReleaseSplitsAndCopiesAttributes) {
 }
 
 TEST_F(CompoundTest, ReleaseInsideASelectedGroupAndCaps) {
-  load(kHead + "<g id=\"L\"><g id=\"g\"><path id=\"a\" d=\"M0 0 L1 1 M2 2 L3 3\"/>"
-               "<path id=\"b\" d=\"M0 0 L1 1 m2 2 l1 1\"/></g>"
-               "<g id=\"clip\" clip-path=\"url(#c)\"/></g></svg>");
+  load(kHead +
+       "<g id=\"L\"><g id=\"g\"><path id=\"a\" d=\"M0 0 L1 1 M2 2 L3 3\"/>"
+       "<path id=\"b\" d=\"M0 0 L1 1 m2 2 l1 1\"/></g>"
+       "<g id=\"clip\" clip-path=\"url(#c)\"/></g></svg>");
   StructureCaps caps = structure_caps(sc(), {nid("g"), nid("clip")});
   EXPECT_TRUE(caps.ungroup);
   EXPECT_FALSE(caps.ungroupClippedOnly);

@@ -74,15 +74,15 @@ TEST_F(GroupsTest, GroupingRefusals) {
   // A group cannot be put inside one of the nodes it would swallow.
   EXPECT_EQ(group_selection(sc(), {nid("inner")}, nid("inner"), "g").error,
             "target inside selection");
-  EXPECT_EQ(group_selection(sc(), {nid("L")}, nid("inner"), "g").error,
-            "target inside selection");
+  EXPECT_EQ(group_selection(sc(), {nid("L")}, nid("inner"), "g").error, "target inside selection");
   EXPECT_EQ(undo_steps(sc()), 0u);
 }
 
 TEST_F(GroupsTest, GroupingIntoAnEmptyElementTargetKeepsTheMarkupWellFormed) {
   load(std::string(kHead) + "<g id=\"L\"/><rect id=\"r\"/></svg>");
   ASSERT_TRUE(group_selection(sc(), {nid("r")}, nid("L"), "grp").ok);
-  EXPECT_EQ(text(), std::string(kHead) + "<g id=\"L\"><g id=\"grp\"><rect id=\"r\"/></g></g></svg>");
+  EXPECT_EQ(text(),
+            std::string(kHead) + "<g id=\"L\"><g id=\"grp\"><rect id=\"r\"/></g></g></svg>");
 }
 
 TEST_F(GroupsTest, UngroupPushesTransformAndInheritedPaint) {
@@ -123,8 +123,8 @@ TEST_F(GroupsTest, UngroupMultipliesOpacity) {
       {"opacity=\"0.9\" style=\"opacity: 0.4\"", "", "0.4"},
   };
   for (const Case& c : cases) {
-    load(std::string(kHead) + "<g id=\"L\"><g id=\"g\" " + c.group + "><rect id=\"a\" " +
-         c.child + "/><rect/></g></g></svg>");
+    load(std::string(kHead) + "<g id=\"L\"><g id=\"g\" " + c.group + "><rect id=\"a\" " + c.child +
+         "/><rect/></g></g></svg>");
     ASSERT_TRUE(ungroup_selection(sc(), {nid("g")}).ok) << c.group;
     EXPECT_EQ(attr("a", "opacity"), c.expected) << c.group << " / " << c.child;
   }

@@ -18,8 +18,9 @@ using testing::undo_steps;
 class StackingTest : public testing::StructureTest {
  protected:
   void SetUp() override {
-    load("<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"L\"><title>t</title><defs/>\n"
-         "<rect id=\"A\"/>\n<rect id=\"B\"/> <rect id=\"C\"/><rect id=\"D\"/></g></svg>");
+    load(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"L\"><title>t</title><defs/>\n"
+        "<rect id=\"A\"/>\n<rect id=\"B\"/> <rect id=\"C\"/><rect id=\"D\"/></g></svg>");
   }
   std::vector<std::string> order() {
     std::vector<std::string> out;
@@ -95,14 +96,15 @@ void expect_rect(const Rect& r, double x0, double y0, double x1, double y1) {
 }
 
 TEST_F(BoundsTest, GeometricAndInkBoxes) {
-  load("<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"s\" transform=\"scale(2)\">"
-       "<rect id=\"r\" width=\"10\" height=\"10\" stroke=\"black\" stroke-width=\"2\"/>"
-       "<rect id=\"in\" width=\"10\" height=\"10\" stroke=\"black\" stroke-width=\"2\" "
-       "data-fnwa-stroke-align=\"inside\"/></g>"
-       "<rect id=\"rot\" width=\"10\" height=\"10\" transform=\"rotate(90)\" stroke=\"red\"/>"
-       "<use id=\"u\" href=\"#r\"/>"
-       "<g id=\"g\"><defs><rect width=\"500\" height=\"500\"/></defs>"
-       "<circle cx=\"5\" cy=\"5\" r=\"1\"/></g></svg>");
+  load(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"s\" transform=\"scale(2)\">"
+      "<rect id=\"r\" width=\"10\" height=\"10\" stroke=\"black\" stroke-width=\"2\"/>"
+      "<rect id=\"in\" width=\"10\" height=\"10\" stroke=\"black\" stroke-width=\"2\" "
+      "data-fnwa-stroke-align=\"inside\"/></g>"
+      "<rect id=\"rot\" width=\"10\" height=\"10\" transform=\"rotate(90)\" stroke=\"red\"/>"
+      "<use id=\"u\" href=\"#r\"/>"
+      "<g id=\"g\"><defs><rect width=\"500\" height=\"500\"/></defs>"
+      "<circle cx=\"5\" cy=\"5\" r=\"1\"/></g></svg>");
   const Node& root = sc().root();
   expect_rect(absolute_ink_bbox(root, nid("r")), -2, -2, 22, 22);
   expect_rect(absolute_ink_bbox(root, nid("in")), 0, 0, 20, 20);
@@ -114,13 +116,14 @@ TEST_F(BoundsTest, GeometricAndInkBoxes) {
 }
 
 TEST_F(BoundsTest, NonFiniteNumbersCountAsZero) {
-  load("<svg xmlns=\"http://www.w3.org/2000/svg\">"
-       "<rect id=\"w\" x=\"0\" width=\"10\" height=\"10\" stroke=\"black\" "
-       "stroke-width=\"nan\"/>"
-       "<rect id=\"i\" x=\"1e999\" width=\"10\" height=\"10\"/>"
-       "<path id=\"p\" d=\"M0 0 L 1e999 5 L 10 10\"/>"
-       "<rect id=\"t\" width=\"10\" height=\"10\" transform=\"translate(1e308) scale(1e308)\"/>"
-       "</svg>");
+  load(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\">"
+      "<rect id=\"w\" x=\"0\" width=\"10\" height=\"10\" stroke=\"black\" "
+      "stroke-width=\"nan\"/>"
+      "<rect id=\"i\" x=\"1e999\" width=\"10\" height=\"10\"/>"
+      "<path id=\"p\" d=\"M0 0 L 1e999 5 L 10 10\"/>"
+      "<rect id=\"t\" width=\"10\" height=\"10\" transform=\"translate(1e308) scale(1e308)\"/>"
+      "</svg>");
   const Node& root = sc().root();
   for (const char* id : {"w", "i", "p", "t"}) {
     const Rect r = absolute_ink_bbox(root, nid(id));

@@ -19,15 +19,16 @@ class SymbolsTest : public testing::StructureTest {};
 
 TEST(SymbolNumbers, Format) {
   const std::pair<double, const char*> cases[] = {
-      {3, "3"},         {2.5, "2.5"},     {1.0 / 3, "0.333"}, {0.9999, "1"},
-      {-0.0001, "-0"},  {-12, "-12"},     {1e15, "1000000000000000"},
-      {NAN, "0"},       {INFINITY, "0"}};
+      {3, "3"},        {2.5, "2.5"}, {1.0 / 3, "0.333"},         {0.9999, "1"},
+      {-0.0001, "-0"}, {-12, "-12"}, {1e15, "1000000000000000"}, {NAN, "0"},
+      {INFINITY, "0"}};
   for (const auto& [v, text] : cases) EXPECT_EQ(number_text(v), text) << v;
 }
 
 TEST_F(SymbolsTest, CreateReplacesArtworkWithOneInstance) {
-  load(kHead + "<g id=\"L\"><circle id=\"back\"/><rect id=\"r\" x=\"10\" y=\"20\" "
-               "width=\"30\" height=\"40\"/></g></svg>");
+  load(kHead +
+       "<g id=\"L\"><circle id=\"back\"/><rect id=\"r\" x=\"10\" y=\"20\" "
+       "width=\"30\" height=\"40\"/></g></svg>");
   SymbolCreateResult res = symbol_create(sc(), {nid("r")}, "sym", "inst", "Symbol");
   ASSERT_TRUE(res.ok) << res.error;
   const Node* svg = &sc().root().children[0];
@@ -53,9 +54,10 @@ TEST_F(SymbolsTest, CreateReplacesArtworkWithOneInstance) {
 }
 
 TEST_F(SymbolsTest, CreateFallbacksAndPlacement) {
-  load(kHead + "<defs/><g id=\"L1\"><g id=\"grp\"><rect width=\"5\" height=\"5\"/></g></g>"
-               "<g id=\"L2\"><rect id=\"thin\" x=\"0.3333333\" width=\"0.2\" height=\"3\"/>"
-               "</g></svg>");
+  load(kHead +
+       "<defs/><g id=\"L1\"><g id=\"grp\"><rect width=\"5\" height=\"5\"/></g></g>"
+       "<g id=\"L2\"><rect id=\"thin\" x=\"0.3333333\" width=\"0.2\" height=\"3\"/>"
+       "</g></svg>");
   SymbolCreateResult res = symbol_create(sc(), {nid("grp")}, "s1", "u1", "");
   ASSERT_TRUE(res.ok);
   EXPECT_EQ(attr("s1", "viewBox"), "0 0 1 1");
@@ -71,10 +73,11 @@ TEST_F(SymbolsTest, CreateFallbacksAndPlacement) {
 }
 
 TEST_F(SymbolsTest, DeleteDuplicateRename) {
-  load(kHead + "<defs id=\"d\"><symbol id=\"s\"><title>Old</title><title>x</title>"
-               "<rect id=\"r\"/></symbol><symbol id=\"bare\"/></defs>"
-               "<use id=\"u1\" xlink:href=\"#s\"/><use id=\"u2\" href=\"#s\"/>"
-               "<use id=\"u3\" href=\" #s\"/></svg>");
+  load(kHead +
+       "<defs id=\"d\"><symbol id=\"s\"><title>Old</title><title>x</title>"
+       "<rect id=\"r\"/></symbol><symbol id=\"bare\"/></defs>"
+       "<use id=\"u1\" xlink:href=\"#s\"/><use id=\"u2\" href=\"#s\"/>"
+       "<use id=\"u3\" href=\" #s\"/></svg>");
   EXPECT_EQ(symbol_duplicate(sc(), nid("s"), "u1", "T"), 0u);
   EXPECT_EQ(symbol_duplicate(sc(), nid("u1"), "new", "T"), 0u);
   std::uint64_t copy = symbol_duplicate(sc(), nid("s"), "s2", "");
@@ -129,13 +132,14 @@ TEST_F(SymbolsTest, BreakLinkViewportTransforms) {
 }
 
 TEST_F(SymbolsTest, BreakLinkOtherTargetsAndSkips) {
-  load(kHead + "<defs><symbol id=\"s\" viewBox=\"0 0 10 10\" fill=\"red\"><rect/></symbol>"
-               "<symbol id=\"empty\"><title>t</title><desc>d</desc></symbol></defs>"
-               "<path id=\"p\" d=\"M0 0\"/>"
-               "<use id=\"a\" href=\"#s\" width=\"10\" height=\"10\" class=\"k\"/>"
-               "<use id=\"b\" href=\"#p\" x=\"3\"/>"
-               "<use id=\"self\" href=\"#self\"/><use id=\"gone\" href=\"#nothing\"/>"
-               "<use id=\"e\" href=\"#empty\"/><use id=\"file\" href=\"f.svg#s\"/></svg>");
+  load(kHead +
+       "<defs><symbol id=\"s\" viewBox=\"0 0 10 10\" fill=\"red\"><rect/></symbol>"
+       "<symbol id=\"empty\"><title>t</title><desc>d</desc></symbol></defs>"
+       "<path id=\"p\" d=\"M0 0\"/>"
+       "<use id=\"a\" href=\"#s\" width=\"10\" height=\"10\" class=\"k\"/>"
+       "<use id=\"b\" href=\"#p\" x=\"3\"/>"
+       "<use id=\"self\" href=\"#self\"/><use id=\"gone\" href=\"#nothing\"/>"
+       "<use id=\"e\" href=\"#empty\"/><use id=\"file\" href=\"f.svg#s\"/></svg>");
   EXPECT_EQ(symbol_break_link(sc(), {nid("self"), nid("gone"), nid("e"), nid("file")}).error,
             "no resolvable symbol instance");
   EXPECT_EQ(symbol_break_link(sc(), {nid("p")}).error, "no symbol instance in the selection");
