@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "render/compositing.h"
+#include "render/draw_text.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
 #include "scene/transforms.h"
@@ -289,8 +290,10 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
         drawUse(ctx, node, parentStyle, W, depth);
         break;
       case ElementKind::text:
+        drawText(ctx, node, parentStyle, W);
+        break;
       case ElementKind::image:
-        // Text and image drawing land with their own code.
+        // Image drawing lands with its own code.
         break;
       case ElementKind::tspan:
       case ElementKind::meshgradient:

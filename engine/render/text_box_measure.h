@@ -1,0 +1,19 @@
+// The text box measure the canvas view installs into the scene model at start-up, so that boxes
+// of text elements (selection, alignment, clip regions) come from the real text engine.
+#pragma once
+
+#include "scene/geometry.h"
+#include "scene/node.h"
+
+namespace svgscene {
+
+// Fills `out` with the box of the text element's laid-out text in its own coordinates (before its
+// transform) and returns true; false when the engine is unavailable, the text has nothing to
+// measure or an edge is not finite. Serialised on one process-wide engine; never throws.
+bool canvas_text_box_measure(const Node& root, const Node& node, Rect& out);
+
+// Installs canvas_text_box_measure with set_text_box_measure. Called once at start-up, before any
+// document opens.
+void install_canvas_text_box_measure();
+
+}  // namespace svgscene
