@@ -528,6 +528,31 @@ TEST(TextEngineDraw, CallersPathAndStateSurviveDrawing) {
   EXPECT_EQ(canvas.at(20, 80), 0xFF000000u);
 }
 
+TEST(TextEngineDraw, RecordedTextReplaysAfterTheCallReturns) {
+  REQUIRE_TEST_FONTS();
+  const TextEngine engine;
+  cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* rec = cairo_create(recording);
+  TextChunk chunk;
+  chunk.x = 20;
+  chunk.y = 100;
+  chunk.runs.push_back(run_of("B", font_req("Fenwa Color", 100)));
+  EXPECT_EQ(engine.draw(rec, {chunk}), 1);
+  cairo_destroy(rec);
+  // Other drawing in between must not disturb what was recorded.
+  Canvas other(50, 50);
+  chunk.x = 0;
+  engine.draw(other.cr, {chunk});
+  Canvas canvas(200, 120);
+  cairo_set_source_surface(canvas.cr, recording, 0, 0);
+  cairo_paint(canvas.cr);
+  cairo_surface_destroy(recording);
+  EXPECT_EQ(canvas.alpha(31, 70), 255);
+  EXPECT_EQ(canvas.alpha(69, 70), 255);
+  EXPECT_EQ(canvas.alpha(28, 70), 0);
+  EXPECT_EQ(canvas.alpha(72, 70), 0);
+}
+
 TEST(TextEngineDraw, PdfOutputKeepsRealText) {
   const TextEngine engine;
   std::string pdf;
