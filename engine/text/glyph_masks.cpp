@@ -25,6 +25,7 @@ struct GlyphMask {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> alpha;  // width × height
+  bool tooLarge = false;            // extents beyond any sensible mask: fill the outline instead
 };
 
 struct MaskCache {
@@ -68,6 +69,11 @@ std::shared_ptr<const GlyphMask> render_mask(const Font& font, const cairo_matri
     right += std::max(a, b);
   }
   if (!(right > left) || !(bottom > top)) return mask;
+  // A malformed font can claim huge extents; no mask is made for them.
+  if (right - left > 4 * kMaxGlyphPixels || bottom - top > 4 * kMaxGlyphPixels) {
+    mask->tooLarge = true;
+    return mask;
+  }
   mask->left = static_cast<int>(std::floor(left)) - 1;
   mask->top = static_cast<int>(std::floor(top)) - 1;
   mask->width = static_cast<int>(std::ceil(right)) + 2 - mask->left;
@@ -177,6 +183,7 @@ bool paint_glyph_masks(cairo_t* cr, const Font& font, const std::vector<cairo_gl
       }
       if (cache.map.emplace(std::move(key), mask).second) cache.bytes += cost;
     }
+    if (mask->tooLarge) return false;
     if (mask->width <= 0 || mask->height <= 0) continue;
     const long long l = ix + mask->left;
     const long long t = iy + mask->top;
