@@ -271,6 +271,24 @@ TEST_F(ShapingTest, FallbackGivesAlternatingRunsInFontsThatHaveTheCharacters) {
   }
 }
 
+TEST_F(ShapingTest, CombiningMarkStaysInTheFallbackRunThatHasIt) {
+  constexpr std::uint32_t kKa = 0x0915;
+  const auto fallback = installed_font_for(kKa);
+  if (!fallback || !fallback->hasGlyph(0x0301)) GTEST_SKIP() << "no suitable fallback font";
+  const Font font = font_of("DejaVu Sans");
+  ASSERT_TRUE(font.typeface->hasGlyph(0x0301));  // the primary has the mark too
+  const std::string text =
+      "\xE0\xA4\x95\xCC\x81"
+      "a";  // KA, COMBINING ACUTE, a
+  CascadeFontRunIterator it(text.data(), text.size(), engine().fontMgr, font);
+  it.consume();
+  EXPECT_EQ(it.endOfCurrentRun(), 5u);
+  EXPECT_NE(it.currentFont().typeface, font.typeface);
+  it.consume();
+  EXPECT_TRUE(it.atEnd());
+  EXPECT_EQ(it.currentFont().typeface, font.typeface);
+}
+
 TEST_F(ShapingTest, ControlCharacterEndsAFallbackRunAndStaysWithPrimary) {
   constexpr std::uint32_t kKa = 0x0915;
   if (!installed_font_for(kKa)) GTEST_SKIP() << "no installed font covers Devanagari";
