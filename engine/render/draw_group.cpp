@@ -6,6 +6,7 @@
 #include "render/render_context.h"
 #include "render/style_values.h"
 #include "scene/transforms.h"
+#include "scene/use_bounds.h"
 
 namespace svgscene {
 namespace {
@@ -85,6 +86,24 @@ Mat3 view_box_matrix(const double vb[4], double w, double h, const AspectRatio& 
   return Mat3{sx, 0, 0, sy, tx, ty};
 }
 
+// The box of a group's content in its own coordinates.
+Rect content_box(const Ctx& ctx, const Node& node) {
+  Rect r;
+  if (ctx.id_map == nullptr) return r;
+  for (const Node& c : node.children)
+    if (c.is_element()) add_subtree_bounds(c, local_transform(c), r, *ctx.id_map, 0);
+  return r;
+}
+
+// The box of what a `use` shows, in the coordinates of its content (after its x and y).
+Rect use_box(const Ctx& ctx, const Node& use) {
+  if (ctx.id_map == nullptr) return Rect{};
+  Rect r = use_bounds(use, *ctx.id_map, 0);
+  if (r.empty()) return r;
+  const double x = use.num("x", 0), y = use.num("y", 0);
+  return Rect{r.x0 - x, r.y0 - y, r.x1 - x, r.y1 - y};
+}
+
 }  // namespace
 
 Mat3 svgViewportMatrix(const Node& node) {
@@ -99,39 +118,42 @@ Mat3 svgViewportMatrix(const Node& node) {
 
 void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world,
                int depth) {
-  Canvas& canvas = *ctx.canvas;
   RenderStats& stats = *ctx.stats;
-  const Rect no_box;  // the subtree box comes with clipping, masks and filters
+  // Bounding-box units of a clip path, mask or filter measure the group's content.
+  const bool effects = attr_set(node, "clip-path") || attr_set(node, "mask") ||
+                       (!ctx.outline_mode && node_has_filter(node));
+  const Rect box = effects ? content_box(ctx, node) : Rect{};
 
+  // A filter or mask moves the drawing onto an offscreen canvas: always draw on ctx.canvas.
   bool filter_layer = false;
-  if (!ctx.outline_mode && node_has_filter(node)) filter_layer = applyFilter(ctx, node, no_box);
+  if (!ctx.outline_mode && node_has_filter(node)) filter_layer = applyFilter(ctx, node, box);
 
   bool clip_saved = false;
   if (attr_set(node, "clip-path") && ctx.id_map != nullptr) {
     auto it = ctx.id_map->find(read_paint(trim_whitespace(node.attr("clip-path"))).server_id);
     if (it != ctx.id_map->end() && it->second->kind == ElementKind::clipPath) {
-      canvas.save();
+      ctx.canvas->save();
       clip_saved = true;
-      if (applyClip(ctx, *it->second, no_box)) ++stats.clips_applied;
+      if (applyClip(ctx, *it->second, box)) ++stats.clips_applied;
     }
   }
 
   const double o = ctx.knockout_pass ? 1.0 : node_opacity(node);
   bool opacity_layer = false;
   if (o < 1 && !ctx.outline_mode) {
-    canvas.save_layer_alpha(nullptr, layer_alpha(o));
+    ctx.canvas->save_layer_alpha(nullptr, layer_alpha(o));
     ++stats.layers;
     opacity_layer = true;
   }
 
   MaskScope mask;
-  if (!ctx.outline_mode && attr_set(node, "mask")) mask = beginMask(ctx, node, no_box);
+  if (!ctx.outline_mode && attr_set(node, "mask")) mask = beginMask(ctx, node, box);
 
   bool knockout = false;
   const bool saved_indirect = ctx.indirect_content;
   if (!ctx.outline_mode && !ctx.flat_output && !ctx.knockout_pass && element_children(node) >= 2 &&
       knockout_on(node)) {
-    canvas.save_layer(nullptr, LayerPaint{});
+    ctx.canvas->save_layer(nullptr, LayerPaint{});
     ++stats.layers;
     knockout = true;
     ctx.indirect_content = true;
@@ -147,16 +169,16 @@ void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
     if (knockout) {
       LayerPaint erase;
       erase.blend = BlendMode::dst_out;
-      canvas.save_layer(nullptr, erase);
+      ctx.canvas->save_layer(nullptr, erase);
       ctx.knockout_pass = true;
       drawNode(ctx, child, style, world, depth);
       ctx.knockout_pass = false;
-      canvas.restore();
+      ctx.canvas->restore();
       LayerPaint add;
       add.blend = BlendMode::plus;
-      canvas.save_layer(nullptr, add);
+      ctx.canvas->save_layer(nullptr, add);
       drawNode(ctx, child, style, world, depth);
-      canvas.restore();
+      ctx.canvas->restore();
       stats.layers += 2;
     } else {
       drawNode(ctx, child, style, world, depth);
@@ -166,11 +188,11 @@ void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   ctx.group_depth = saved_depth;
   ctx.inside_top_level_group = saved_top;
   ctx.indirect_content = saved_indirect;
-  if (knockout) canvas.restore();
+  if (knockout) ctx.canvas->restore();
   endMask(ctx, mask);
-  if (opacity_layer) canvas.restore();
-  if (clip_saved) canvas.restore();
-  if (filter_layer) canvas.restore();
+  if (opacity_layer) ctx.canvas->restore();
+  if (clip_saved) ctx.canvas->restore();
+  if (filter_layer) ctx.canvas->restore();
   ++stats.groups;
 }
 
@@ -229,7 +251,6 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
   if (depth > 31) return;
   UseScope scope(ctx);
   RenderStats& stats = *ctx.stats;
-  Canvas& canvas = *ctx.canvas;
 
   std::string ref = node.href();
   if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
@@ -261,39 +282,38 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
   const ComputedStyle style = resolve_style(parentStyle, node);
   const double x = node.num("x", 0), y = node.num("y", 0);
   Mat3 world = parentWorld.mul(Mat3{1, 0, 0, 1, x, y});
-  canvas.save();
-  canvas.translate(x, y);
+  ctx.canvas->save();
+  ctx.canvas->translate(x, y);
 
   const double o = ctx.knockout_pass ? 1.0 : node_opacity(node);
   bool use_layer = false;
   if (o < 1 && !ctx.outline_mode) {
-    canvas.save_layer_alpha(nullptr, layer_alpha(o));
+    ctx.canvas->save_layer_alpha(nullptr, layer_alpha(o));
     ++stats.layers;
     use_layer = true;
   }
 
-  // The `use` element's own clip path and mask wrap its content, like a group's (the hooks draw
-  // nothing until clipping and masks land).
+  // The `use` element's own clip path and mask wrap its content, like a group's.
   bool use_clip = false;
   if (attr_set(node, "clip-path") && ctx.id_map != nullptr) {
     auto it = ctx.id_map->find(read_paint(trim_whitespace(node.attr("clip-path"))).server_id);
     if (it != ctx.id_map->end() && it->second->kind == ElementKind::clipPath) {
-      canvas.save();
+      ctx.canvas->save();
       use_clip = true;
-      if (applyClip(ctx, *it->second, Rect{})) ++stats.clips_applied;
+      if (applyClip(ctx, *it->second, use_box(ctx, node))) ++stats.clips_applied;
     }
   }
   MaskScope use_mask;
-  if (!ctx.outline_mode && attr_set(node, "mask")) use_mask = beginMask(ctx, node, Rect{});
+  if (!ctx.outline_mode && attr_set(node, "mask")) use_mask = beginMask(ctx, node, use_box(ctx, node));
 
   const bool viewport = target->kind == ElementKind::svg ||
                         (target->kind == ElementKind::unknown &&
                          lowercase_copy(std::string(localName(target->tag))) == "symbol");
   if (!viewport) {
     bool filter_layer = false;
-    if (!ctx.outline_mode && node_has_filter(node)) filter_layer = applyFilter(ctx, node, Rect{});
+    if (!ctx.outline_mode && node_has_filter(node)) filter_layer = applyFilter(ctx, node, use_box(ctx, node));
     drawNode(ctx, *target, style, world, depth + 1);
-    if (filter_layer) canvas.restore();
+    if (filter_layer) ctx.canvas->restore();
   } else {
     double w = node.num("width", 0);
     if (!(w > 0)) w = target->num("width", 0);
@@ -302,30 +322,30 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
     const bool has_viewport = w > 0 && h > 0;
     const std::string overflow = trimmed_lower(target->attr("overflow"));
     if (has_viewport && overflow != "visible" && overflow != "auto")
-      canvas.clip_rect(Rect{0, 0, w, h}, false);
+      ctx.canvas->clip_rect(Rect{0, 0, w, h}, false);
     double vb[4];
     if (has_viewport && read_view_box(*target, vb)) {
       const Mat3 v = view_box_matrix(vb, w, h, read_aspect_ratio(*target));
-      canvas.concat(v);
+      ctx.canvas->concat(v);
       world = world.mul(v);
     }
     const ComputedStyle target_style = resolve_style(style, *target);
     const double to = ctx.knockout_pass ? 1.0 : node_opacity(*target);
     bool target_layer = false;
     if (to < 1) {
-      canvas.save_layer_alpha(nullptr, layer_alpha(to));
+      ctx.canvas->save_layer_alpha(nullptr, layer_alpha(to));
       ++stats.layers;
       target_layer = true;
     }
     for (const Node& child : target->children)
       if (child.is_element()) drawNode(ctx, child, target_style, world, depth + 1);
-    if (target_layer) canvas.restore();
+    if (target_layer) ctx.canvas->restore();
   }
 
   endMask(ctx, use_mask);
-  if (use_clip) canvas.restore();
-  if (use_layer) canvas.restore();
-  canvas.restore();
+  if (use_clip) ctx.canvas->restore();
+  if (use_layer) ctx.canvas->restore();
+  ctx.canvas->restore();
   ++stats.uses_drawn;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/compositing.h"
+#include "render/markers.h"
 #include "render/path_convert.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
@@ -254,12 +255,14 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
     return;
   }
 
+  // The filter and the mask may each move the drawing onto an offscreen canvas.
   const bool filter_layer = node_has_filter(node) && applyFilter(ctx, node, B);
   MaskScope mask;
   if (const Attr* ma = node.find("mask"); ma != nullptr && ma->has_value) {
     const std::string v = trimmed_lower(ma->value);
     if (!v.empty() && v != "none") mask = beginMask(ctx, node, B);
   }
+  Canvas& dc = *ctx.canvas;
 
   // Fill.
   if (!style.fillNone) {
@@ -274,13 +277,13 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
           p.color = with_opacity(style.fillColor, style.fillOpacity * m);
           if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
           applyDirectBlend(ctx, p);
-          canvas.draw_path(path, p);
+          dc.draw_path(path, p);
           break;
         case PaintSource::shader:
           p.shader = server.shader;
           p.set_alphaf(style.fillOpacity);
           applyDirectBlend(ctx, p);
-          canvas.draw_path(path, p);
+          dc.draw_path(path, p);
           break;
         case PaintSource::nothing:
           break;
@@ -292,8 +295,8 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   if (has_stroke) {
     const bool aligned = !align.centred;
     if (aligned) {
-      canvas.save();
-      canvas.clip_path(path, align.inside ? ClipOp::intersect : ClipOp::difference, aa);
+      dc.save();
+      dc.clip_path(path, align.inside ? ClipOp::intersect : ClipOp::difference, aa);
       ++stats.strokes_aligned;
     }
     Paint p;
@@ -318,25 +321,27 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
           p.color = with_opacity(style.strokeColor, style.strokeOpacity * m);
           if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
           applyDirectBlend(ctx, p);
-          canvas.draw_path(path, p);
+          dc.draw_path(path, p);
           break;
         case PaintSource::shader:
           p.shader = server.shader;
           p.set_alphaf(style.strokeOpacity);
           applyDirectBlend(ctx, p);
-          canvas.draw_path(path, p);
+          dc.draw_path(path, p);
           break;
         case PaintSource::nothing:
           break;
       }
     }
-    if (aligned) canvas.restore();
+    if (aligned) dc.restore();
   }
 
-  // Markers are drawn here once the marker pass lands.
+  if (node.kind == ElementKind::path || node.kind == ElementKind::line ||
+      node.kind == ElementKind::polyline || node.kind == ElementKind::polygon)
+    drawMarkers(ctx, node, style);
 
   endMask(ctx, mask);
-  if (filter_layer) canvas.restore();
+  if (filter_layer) ctx.canvas->restore();
   if (opacity_layer) canvas.restore();
   if (clip_saved) canvas.restore();
   ++stats.shapes_drawn;

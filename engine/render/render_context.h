@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,13 @@
 #include "scene/node.h"
 
 namespace svgscene {
+
+class SceneRenderImageCache;  // render/render_cache.h
+struct MeshCache;             // render/render_cache.h
+struct CacheView;             // render/raster_units.h
+
+struct BoundsResult;    // render/render_bounds.h
+struct GeometryBounds;  // render/render_bounds.h
 
 struct Ctx {
   Canvas* canvas = nullptr;
@@ -69,6 +77,30 @@ struct Ctx {
   std::int32_t walk_depth = 0;
   std::int64_t use_budget = 0;
   std::unordered_set<const Node*> uses_in_progress;
+
+  // Patterns, markers and clip paths whose content is being drawn: a reference back to one of
+  // them is a cycle and draws nothing.
+  std::unordered_set<const Node*> refs_in_progress;
+  // The device rectangle of the current canvas that can show: 0 the render's own (the cull
+  // rectangle under the base matrix), 1 `canvas_limit`, 2 unknown (a recorded tile).
+  std::int8_t canvas_limit_state = 0;
+  Rect canvas_limit;
+  // Offscreen layers (filters) open on this context's canvases; finished ones are dropped when
+  // the next one opens.
+  std::vector<std::shared_ptr<Canvas>> offscreen_layers;
+  // Per-render bounds tables (node id to bounds); present only when the renderer supplies them.
+  std::unordered_map<std::uint64_t, BoundsResult>* paint_bounds = nullptr;
+  std::unordered_map<std::uint64_t, GeometryBounds>* geometry_bounds = nullptr;
+  std::unordered_map<std::uint64_t, BoundsResult>* clip_bounds = nullptr;
+
+  // Caches that outlive the render (present only when the renderer supplies them).
+  SceneRenderImageCache* image_cache = nullptr;
+  const ImageLoadOptions* image_options = nullptr;
+  MeshCache* mesh_cache = nullptr;
+  // Raster units: the cache view of this render (null when units are off) and the ids of the
+  // nodes being drawn, outermost first, which a unit's entry keeps as its key path.
+  CacheView* cache_view = nullptr;
+  std::vector<std::uint64_t> key_path;
 };
 
 // A member-wise copy for drawing into another canvas; changes to it do not reach the parent.
@@ -85,8 +117,9 @@ void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
                int depth);
 void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
              int depth);
+void drawImage(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& world);
 Mat3 svgViewportMatrix(const Node& node);
-bool isUnitCandidate(const Ctx& ctx, const Node& node);
+bool isUnitCandidate(const Ctx& ctx, const Node& node);  // render/raster_units.cpp
 
 // The drawing path of a shape (cached per node id when the context has a path cache); null for
 // an element without geometry.
@@ -103,15 +136,27 @@ StrokeAlign stroke_alignment(const Node& node);
 bool shape_paint_box(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world,
                      Rect& out);
 
-// Places where clipping, masks and filters hook in; they draw nothing until those land.
+// Clipping, masks, filters and paint-server shaders (clip_mask.cpp, filter_layer.cpp,
+// gradient_shader.cpp, pattern_shader.cpp).
+// Intersects the canvas clip with the clip path's outline; true when it clipped.
 bool applyClip(Ctx& ctx, const Node& clip_path, const Rect& box);
+// Opens the node's filter layer; true when one was opened (the caller restores the canvas once
+// after drawing the node).
 bool applyFilter(Ctx& ctx, const Node& node, const Rect& box);
+class OffscreenCanvas;
 struct MaskScope {
   bool open = false;
+  bool hidden = false;         // the mask region shows nowhere: the drawing is discarded
+  const Node* mask = nullptr;  // null: no mask in force
+  Rect region;                 // the mask region in the masked node's local coordinates
+  Rect box;                    // the masked node's bounding box
+  std::shared_ptr<OffscreenCanvas> layer;
 };
+// Opens the node's mask; endMask draws the mask content and composites. Always in pairs, with
+// nothing left open in between.
 MaskScope beginMask(Ctx& ctx, const Node& node, const Rect& box);
 void endMask(Ctx& ctx, MaskScope& scope);
-// The shader of a gradient or pattern element; null when it yields none (for now every one).
+// The shader of a gradient or pattern element; null when it yields none.
 std::shared_ptr<cairo_pattern_t> make_server_shader(Ctx& ctx, const Node& server, const Rect& box,
                                                     double opacity);
 

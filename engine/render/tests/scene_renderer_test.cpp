@@ -276,13 +276,13 @@ TEST(SceneRenderer, UseSymbolAndNestedViewports) {
   EXPECT_EQ(pixel(bare.image.get(), 52, 2), 0xFF000000u);
 }
 
-TEST(SceneRenderer, UseOwnClipPathDoesNotYetApplyButTargetsDo) {
-  // The use's own clip path is wired with clipping; until then its target draws unclipped.
+TEST(SceneRenderer, UseOwnClipPathApplies) {
   const Rendered r =
-      render(svg("<defs><clipPath id='c'><rect width='1' height='1'/></clipPath>"
+      render(svg("<defs><clipPath id='c'><rect width='10' height='10'/></clipPath>"
                  "<rect id='a' width='50' height='50' fill='red'/></defs>"
                  "<use href='#a' clip-path='url(#c)'/>"));
-  EXPECT_EQ(pixel(r.image.get(), 25, 25), 0xFFFF0000u);
+  EXPECT_EQ(pixel(r.image.get(), 5, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixel(r.image.get(), 25, 25), 0u);
 }
 
 TEST(SceneRenderer, UseChainsAreBounded) {

@@ -1,0 +1,168 @@
+// Offscreen layers: device-aligned (or caller-chosen) pixel spaces, a canvas over them, and the
+// image drawn back into the parent canvas.
+#include "render/offscreen_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/render_context.h"
+
+namespace svgscene {
+
+bool invert_matrix(const Mat3& m, Mat3& out) {
+  const double det = m.a * m.d - m.b * m.c;
+  if (!(std::fabs(det) > 1e-300) || !std::isfinite(det)) return false;
+  const double inv = 1.0 / det;
+  Mat3 r{m.d * inv,  -m.b * inv, -m.c * inv, m.a * inv, (m.c * m.f - m.d * m.e) * inv,
+         (m.b * m.e - m.a * m.f) * inv};
+  if (!std::isfinite(r.a) || !std::isfinite(r.b) || !std::isfinite(r.c) || !std::isfinite(r.d) ||
+      !std::isfinite(r.e) || !std::isfinite(r.f))
+    return false;
+  out = r;
+  return true;
+}
+
+Rect visible_device_rect(const Ctx& ctx) {
+  switch (ctx.canvas_limit_state) {
+    case 0:
+      if (ctx.cull_rect != nullptr && !ctx.cull_rect->empty())
+        return map_rect(ctx.base_matrix, *ctx.cull_rect);
+      return Rect{};
+    case 1:
+      return ctx.canvas_limit;
+    default:
+      return Rect{};
+  }
+}
+
+namespace {
+
+bool finite_rect(const Rect& r) {
+  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+              std::min(a.y1, b.y1)};
+}
+
+}  // namespace
+
+OffscreenGeometry device_aligned_geometry(const Ctx& ctx, const Rect& local) {
+  OffscreenGeometry g;
+  if (local.empty() || !finite_rect(local) || ctx.canvas == nullptr) return g;
+  Rect d = map_rect(ctx.canvas->total_matrix(), local);
+  const Rect limit = visible_device_rect(ctx);
+  if (!limit.empty()) d = intersect(d, limit);
+  if (d.empty() || !finite_rect(d)) return g;
+  const double x0 = std::floor(d.x0), y0 = std::floor(d.y0);
+  const double w = std::ceil(d.x1) - x0, h = std::ceil(d.y1) - y0;
+  if (!(w >= 1) || !(h >= 1)) return g;
+  double s = 1;
+  if (w * h > static_cast<double>(kMaxOffscreenPixels))
+    s = std::sqrt(static_cast<double>(kMaxOffscreenPixels) / (w * h));
+  g.width = std::max(1, static_cast<int>(std::ceil(w * s)));
+  g.height = std::max(1, static_cast<int>(std::ceil(h * s)));
+  g.to_pixels = Mat3{s, 0, 0, s, -x0 * s, -y0 * s};
+  return g;
+}
+
+std::shared_ptr<OffscreenCanvas> OffscreenCanvas::make(Ctx& ctx, const OffscreenGeometry& geometry) {
+  if (geometry.empty() || ctx.canvas == nullptr) return nullptr;
+  if (static_cast<std::int64_t>(geometry.width) * geometry.height > kMaxOffscreenPixels * 2)
+    return nullptr;
+  const Mat3 total = geometry.to_pixels.mul(ctx.canvas->total_matrix());
+  std::shared_ptr<OffscreenCanvas> c(new OffscreenCanvas(ctx, geometry, total));
+  if (!c->surface_ || !c->inner_) return nullptr;
+  return c;
+}
+
+OffscreenCanvas::OffscreenCanvas(Ctx& ctx, const OffscreenGeometry& geometry, const Mat3& total)
+    : Canvas(total),
+      ctx_(&ctx),
+      parent_(ctx.canvas),
+      parent_limit_state_(ctx.canvas_limit_state),
+      parent_limit_(ctx.canvas_limit),
+      geometry_(geometry) {
+  surface_ = make_image_surface(geometry.width, geometry.height);
+  if (!surface_) return;
+  cr_.reset(cairo_create(surface_.get()));
+  if (cairo_status(cr_.get()) != CAIRO_STATUS_SUCCESS) {
+    surface_.reset();
+    return;
+  }
+  inner_ = std::make_unique<CairoCanvas>(cr_.get());
+  save();
+}
+
+void OffscreenCanvas::install() {
+  ctx_->canvas = this;
+  ctx_->canvas_limit_state = 1;
+  ctx_->canvas_limit =
+      Rect{0, 0, static_cast<double>(geometry_.width), static_cast<double>(geometry_.height)};
+}
+
+void OffscreenCanvas::sync() { inner_->set_matrix(total_matrix()); }
+
+void OffscreenCanvas::on_save() { inner_->save(); }
+
+void OffscreenCanvas::on_save_layer(const Rect* bounds, const LayerPaint& paint) {
+  sync();
+  inner_->save_layer(bounds, paint);
+}
+
+void OffscreenCanvas::on_restore() {
+  inner_->restore();
+  if (save_count() != 1 || finished_) return;
+  // The canvas's own save: the drawing is complete.
+  finished_ = true;
+  cairo_surface_flush(surface_.get());
+  if (ctx_->canvas == this) {
+    ctx_->canvas = parent_;
+    ctx_->canvas_limit_state = parent_limit_state_;
+    ctx_->canvas_limit = parent_limit_;
+  }
+  if (on_finish) on_finish(*this);
+  on_finish = nullptr;
+  inner_.reset();
+  cr_.reset();
+  surface_.reset();
+}
+
+void OffscreenCanvas::on_clip_rect(const Rect& r, bool antialias) {
+  sync();
+  inner_->clip_rect(r, antialias);
+}
+
+void OffscreenCanvas::on_clip_path(const CanvasPath& path, ClipOp op, bool antialias) {
+  sync();
+  inner_->clip_path(path, op, antialias);
+}
+
+void OffscreenCanvas::on_draw_path(const CanvasPath& path, const Paint& paint) {
+  sync();
+  inner_->draw_path(path, paint);
+}
+
+void OffscreenCanvas::on_draw_image(cairo_surface_t* image, double x, double y, double alpha) {
+  sync();
+  inner_->draw_image(image, x, y, alpha);
+}
+
+void OffscreenCanvas::on_draw_picture(const Picture& picture) {
+  sync();
+  inner_->draw_picture(picture);
+}
+
+void draw_layer_image(Canvas& canvas, const OffscreenGeometry& geometry, cairo_surface_t* image,
+                      double alpha) {
+  if (image == nullptr || geometry.empty()) return;
+  Mat3 back;
+  if (!invert_matrix(geometry.to_pixels, back)) return;
+  canvas.save();
+  canvas.set_matrix(back);
+  canvas.draw_image(image, 0, 0, alpha);
+  canvas.restore();
+}
+
+}  // namespace svgscene
