@@ -42,6 +42,9 @@ bool measure(const TextEngine& engine, const Node& root, const Node& node, Rect&
   ctx.stats = &stats;
   ctx.id_map = &ids;
   ctx.root = &root;
+  // Only fonts and characters matter here: outline mode asks no paint server for a shader, so
+  // nothing drawn during the measure can come back here for another text box (and the lock).
+  ctx.outline_mode = true;
 
   if (const Node* t = find_text_path_child(node)) {
     const Node* P = lookup_id(ctx, href_target(t->href()));

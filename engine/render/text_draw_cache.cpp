@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "render/cairo_owner.h"
 #include "render/compositing.h"
 #include "render/style_values.h"
 
@@ -192,23 +193,35 @@ const TextEngine* textEngineFor(Ctx& ctx, const TextRenderSlots& slots) {
 int drawTextWithCairo(Ctx& ctx, const std::function<int(cairo_t*)>& draw) {
   Canvas& canvas = *ctx.canvas;
   const Mat3 M = canvas.total_matrix();
-  PictureRecorder recorder;
-  auto* target = dynamic_cast<CairoCanvas*>(recorder.begin(Rect{}));
-  if (target == nullptr) return 0;
-  cairo_t* cr = target->context();
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, M.a, M.b, M.c, M.d, M.e, M.f);
-  cairo_save(cr);
-  cairo_set_matrix(cr, &m);
-  const int drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? draw(cr) : 0;
-  cairo_restore(cr);
-  Picture picture = recorder.finish();
-  if (drawn > 0) {
-    canvas.save();
-    canvas.set_matrix(Mat3{});
-    canvas.draw_picture(picture);
-    canvas.restore();
+  // Drawn first into a scratch recording in device space, whose ink box then bounds the picture
+  // the canvas keeps: bounded pictures are culled by tiles and keep enclosing layers small.
+  CairoSurface scratch(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+  int drawn = 0;
+  {
+    CairoContext cr(cairo_create(scratch.get()));
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return 0;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, M.a, M.b, M.c, M.d, M.e, M.f);
+    cairo_set_matrix(cr.get(), &m);
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return 0;
+    drawn = draw(cr.get());
   }
+  if (drawn <= 0) return drawn;
+  double x = 0, y = 0, w = 0, h = 0;
+  cairo_recording_surface_ink_extents(scratch.get(), &x, &y, &w, &h);
+  if (!(w > 0) || !(h > 0) || !std::isfinite(x + y + w + h)) return drawn;
+  const Rect bounds{std::floor(x) - 1, std::floor(y) - 1, std::ceil(x + w) + 1,
+                    std::ceil(y + h) + 1};
+  PictureRecorder recorder;
+  auto* target = dynamic_cast<CairoCanvas*>(recorder.begin(bounds));
+  if (target == nullptr) return drawn;
+  cairo_set_source_surface(target->context(), scratch.get(), 0, 0);
+  cairo_paint(target->context());
+  const Picture picture = recorder.finish();
+  canvas.save();
+  canvas.set_matrix(Mat3{});
+  canvas.draw_picture(picture);
+  canvas.restore();
   return drawn;
 }
 

@@ -203,6 +203,41 @@ TEST(TextRender, ThroughTheSceneRenderer) {
   EXPECT_TRUE(solid);
 }
 
+TEST(TextRender, GlyphsArePlacedBetweenPixels) {
+  // A quarter-pixel shift moves the coverage: glyphs are not snapped to whole pixels.
+  CairoSurface images[2] = {make_image_surface(200, 100), make_image_surface(200, 100)};
+  const char* xs[2] = {"10", "10.25"};
+  for (int i = 0; i < 2; ++i) {
+    const Document doc = parse(svg(std::string("<text x='") + xs[i] + "' y='60'>Hello</text>"));
+    CairoContext cr(cairo_create(images[i].get()));
+    CairoCanvas canvas(cr.get());
+    SceneRenderer renderer(doc.root);
+    renderer.render_full(&canvas, Rect{});
+  }
+  const testing_util::ImageDiff d = testing_util::compare_images(images[0].get(), images[1].get());
+  EXPECT_GT(d.mean, 0.01);
+  EXPECT_LT(d.bad_fraction, 0.05);  // but only a little
+}
+
+TEST(TextRender, TheElementsOwnClipPathAndMaskApply) {
+  for (const char* effect : {"clip-path='url(#c)'", "mask='url(#m)'"}) {
+    const Document doc = parse(
+        svg(std::string("<clipPath id='c'><rect x='0' y='0' width='45' height='100'/></clipPath>"
+                        "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='200' "
+                        "height='100'><rect x='0' y='0' width='45' height='100' fill='white'/>"
+                        "</mask><text x='10' y='60' font-size='40' ") +
+            effect + ">WWWW</text>"));
+    CairoSurface image = make_image_surface(200, 100);
+    CairoContext cr(cairo_create(image.get()));
+    CairoCanvas canvas(cr.get());
+    SceneRenderer renderer(doc.root);
+    const RenderStats s = renderer.render_full(&canvas, Rect{});
+    EXPECT_EQ(s.texts_drawn, 1) << effect;
+    EXPECT_GT(ink(image.get(), 10, 30, 45, 61), 50) << effect;
+    EXPECT_EQ(ink(image.get(), 47, 0, 200, 100), 0) << effect;
+  }
+}
+
 // ---- outline pieces ----
 
 TEST(TextOutlinePieces, PiecesAndTheirSources) {
