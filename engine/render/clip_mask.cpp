@@ -6,7 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "geometry/path_boolean.h"
+#include "geometry/float_path.h"
+#include "geometry/path_ops.h"
 #include "render/compositing.h"
 #include "render/filter_layer_readers.h"
 #include "render/offscreen_layer.h"
@@ -80,8 +81,7 @@ void walk_clip(const Ctx& ctx, const Node& clip, const Mat3& base, Visit&& visit
       }
     }
   };
-  for (auto it = clip.children.rbegin(); it != clip.children.rend(); ++it)
-    if (it->is_element()) stack.push_back(Item{&*it, base.mul(local_transform(*it)), false});
+  push_children(clip, base);
   while (!stack.empty()) {
     Item item = stack.back();
     stack.pop_back();
@@ -168,19 +168,18 @@ bool applyClip(Ctx& ctx, const Node& clip_path, const Rect& box) {
     bool united = false;
     if (any_even_odd) {
       // Appending would let one shape's even-odd rule cut holes into the others: unite them.
-      PathData acc = paths[0];
-      bool acc_eo = rules[0];
+      FloatPath acc = to_float_path(paths[0], rules[0]);
       united = true;
       for (std::size_t i = 1; i < paths.size() && united; ++i) {
-        PathData u = bool_op(acc, paths[i], BoolOp::unite, acc_eo, rules[i]);
-        if (u.segs.empty()) {
+        KernelResult u = path_op(acc, to_float_path(paths[i], rules[i]), PathOp::unite);
+        if (!u.ok() || u.path.empty()) {
           united = false;
         } else {
-          acc = std::move(u);
-          acc_eo = false;
+          acc = std::move(u.path);
         }
       }
-      if (united) clip = to_canvas_path(acc, false);
+      if (united)
+        clip = to_canvas_path(from_float_path(acc), acc.fill_type() == FillType::even_odd);
     }
     if (!united) {
       PathData all;
