@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <csetjmp>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +36,9 @@ SharedImage share(CairoSurface s) {
   return share_surface(s.release());
 }
 
-inline std::uint8_t premul(unsigned c, unsigned a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
+inline std::uint8_t premul(unsigned c, unsigned a) {
+  return static_cast<std::uint8_t>((c * a + 127) / 255);
+}
 
 // B, G, R, A bytes in place to premultiplied.
 void premultiply_rows(unsigned char* data, int w, int h, int stride) {
@@ -257,13 +259,15 @@ SharedImage decode_gif(const unsigned char* data, std::size_t size, std::uint64_
     auto put_row = [&](int y) {
       const int dy = d.Top + y;
       if (dy < 0 || dy >= ch) return;
-      std::uint32_t* out = reinterpret_cast<std::uint32_t*>(px + static_cast<std::size_t>(dy) * stride);
+      std::uint32_t* out =
+          reinterpret_cast<std::uint32_t*>(px + static_cast<std::size_t>(dy) * stride);
       for (int x = 0; x < d.Width; ++x) {
         const int dx = d.Left + x;
         const int idx = line[static_cast<std::size_t>(x)];
         if (dx < 0 || dx >= cw || idx == transparent || idx >= map->ColorCount) continue;
         const GifColorType& c = map->Colors[idx];
-        out[dx] = 0xFF000000u | (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
+        out[dx] =
+            0xFF000000u | (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
       }
     };
     if (d.Interlace) {
@@ -303,7 +307,8 @@ struct MaskChannel {
   }
   unsigned get(std::uint32_t v, unsigned fallback) const {
     if (mask == 0 || max == 0) return fallback;
-    return static_cast<unsigned>((static_cast<std::uint64_t>((v & mask) >> shift) * 255 + max / 2) / max);
+    return static_cast<unsigned>((static_cast<std::uint64_t>((v & mask) >> shift) * 255 + max / 2) /
+                                 max);
   }
 };
 
@@ -385,10 +390,19 @@ SharedImage decode_bmp(const unsigned char* data, std::size_t size, std::uint64_
     for (std::int64_t x = 0; x < w; ++x) {
       std::uint32_t argb = 0;
       switch (bpp) {
-        case 1: argb = palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
-        case 4: argb = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]; break;
-        case 8: argb = palette[src[x]]; break;
-        case 24: argb = 0xFF000000u | std::uint32_t(src[3 * x + 2]) << 16 | std::uint32_t(src[3 * x + 1]) << 8 | src[3 * x]; break;
+        case 1:
+          argb = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+          break;
+        case 4:
+          argb = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
+          break;
+        case 8:
+          argb = palette[src[x]];
+          break;
+        case 24:
+          argb = 0xFF000000u | std::uint32_t(src[3 * x + 2]) << 16 |
+                 std::uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
+          break;
         default: {
           const std::uint32_t v = bpp == 16 ? le16(src + 2 * x) : le32(src + 4 * x);
           const unsigned a = A.get(v, 255);
@@ -419,9 +433,9 @@ double mitchell(double x) {
 }
 
 struct Taps {
-  std::vector<int> first;       // first source index per output
-  std::vector<int> count;       // number of taps per output
-  std::vector<float> weights;   // flat, `width` taps per output
+  std::vector<int> first;      // first source index per output
+  std::vector<int> count;      // number of taps per output
+  std::vector<float> weights;  // flat, `width` taps per output
   int width = 0;
 };
 
@@ -443,7 +457,8 @@ Taps make_taps(int src, int dst) {
     if (hi - lo + 1 > t.width) hi = lo + t.width - 1;
     double sum = 0;
     float* w = &t.weights[static_cast<std::size_t>(i) * t.width];
-    for (int j = lo; j <= hi; ++j) sum += (w[j - lo] = static_cast<float>(mitchell((j + 0.5 - centre) / f)));
+    for (int j = lo; j <= hi; ++j)
+      sum += (w[j - lo] = static_cast<float>(mitchell((j + 0.5 - centre) / f)));
     if (sum != 0)
       for (int j = lo; j <= hi; ++j) w[j - lo] = static_cast<float>(w[j - lo] / sum);
     t.first[i] = lo;
@@ -473,12 +488,18 @@ ImageFormat sniff_image_format(const unsigned char* d, std::size_t n) {
 SharedImage decode_image(const unsigned char* data, std::size_t size, std::uint64_t max_pixels) {
   if (data == nullptr || size == 0) return nullptr;
   switch (sniff_image_format(data, size)) {
-    case ImageFormat::png: return decode_png(data, size, max_pixels);
-    case ImageFormat::jpeg: return decode_jpeg(data, size, max_pixels);
-    case ImageFormat::webp: return decode_webp(data, size, max_pixels);
-    case ImageFormat::gif: return decode_gif(data, size, max_pixels);
-    case ImageFormat::bmp: return decode_bmp(data, size, max_pixels);
-    case ImageFormat::unknown: break;
+    case ImageFormat::png:
+      return decode_png(data, size, max_pixels);
+    case ImageFormat::jpeg:
+      return decode_jpeg(data, size, max_pixels);
+    case ImageFormat::webp:
+      return decode_webp(data, size, max_pixels);
+    case ImageFormat::gif:
+      return decode_gif(data, size, max_pixels);
+    case ImageFormat::bmp:
+      return decode_bmp(data, size, max_pixels);
+    case ImageFormat::unknown:
+      break;
   }
   return nullptr;
 }

@@ -33,7 +33,8 @@ int hex_value(char c) {
 
 // Reads a regular file of at most `cap` bytes; false otherwise. Opened without blocking so that a
 // FIFO or device named by a document cannot stall the reader, and checked on the open descriptor.
-bool read_regular_file(const std::string& path, std::uint64_t cap, std::vector<unsigned char>& out) {
+bool read_regular_file(const std::string& path, std::uint64_t cap,
+                       std::vector<unsigned char>& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct Close {
@@ -78,13 +79,20 @@ std::vector<unsigned char> decode_base64(std::string_view text) {
   int bits = 0;
   for (char ch : text) {
     int v;
-    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-    else if (ch == '+') v = 62;
-    else if (ch == '/') v = 63;
-    else if (ch == '=') break;
-    else continue;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+')
+      v = 62;
+    else if (ch == '/')
+      v = 63;
+    else if (ch == '=')
+      break;
+    else
+      continue;
     acc = (acc << 6) | static_cast<std::uint32_t>(v);
     bits += 6;
     if (bits >= 8) {

@@ -8,6 +8,8 @@
 
 #include "render/compositing.h"
 #include "render/draw_text.h"
+#include "render/raster_units.h"
+#include "render/render_cache.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
 #include "scene/transforms.h"
@@ -41,20 +43,6 @@ bool inside(const Rect& inner, const Rect& outer) {
 
 bool finite_rect(const Rect& r) {
   return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
-}
-
-// Element ids to elements, the first in document order winning; explicit stack.
-void build_id_map(const Node& root, IdMap& out) {
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element()) {
-      if (const Attr* id = n->find("id"); id != nullptr && id->has_value && !id->value.empty())
-        out.emplace(id->value, n);
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
 }
 
 // The drawing root's viewport size: a four-number viewBox, else width and height.
@@ -100,11 +88,6 @@ bool silent_element(const std::string& name) {
 }  // namespace
 
 Ctx derive_render_context(const Ctx& parent) { return parent; }
-
-bool isUnitCandidate(const Ctx&, const Node&) {
-  // Raster units come with the raster-unit cache; every node draws live until then.
-  return false;
-}
 
 void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
               int depth) {
@@ -188,6 +171,26 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
     }
   }
 
+  // Raster unit: drawn from the cache view's image when it has a usable one.
+  if (isUnitCandidate(ctx, node)) {
+    bool culled = false;
+    if (draw_clean_unit(ctx, node, culled)) return;
+    if (culled) {
+      ++stats.nodes_culled;
+      return;
+    }
+    const Rect wb = unit_world_bounds(ctx, node, parentStyle, parentWorld);
+    if (ctx.cull_rect != nullptr && ctx.cull_test_on && !wb.empty() &&
+        (ctx.cull_rect->empty() || !meets(*ctx.cull_rect, wb))) {
+      ++stats.nodes_culled;
+      return;
+    }
+    if (draw_cached_node(ctx, node, parentStyle, parentWorld, depth, wb,
+                         !is_filtered_shape(ctx, node)))
+      return;
+    ++stats.raster_live;
+  }
+
   bool recolor_set = false;
   if (ctx.recolor_targets != nullptr && !ctx.recolor_active && node.nid != 0 &&
       ctx.recolor_targets->count(node.nid) != 0) {
@@ -196,6 +199,9 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
   }
   if (ctx.cull_test_on && !ctx.outline_mode && ctx.display_quality != 0 && node_has_filter(node))
     ctx.cull_test_on = false;  // a filter may paint outside the node's box
+
+  const bool keyed = ctx.cache_view != nullptr && node.nid != 0;
+  if (keyed) ctx.key_path.push_back(node.nid);
 
   Canvas& canvas = *ctx.canvas;
   canvas.save();
@@ -293,7 +299,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
         drawText(ctx, node, parentStyle, W);
         break;
       case ElementKind::image:
-        // Image drawing lands with its own code.
+        drawImage(ctx, node, parentStyle, W);
         break;
       case ElementKind::tspan:
       case ElementKind::meshgradient:
@@ -314,6 +320,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
     }
   }
   --ctx.walk_depth;
+  if (keyed) ctx.key_path.pop_back();
 
   if (layer) canvas.restore();
   canvas.restore();
@@ -322,7 +329,11 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
 
 // ---- SceneRenderer ----
 
-SceneRenderer::SceneRenderer(const Node& root) : root_(&root) {}
+SceneRenderer::SceneRenderer(const Node& root)
+    : root_(&root),
+      image_cache_(std::make_unique<SceneRenderImageCache>()),
+      raster_cache_(std::make_unique<RasterUnitCache>()),
+      mesh_cache_(std::make_unique<MeshCache>()) {}
 
 SceneRenderer::~SceneRenderer() {
   if (scene != nullptr) {
@@ -343,22 +354,7 @@ const Node* SceneRenderer::findSvgRoot(const Node& node) {
   return nullptr;
 }
 
-void SceneRenderer::sync_with_scene() const {
-  if (scene == nullptr || scene->revision() == synced_revision) return;
-  std::vector<std::uint64_t> ids;
-  if (scene->changed_since(synced_revision, ids)) {
-    for (std::uint64_t id : ids) path_cache_.erase(id);
-  } else {
-    path_cache_.clear();
-  }
-  synced_revision = scene->revision();
-}
-
-void SceneRenderer::on_applied(const ChangeSet&, Direction, const std::set<std::uint64_t>& dirty) {
-  for (std::uint64_t id : dirty) invalidate_node(id);
-}
-
-void SceneRenderer::invalidate_node(std::uint64_t id) { path_cache_.erase(id); }
+// Scene observation: scene_observer.cpp.
 
 void SceneRenderer::clear_caches() {
   path_cache_.clear();
@@ -421,6 +417,9 @@ Ctx* SceneRenderer::fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats, c
   ctx.base_matrix = canvas->total_matrix();
   ctx.scene_attached = scene != nullptr;
   ctx.use_budget = use_instance_budget;
+  ctx.image_cache = image_cache_.get();
+  ctx.image_options = &image_options;
+  ctx.mesh_cache = mesh_cache_.get();
   return &ctx;
 }
 
@@ -490,14 +489,15 @@ RenderStats SceneRenderer::renderImpl(
     list.replay(*canvas, Rect{});
     return stats;
   }
-  sync_with_scene();
-
-  IdMap id_map;
-  build_id_map(*root_, id_map);
+  IdMap scratch_ids;
+  const IdMap* id_map = begin_cached_render(scratch_ids);
   if (mode == 0 && order == nullptr) world_bounds_.clear();
 
   Ctx ctx;
-  fill_context(ctx, canvas, &stats, &id_map, *svg, ids, mode, order, lo, hi);
+  fill_context(ctx, canvas, &stats, id_map, *svg, ids, mode, order, lo, hi);
+  CacheView view;
+  const bool units = open_cache_view(view, params, mode, order);
+  if (units) ctx.cache_view = &view;
   const int saves = canvas->save_count();
   const Mat3 M = local_transform(*svg);
   open_render_scope(ctx, *canvas, rect, cull_with_render_rect, M);
@@ -505,6 +505,7 @@ RenderStats SceneRenderer::renderImpl(
   for (const Node& child : svg->children)
     if (child.is_element()) drawNode(ctx, child, style, M, 0);
   canvas->restore_to_count(saves);
+  end_cached_render(units);
   return stats;
 }
 
@@ -530,9 +531,10 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
   }
 
   RenderStats stats;
-  sync_with_scene();
-  IdMap id_map;
-  build_id_map(*root_, id_map);
+  IdMap scratch_ids;
+  const IdMap* id_map = begin_cached_render(scratch_ids);
+  CacheView view;
+  const bool units = open_cache_view(view, params, mode, order);
   const bool unfiltered = mode == 0 && order == nullptr;
   if (unfiltered) world_bounds_.clear();
   const Mat3 M = local_transform(*svg);
@@ -559,7 +561,8 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
   auto walk = [&](Run& run) {
     RecordingCanvas recorder(run.list, base);
     Ctx ctx;
-    fill_context(ctx, &recorder, &run.stats, &id_map, *svg, ids, mode, order, lo, hi);
+    fill_context(ctx, &recorder, &run.stats, id_map, *svg, ids, mode, order, lo, hi);
+    if (units) ctx.cache_view = &view;
     ctx.world_bounds = unfiltered ? &run.bounds : nullptr;
     ctx.shared_path_cache = &path_cache_;
     ctx.path_cache = &run.paths;
@@ -579,6 +582,7 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
     for (auto& [id, box] : run.bounds) world_bounds_[id] = box;
     for (auto& [id, shape] : run.paths) path_cache_.emplace(id, std::move(shape));
   }
+  end_cached_render(units);
   return stats;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "render/canvas.h"
+#include "render/image_loader.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/scene.h"
@@ -86,6 +88,10 @@ struct CachedShape {
 };
 
 struct Ctx;
+class SceneRenderImageCache;
+struct RasterUnitCache;
+struct MeshCache;
+struct CacheView;
 
 class SceneRenderer : public UndoObserver {
  public:
@@ -127,6 +133,35 @@ class SceneRenderer : public UndoObserver {
                   const std::set<std::uint64_t>& dirty) override;
   void invalidate_node(std::uint64_t id);
   void clear_caches();
+  // The area changed since the last call (world coordinates), reset to empty by the call; read
+  // dirty_everything() first when a change could not be bounded.
+  Rect take_dirty_rect();
+  bool dirty_everything() const { return dirty_everything_; }
+
+  // Caches that outlive renders (images, raster units, meshes) and their reports.
+  void set_async_images(std::function<void()> ready);
+  // Moves finished background decodes into the cache; call on the rendering thread.
+  void images_became_ready();
+  void release_transient_caches();
+  void clear_raster_cache();
+  int invalidate_file_images();
+  int release_gpu_images();
+  void prime_image_textures(void* gpu);
+  std::string cache_report() const;
+  std::string image_cache_report() const;
+  // Blocks until queued decodes have been delivered into the mailbox (tests and benchmarks).
+  void wait_for_image_decodes();
+  SceneRenderImageCache& image_cache() const { return *image_cache_; }
+  RasterUnitCache& raster_cache() const { return *raster_cache_; }
+  MeshCache& mesh_cache() const { return *mesh_cache_; }
+
+  // Painting order of the drawing root's descendants (drag previews draw below and above).
+  PaintOrder paint_order() const;
+  // The id map every reference resolves through, kept while the scene's structure holds.
+  const IdMap* defsRegistry(const Node* unused = nullptr) const;
+  const IdSet& referenced_ids() const { return referenced_ids_; }
+  // World box of the shapes below a node (geometry only); empty when none.
+  Rect subtree_world_bbox(std::uint64_t id) const;
 
   // World box of every node drawn by the last unfiltered render.
   const std::unordered_map<std::uint64_t, Rect>& world_bounds() const { return world_bounds_; }
@@ -151,9 +186,18 @@ class SceneRenderer : public UndoObserver {
   // Elements that `use` elements may instance in one render, over all of them: a chain of uses
   // that fans out is cut off there instead of multiplying the work.
   std::int64_t use_instance_budget = 1'000'000;
+  // How far image references may reach: previews and exports of untrusted documents switch
+  // file references off here.
+  ImageLoadOptions image_options;
 
  private:
   void sync_with_scene() const;
+  // Opens a render's use of the caches (counter, decodes, registry); closes it with trims.
+  const IdMap* begin_cached_render(IdMap& scratch) const;
+  void end_cached_render(bool units) const;
+  // Fills the render's raster-unit view from the view parameters; false when units are off.
+  bool open_cache_view(CacheView& view, const ViewRenderParams* params, SelFilterMode mode,
+                       const PaintOrder* order) const;
   RenderStats recordImpl(DrawList& list, const Mat3& base, const Rect& rect, const IdSet* ids,
                          SelFilterMode mode, const PaintOrder* order, int lo, int hi,
                          const ViewRenderParams* params, int threads) const;
@@ -167,6 +211,18 @@ class SceneRenderer : public UndoObserver {
   bool flat_output_ = false;
   IdSet recolor_targets_;
   RecolorFn recolor_fn_;
+
+  std::unique_ptr<SceneRenderImageCache> image_cache_;
+  std::unique_ptr<RasterUnitCache> raster_cache_;
+  std::unique_ptr<MeshCache> mesh_cache_;
+  mutable Rect dirty_rect_;
+  mutable bool dirty_everything_ = false;
+  // The defs registry: ids to elements, ids of elements some href names, and the scene's
+  // structure generation it was built at.
+  mutable IdMap defs_ids_;
+  mutable IdSet referenced_ids_;
+  mutable std::uint64_t defs_generation_ = ~0ull;
+  mutable bool defs_valid_ = false;
 };
 
 }  // namespace svgscene

@@ -76,10 +76,9 @@ inline Bytes encode_jpeg(cairo_surface_t* s, int quality = 90) {
 
 inline Bytes encode_webp(cairo_surface_t* s) {
   uint8_t* out = nullptr;
-  const std::size_t n = WebPEncodeLosslessBGRA(cairo_image_surface_get_data(s),
-                                               cairo_image_surface_get_width(s),
-                                               cairo_image_surface_get_height(s),
-                                               cairo_image_surface_get_stride(s), &out);
+  const std::size_t n = WebPEncodeLosslessBGRA(
+      cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
+      cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s), &out);
   Bytes b(out, out + n);
   WebPFree(out);
   return b;

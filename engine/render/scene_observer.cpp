@@ -1,0 +1,152 @@
+// How the renderer's caches follow the scene: the scene's push after each applied change set
+// (cheap per-node drops and the dirty rectangle), the pull of the change log at the start of a
+// render (raster units, registry), and explicit invalidation after live previews.
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+#include "render/render_cache.h"
+#include "render/scene_renderer.h"
+#include "render/style_values.h"
+
+namespace svgscene {
+namespace {
+
+// Kinds whose change may affect what other nodes draw (paint servers, clips, filters, defs).
+bool affects_others(const Node& n) {
+  switch (n.kind) {
+    case ElementKind::defs:
+    case ElementKind::linearGradient:
+    case ElementKind::radialGradient:
+    case ElementKind::stop:
+    case ElementKind::pattern:
+    case ElementKind::clipPath:
+    case ElementKind::filter:
+    case ElementKind::meshgradient:
+    case ElementKind::meshrow:
+    case ElementKind::meshpatch:
+    case ElementKind::fe:
+      return true;
+    case ElementKind::unknown: {
+      const std::string name = lowercase_copy(std::string(localName(n.tag)));
+      return name == "mask" || name == "style" || name == "symbol" || name == "marker";
+    }
+    default:
+      return false;
+  }
+}
+
+void touch_raster(RasterUnitCache& cache, std::uint64_t id, std::int64_t now) {
+  auto it = cache.entries.find(id);
+  if (it == cache.entries.end()) return;
+  if (it->second.scale < 0) {
+    cache.entries.erase(it);
+    return;
+  }
+  it->second.dirty = true;
+  it->second.recently_changed = true;
+  it->second.change_time = now;
+}
+
+}  // namespace
+
+void SceneRenderer::on_applied(const ChangeSet&, Direction, const std::set<std::uint64_t>& dirty) {
+  MeshCache& mesh = *mesh_cache_;
+  if (!dirty.empty() && !mesh.rasters.empty()) mesh.rasters.clear();
+  for (std::uint64_t id : dirty) {
+    mesh.fills.erase(id);
+    mesh.strokes.erase(id);
+  }
+  for (std::uint64_t id : dirty) {
+    path_cache_.erase(id);
+    if (!dirty_tracking) continue;
+    auto it = world_bounds_.find(id);
+    const bool known = it != world_bounds_.end();
+    if (known) dirty_rect_.unite(it->second);
+    const Rect now = subtree_world_bbox(id);
+    if (!now.empty())
+      dirty_rect_.unite(now);
+    else if (!known)
+      dirty_everything_ = true;
+  }
+}
+
+void SceneRenderer::sync_with_scene() const {
+  if (scene == nullptr || scene->revision() == synced_revision) return;
+  std::vector<std::uint64_t> ids;
+  const bool reaches = scene->changed_since(synced_revision, ids);
+  synced_revision = scene->revision();
+  RasterUnitCache& rasters = *raster_cache_;
+  if (!reaches) {
+    path_cache_.clear();
+    image_cache_->node_keys.clear();
+    defs_valid_ = false;
+    for (auto it = rasters.entries.begin(); it != rasters.entries.end();) {
+      if (it->second.scale < 0) {
+        it = rasters.entries.erase(it);
+      } else {
+        it->second.dirty = true;
+        ++it;
+      }
+    }
+    return;
+  }
+  const std::unordered_set<std::uint64_t> D(ids.begin(), ids.end());
+  const std::int64_t now = steady_now_ns();
+  bool global = false;
+  for (std::uint64_t id : D) {
+    path_cache_.erase(id);
+    image_cache_->node_keys.erase(id);
+    const Node* n = scene->find(id);
+    if (n == nullptr) continue;
+    if (n->find("id") != nullptr || n->find("href") != nullptr) defs_valid_ = false;
+    // The changed node and every ancestor: their units hold what changed.
+    std::uint64_t t = id;
+    const Node* tn = n;
+    for (int guard = 0; tn != nullptr && guard < 1'000'000; ++guard) {
+      touch_raster(rasters, t, now);
+      if (affects_others(*tn) || (t != 0 && referenced_ids_.count(t) != 0)) global = true;
+      const Node* parent = scene->parent_of(t);
+      if (parent == nullptr) break;
+      tn = parent;
+      t = parent->nid;
+      if (t == 0) {
+        // Ancestors without an id hold no cache entries; keep looking at their kind only.
+        if (affects_others(*tn)) global = true;
+        break;
+      }
+    }
+  }
+  for (auto it = rasters.entries.begin(); it != rasters.entries.end();) {
+    RasterEntry& e = it->second;
+    const bool holds = std::any_of(e.key_path.begin(), e.key_path.end(),
+                                   [&](std::uint64_t k) { return D.count(k) != 0; });
+    if (holds) {
+      if (e.scale < 0) {
+        it = rasters.entries.erase(it);
+        continue;
+      }
+      e.dirty = true;
+      e.recently_changed = true;
+      e.change_time = now;
+    } else if (global) {
+      e.dirty = true;
+    }
+    ++it;
+  }
+}
+
+void SceneRenderer::invalidate_node(std::uint64_t id) {
+  path_cache_.erase(id);
+  image_cache_->node_keys.erase(id);
+  mesh_cache_->rasters.clear();
+}
+
+Rect SceneRenderer::take_dirty_rect() {
+  const Rect r = dirty_rect_;
+  dirty_rect_ = Rect{};
+  dirty_everything_ = false;
+  return r;
+}
+
+}  // namespace svgscene
