@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/utf8.h"
+
 namespace svgscene {
 
 // One OpenType feature setting handed to the shaper: 0 off, 1 on, larger values pick alternates.
@@ -45,8 +47,5 @@ bool parse_font_stretch(std::string_view text, int& width_class, double& percent
 // Decodes the five predefined entities and numeric character references; anything it does not
 // understand stays as written.
 std::string decode_xml_entities(std::string_view text);
-// Appends one code point as UTF-8 (1 to 4 bytes); a surrogate or a value beyond U+10FFFF is
-// written as U+FFFD.
-void append_utf8(std::string& out, std::uint32_t code_point);
 
 }  // namespace svgscene
