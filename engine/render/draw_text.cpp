@@ -229,7 +229,11 @@ void drawText(Ctx& ctx, const Node& node, const ComputedStyle& inherited, const 
     add_unsupported(stats, entry->unsupportedKinds);
     const bool effects_named = node_names_effect(node);
     Rect box = entry->textBoxMeasured ? entry->textBox : Rect{};
-    if (effects_named && box.empty()) measureTextBox(ctx, node, entry->drawStyle, *engine, box);
+    if (effects_named && !entry->textBoxMeasured) {
+      measureTextBox(ctx, node, entry->drawStyle, *engine, box);
+      entry->textBox = box;
+      entry->textBoxMeasured = true;
+    }
     Effects effects = open_effects(ctx, node, box);
     drawTextChunks(ctx, node, entry->drawStyle, entry->layout.chunks, *engine,
                    box.empty() ? nullptr : &box);
