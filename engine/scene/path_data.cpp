@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "scene/markup_scan.h"
 #include "scene/node.h"
 #include "scene/writer.h"
 
@@ -14,14 +15,12 @@ namespace svgscene {
 
 namespace {
 
-bool is_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
-
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 bool is_alpha(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
 void skip_spaces(std::string_view text, std::size_t& pos) {
-  while (pos < text.size() && is_space(text[pos])) ++pos;
+  while (pos < text.size() && is_space_char(text[pos])) ++pos;
 }
 
 // The value of a span that the number grammar accepted (sign, digits, point, exponent).

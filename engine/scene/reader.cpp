@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "scene/markup_scan.h"
+
 namespace svgscene {
 
 void ParseStats::notePassthrough(std::string_view local_name) {
@@ -16,9 +18,6 @@ void ParseStats::notePassthrough(std::string_view local_name) {
 }
 
 namespace {
-
-// White space for the reader: vertical tab is not among it.
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 // The five predefined entities, in one pass; other references stay as written.
 std::string decode_predefined_entities(std::string_view v) {
@@ -90,8 +89,8 @@ class Reader {
 
   // Returns the end position (just past `terminator`, or the end of the text).
   std::size_t through(std::string_view terminator, std::size_t from) const {
-    std::size_t at = from <= s_.size() ? s_.find(terminator, from) : std::string_view::npos;
-    return at == std::string_view::npos ? s_.size() : at + terminator.size();
+    const std::size_t end = markup_past(s_, terminator, from);
+    return end == std::string_view::npos ? s_.size() : end;
   }
 
   std::size_t read_markup(std::size_t lt) {
@@ -115,7 +114,7 @@ class Reader {
       return end;
     }
     if (rest.starts_with("!")) {
-      std::size_t end = declaration_end(lt + 2);
+      std::size_t end = declaration_through(lt + 2);
       add_leaf(NodeType::Declaration, s_.substr(lt, end - lt));
       ++doc_.stats.declarations;
       return end;
@@ -125,28 +124,18 @@ class Reader {
   }
 
   // A DOCTYPE with an internal subset is one node: '>' inside brackets does not end it.
-  std::size_t declaration_end(std::size_t from) const {
-    int depth = 0;
-    for (std::size_t i = from; i < s_.size(); ++i) {
-      char c = s_[i];
-      if (c == '[') {
-        ++depth;
-      } else if (c == ']') {
-        if (depth > 0) --depth;
-      } else if (c == '>' && depth == 0) {
-        return i + 1;
-      }
-    }
-    return s_.size();
+  std::size_t declaration_through(std::size_t from) const {
+    const std::size_t end = declaration_end(s_, from);
+    return end == std::string_view::npos ? s_.size() : end;
   }
 
   std::size_t read_end_tag(std::size_t lt) {
     std::size_t gt = s_.find('>', lt + 2);
     std::size_t end = gt == std::string_view::npos ? s_.size() : gt + 1;
     std::size_t name_start = lt + 2;
-    while (name_start < end && is_space(s_[name_start])) ++name_start;
+    while (name_start < end && is_space_char(s_[name_start])) ++name_start;
     std::size_t name_end = name_start;
-    while (name_end < end && !is_space(s_[name_end]) && s_[name_end] != '>') ++name_end;
+    while (name_end < end && !is_space_char(s_[name_end]) && s_[name_end] != '>') ++name_end;
     std::string_view local = localName(s_.substr(name_start, name_end - name_start));
     std::string_view raw = s_.substr(lt, end - lt);
     for (std::size_t i = stack_.size(); i-- > 1;) {
@@ -163,25 +152,9 @@ class Reader {
 
   std::size_t read_start_tag(std::size_t lt) {
     std::size_t name_start = lt + 1;
-    std::size_t name_end = name_start;
-    while (name_end < s_.size() && !is_space(s_[name_end]) && s_[name_end] != '/' &&
-           s_[name_end] != '>') {
-      ++name_end;
-    }
+    const std::size_t name_end = tag_name_end(s_, name_start);
     // The closing '>' outside quoted stretches.
-    std::size_t gt = std::string_view::npos;
-    char quote = 0;
-    for (std::size_t i = name_end; i < s_.size(); ++i) {
-      char c = s_[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        gt = i;
-        break;
-      }
-    }
+    const std::size_t gt = tag_end(s_, name_end);
     if (gt == std::string_view::npos) {
       add_leaf(NodeType::Text, s_.substr(lt));
       ++doc_.stats.text_nodes;
@@ -222,7 +195,7 @@ class Reader {
     el.attrs.reserve(equals + 1);
     while (true) {
       std::size_t lead_start = pos;
-      while (pos < area_end && is_space(s_[pos])) ++pos;
+      while (pos < area_end && is_space_char(s_[pos])) ++pos;
       if (pos >= area_end) break;
       char c = s_[pos];
       if (c == '/' || c == '=' || c == '>') {
@@ -230,7 +203,7 @@ class Reader {
         continue;
       }
       std::size_t name_start = pos;
-      while (pos < area_end && !is_space(s_[pos]) && s_[pos] != '/' && s_[pos] != '=' &&
+      while (pos < area_end && !is_space_char(s_[pos]) && s_[pos] != '/' && s_[pos] != '=' &&
              s_[pos] != '>') {
         ++pos;
       }
@@ -241,10 +214,10 @@ class Reader {
       a.quote = '"';
       std::size_t end = pos;
       std::size_t p = pos;
-      while (p < area_end && is_space(s_[p])) ++p;
+      while (p < area_end && is_space_char(s_[p])) ++p;
       if (p < area_end && s_[p] == '=') {
         ++p;
-        while (p < area_end && is_space(s_[p])) ++p;
+        while (p < area_end && is_space_char(s_[p])) ++p;
         a.has_value = true;
         if (p < area_end && (s_[p] == '"' || s_[p] == '\'')) {
           char q = s_[p];
@@ -259,7 +232,7 @@ class Reader {
           a.quote = q;
         } else {
           std::size_t v = p;
-          while (v < area_end && !is_space(s_[v]) && s_[v] != '>') ++v;
+          while (v < area_end && !is_space_char(s_[v]) && s_[v] != '>') ++v;
           a.value = decode_predefined_entities(s_.substr(p, v - p));
           a.quote = 0;
           end = v;

@@ -3,14 +3,13 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/markup_scan.h"
 #include "scene/path_data.h"
 #include "scene/scene.h"
 
 namespace svgscene {
 
 namespace {
-
-bool is_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
 
 bool is_alpha(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
@@ -51,13 +50,13 @@ Mat3 parse_transform(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t pos = 0;
   while (true) {
-    while (pos < n && (is_space(text[pos]) || text[pos] == ',')) ++pos;
+    while (pos < n && (is_space_char(text[pos]) || text[pos] == ',')) ++pos;
     if (pos >= n) break;
     const std::size_t name_start = pos;
     while (pos < n && is_alpha(text[pos])) ++pos;
     if (pos == name_start) break;
     const std::string_view name = text.substr(name_start, pos - name_start);
-    while (pos < n && is_space(text[pos])) ++pos;
+    while (pos < n && is_space_char(text[pos])) ++pos;
     if (pos >= n || text[pos] != '(') break;
     ++pos;
     double v[kMaxArgs] = {};
@@ -67,7 +66,7 @@ Mat3 parse_transform(std::string_view text) {
       if (argc < kMaxArgs) v[argc] = value;
       ++argc;
     }
-    while (pos < n && (is_space(text[pos]) || text[pos] == ',')) ++pos;
+    while (pos < n && (is_space_char(text[pos]) || text[pos] == ',')) ++pos;
     if (pos < n && text[pos] == ')') ++pos;
     Mat3 t;
     if (build(name, v, argc < kMaxArgs ? argc : kMaxArgs, t)) result = result.mul(t);

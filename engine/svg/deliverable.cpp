@@ -20,8 +20,8 @@ using namespace detail;
 
 std::string trim_blanks(std::string_view text) {
   std::size_t b = 0, e = text.size();
-  while (b < e && is_blank_char(text[b])) ++b;
-  while (e > b && is_blank_char(text[e - 1])) --e;
+  while (b < e && is_space_char(text[b])) ++b;
+  while (e > b && is_space_char(text[e - 1])) --e;
   return std::string(text.substr(b, e - b));
 }
 
@@ -52,8 +52,8 @@ namespace {
 
 std::string_view trim_blanks_view(std::string_view text) {
   std::size_t b = 0, e = text.size();
-  while (b < e && is_blank_char(text[b])) ++b;
-  while (e > b && is_blank_char(text[e - 1])) --e;
+  while (b < e && is_space_char(text[b])) ++b;
+  while (e > b && is_space_char(text[e - 1])) --e;
   return text.substr(b, e - b);
 }
 
@@ -221,7 +221,7 @@ void collect_sheet_property_names(const Node& node, NameSet& names) {
       for (std::size_t colon = t.find(':'); colon != std::string::npos;
            colon = t.find(':', colon + 1)) {
         std::size_t end = colon;
-        while (end > 0 && is_blank_char(t[end - 1])) --end;
+        while (end > 0 && is_space_char(t[end - 1])) --end;
         std::size_t begin = end;
         while (begin > 0 && is_name_char(t[begin - 1])) --begin;
         if (begin < end) names.insert(lower_ascii(std::string_view(t).substr(begin, end - begin)));
@@ -568,9 +568,9 @@ std::set<std::uint64_t> prepare_deliverable_copy(Node& root, bool strip_editor_d
         std::size_t i = 0;
         const std::string& v = cls->value;
         while (i < v.size()) {
-          while (i < v.size() && is_blank_char(v[i])) ++i;
+          while (i < v.size() && is_space_char(v[i])) ++i;
           std::size_t j = i;
-          while (j < v.size() && !is_blank_char(v[j])) ++j;
+          while (j < v.size() && !is_space_char(v[j])) ++j;
           std::string_view token = std::string_view(v).substr(i, j - i);
           if (!token.empty() && token != "layer") {
             if (!kept.empty()) kept += ' ';

@@ -26,12 +26,12 @@ void add_url_ids(std::string_view value, NameSet& ids) {
   std::size_t pos = 0;
   while ((pos = value.find("url(", pos)) != std::string_view::npos) {
     std::size_t i = pos + 4;
-    while (i < value.size() && (is_blank_char(value[i]) || value[i] == '"' || value[i] == '\'')) {
+    while (i < value.size() && (is_space_char(value[i]) || value[i] == '"' || value[i] == '\'')) {
       ++i;
     }
     if (i < value.size() && value[i] == '#') {
       const std::size_t start = ++i;
-      while (i < value.size() && !is_blank_char(value[i]) && value[i] != '"' && value[i] != '\'' &&
+      while (i < value.size() && !is_space_char(value[i]) && value[i] != '"' && value[i] != '\'' &&
              value[i] != ')') {
         ++i;
       }
@@ -44,9 +44,9 @@ void add_url_ids(std::string_view value, NameSet& ids) {
 void add_blank_separated(std::string_view value, NameSet& ids) {
   std::size_t i = 0;
   while (i < value.size()) {
-    while (i < value.size() && is_blank_char(value[i])) ++i;
+    while (i < value.size() && is_space_char(value[i])) ++i;
     std::size_t j = i;
-    while (j < value.size() && !is_blank_char(value[j])) ++j;
+    while (j < value.size() && !is_space_char(value[j])) ++j;
     if (j > i) ids.emplace(value.substr(i, j - i));
     i = j;
   }

@@ -177,7 +177,7 @@ int path_arg_count(char upper) {
   }
 }
 
-bool is_path_separator(char c) { return is_blank_char(c) || c == ','; }
+bool is_path_separator(char c) { return is_space_char(c) || c == ','; }
 
 bool parse_path(std::string_view text, std::vector<PathSegment>& segs) {
   const std::size_t n = text.size();
@@ -347,7 +347,7 @@ std::string rewrite_transform_list(std::string_view text, int decimals, bool min
     const std::size_t name_start = i;
     while (i < n && is_ascii_letter(text[i])) ++i;
     f.name.assign(text.substr(name_start, i - name_start));
-    while (i < n && is_blank_char(text[i])) ++i;
+    while (i < n && is_space_char(text[i])) ++i;
     if (i == n || text[i] != '(' || f.name.empty()) return std::string(text);
     ++i;
     while (true) {

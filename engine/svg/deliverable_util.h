@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "scene/markup_scan.h"
 #include "scene/node.h"
 
 namespace svgnorm::detail {
@@ -62,13 +63,11 @@ void walk_with_context(NodeT& root, Ctx start, Enter&& enter) {
   }
 }
 
-inline bool is_blank_char(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
+using svgscene::is_space_char;
 
 inline bool is_all_blank(std::string_view s) {
   for (char c : s)
-    if (!is_blank_char(c)) return false;
+    if (!is_space_char(c)) return false;
   return true;
 }
 

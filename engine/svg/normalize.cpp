@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "scene/markup_scan.h"
 #include "scene/node.h"
 #include "svg/selector.h"
 #include "svg/style_sheet.h"
@@ -17,49 +18,10 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// Just after the next `terminator` at or after `from`; npos when there is none.
-std::size_t past(std::string_view s, std::string_view terminator, std::size_t from) {
-  if (from > s.size()) return npos;
-  const std::size_t at = s.find(terminator, from);
-  return at == npos ? npos : at + terminator.size();
-}
-
-// A "<!" declaration from `from` (just after "<!"): just after the first '>' met at bracket
-// depth 0, or npos. `saw_bracket` tells whether a '[' came before it.
-std::size_t declaration_end(std::string_view s, std::size_t from, bool* saw_bracket = nullptr) {
-  int depth = 0;
-  bool bracket = false;
-  for (std::size_t i = from; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '[') {
-      ++depth;
-      bracket = true;
-    } else if (c == ']') {
-      if (depth > 0) --depth;
-    } else if (c == '>' && depth == 0) {
-      if (saw_bracket) *saw_bracket = bracket;
-      return i + 1;
-    }
-  }
-  if (saw_bracket) *saw_bracket = bracket;
-  return npos;
-}
-
-// The first '>' at or after `from` outside quoted stretches, or npos.
-std::size_t tag_end(std::string_view s, std::size_t from) {
-  char quote = 0;
-  for (std::size_t i = from; i < s.size(); ++i) {
-    const char c = s[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i;
-    }
-  }
-  return npos;
-}
+using svgscene::declaration_end;
+using svgscene::markup_past;
+using svgscene::tag_end;
+using svgscene::tag_name_end;
 
 // ---------------------------------------------------------------------------------------------
 // DOCTYPE step
@@ -74,11 +36,11 @@ std::size_t find_doctype(std::string_view s) {
     const std::string_view rest = s.substr(lt);
     std::size_t next = lt + 1;
     if (rest.starts_with("<!--")) {
-      next = past(s, "-->", lt + 4);
+      next = markup_past(s, "-->", lt + 4);
     } else if (rest.starts_with("<![CDATA[")) {
-      next = past(s, "]]>", lt + 9);
+      next = markup_past(s, "]]>", lt + 9);
     } else if (rest.starts_with("<?")) {
-      next = past(s, "?>", lt + 2);
+      next = markup_past(s, "?>", lt + 2);
     } else if (rest.starts_with("<!DOCTYPE")) {
       return lt;
     }
@@ -149,9 +111,9 @@ void doctype_step(std::string& text, NormalizeResult& result) {
     if (r[j] == '<') {
       std::size_t skip = j + 1;
       if (r.compare(j, 4, "<!--") == 0) {
-        skip = past(r, "-->", j + 4);
+        skip = markup_past(r, "-->", j + 4);
       } else if (r.compare(j, 9, "<![CDATA[") == 0) {
-        skip = past(r, "]]>", j + 9);
+        skip = markup_past(r, "]]>", j + 9);
       }
       if (skip == npos) skip = r.size();
       out.append(r.substr(j, skip - j));
@@ -224,22 +186,18 @@ MarkupScan markup_scan(std::string_view s) {
     i = static_cast<std::size_t>(static_cast<const char*>(lt) - s.data());
     const std::string_view rest = s.substr(i);
     if (rest.starts_with("<!--")) {
-      i = past(s, "-->", i + 4);
+      i = markup_past(s, "-->", i + 4);
     } else if (rest.starts_with("<![CDATA[")) {
-      i = past(s, "]]>", i + 9);
+      i = markup_past(s, "]]>", i + 9);
     } else if (rest.starts_with("<?")) {
-      i = past(s, "?>", i + 2);
+      i = markup_past(s, "?>", i + 2);
     } else if (rest.starts_with("<!")) {
       i = declaration_end(s, i + 2);
     } else if (rest.starts_with("</")) {
       if (!open.empty()) open.pop_back();
-      i = past(s, ">", i + 2);
+      i = markup_past(s, ">", i + 2);
     } else {
-      std::size_t name_end = i + 1;
-      while (name_end < n && !is_space_char(s[name_end]) && s[name_end] != '/' &&
-             s[name_end] != '>') {
-        ++name_end;
-      }
+      const std::size_t name_end = tag_name_end(s, i + 1);
       const std::size_t gt = tag_end(s, name_end);
       if (gt == npos) break;
       const bool empty_element = s[gt - 1] == '/' && gt - 1 > i;

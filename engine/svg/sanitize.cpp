@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "scene/markup_scan.h"
 #include "scene/node.h"
 #include "svg/text_splice.h"
 
@@ -305,11 +306,10 @@ struct Scanned {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-std::size_t past(std::string_view s, std::string_view terminator, std::size_t from) {
-  if (from > s.size()) return npos;
-  const std::size_t at = s.find(terminator, from);
-  return at == npos ? npos : at + terminator.size();
-}
+using svgscene::declaration_end;
+using svgscene::markup_past;
+using svgscene::tag_end;
+using svgscene::tag_name_end;
 
 void scan(std::string_view s, std::vector<Scanned>& elements,
           std::vector<TagAttributeView>& attrs) {
@@ -332,24 +332,13 @@ void scan(std::string_view s, std::vector<Scanned>& elements,
     i = static_cast<std::size_t>(static_cast<const char*>(lt) - s.data());
     const std::string_view rest = s.substr(i);
     if (rest.starts_with("<!--")) {
-      i = past(s, "-->", i + 4);
+      i = markup_past(s, "-->", i + 4);
     } else if (rest.starts_with("<![CDATA[")) {
-      i = past(s, "]]>", i + 9);
+      i = markup_past(s, "]]>", i + 9);
     } else if (rest.starts_with("<?")) {
-      i = past(s, "?>", i + 2);
+      i = markup_past(s, "?>", i + 2);
     } else if (rest.starts_with("<!")) {
-      int depth = 0;
-      std::size_t k = i + 2;
-      for (; k < n; ++k) {
-        if (s[k] == '[') {
-          ++depth;
-        } else if (s[k] == ']') {
-          if (depth > 0) --depth;
-        } else if (s[k] == '>' && depth == 0) {
-          break;
-        }
-      }
-      i = k < n ? k + 1 : npos;
+      i = declaration_end(s, i + 2);
     } else if (rest.starts_with("</")) {
       std::size_t name_end = i + 2;
       while (name_end < n && !is_space_char(s[name_end]) && s[name_end] != '>') ++name_end;
@@ -366,24 +355,8 @@ void scan(std::string_view s, std::vector<Scanned>& elements,
       }
       i = end;
     } else {
-      std::size_t name_end = i + 1;
-      while (name_end < n && !is_space_char(s[name_end]) && s[name_end] != '/' &&
-             s[name_end] != '>') {
-        ++name_end;
-      }
-      std::size_t gt = npos;
-      char quote = 0;
-      for (std::size_t k = name_end; k < n; ++k) {
-        const char c = s[k];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          gt = k;
-          break;
-        }
-      }
+      const std::size_t name_end = tag_name_end(s, i + 1);
+      const std::size_t gt = tag_end(s, name_end);
       if (gt == npos) break;
       Scanned el;
       el.name = s.substr(i + 1, name_end - i - 1);

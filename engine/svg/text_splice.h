@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/markup_scan.h"
+
 namespace svgnorm {
 
 // One attribute of a start tag, positions are byte offsets into the scanned text.
@@ -57,8 +59,6 @@ void scan_tag_attribute_views(std::string_view text, std::uint64_t from, std::ui
 std::string apply_text_splices(std::string_view text, const std::vector<TextSplice>& splices);
 
 // Space characters of XML and CSS: space, tab, line feed, form feed, carriage return.
-constexpr bool is_space_char(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
+using svgscene::is_space_char;
 
 }  // namespace svgnorm
