@@ -10,20 +10,13 @@
 #include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
+#include "scene_test_util.h"
 
 namespace svgscene {
 namespace {
 
 std::uint64_t nid_of(const Scene& scene, const std::string& id) {
-  std::vector<const Node*> stack{&scene.root()};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element() && n->attr("id") == id) return n->nid;
-    for (const Node& c : n->children) stack.push_back(&c);
-  }
-  ADD_FAILURE() << "no element with id " << id;
-  return 0;
+  return testing::nid_of(scene.root(), id);
 }
 
 Node fragment(const std::string& markup) {

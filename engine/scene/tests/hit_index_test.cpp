@@ -11,6 +11,7 @@
 #include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
+#include "scene_test_util.h"
 
 namespace svgscene {
 namespace {
@@ -28,17 +29,7 @@ class HitIndexTest : public ::testing::Test {
   void detach() {
     if (scene && index) std::erase(scene->observers, index.get());
   }
-  std::uint64_t nid(const std::string& id) const {
-    std::vector<const Node*> stack{&scene->root()};
-    while (!stack.empty()) {
-      const Node* n = stack.back();
-      stack.pop_back();
-      if (n->is_element() && n->attr("id") == id) return n->nid;
-      for (const Node& c : n->children) stack.push_back(&c);
-    }
-    ADD_FAILURE() << "no element with id " << id;
-    return 0;
-  }
+  std::uint64_t nid(const std::string& id) const { return testing::nid_of(scene->root(), id); }
   // The primitive of the element, or null; brings the index up to date first.
   const HitIndex::Prim* prim(const std::string& id) const {
     index->ensure_built();

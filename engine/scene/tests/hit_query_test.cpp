@@ -7,6 +7,7 @@
 
 #include "scene/hit_index.h"
 #include "scene/reader.h"
+#include "scene_test_util.h"
 
 namespace svgscene {
 namespace {
@@ -18,17 +19,7 @@ class HitQueryTest : public ::testing::Test {
     doc = parse(markup);
     index = std::make_unique<HitIndex>(doc.root);
   }
-  std::uint64_t nid(const std::string& id) const {
-    std::vector<const Node*> stack{&doc.root};
-    while (!stack.empty()) {
-      const Node* n = stack.back();
-      stack.pop_back();
-      if (n->is_element() && n->attr("id") == id) return n->nid;
-      for (const Node& c : n->children) stack.push_back(&c);
-    }
-    ADD_FAILURE() << "no element with id " << id;
-    return 0;
-  }
+  std::uint64_t nid(const std::string& id) const { return testing::nid_of(doc.root, id); }
   HitResult hit(double x, double y, HitOptions o = {}) const {
     const HitResult fast = index->hit_test({x, y}, o);
     const HitResult slow = index->hit_test_bruteforce({x, y}, o);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene/reader.h"
+#include "scene_test_util.h"
 
 namespace svgscene {
 namespace {
@@ -13,17 +14,7 @@ namespace {
 class HitVisibilityTest : public ::testing::Test {
  protected:
   void load(const std::string& markup) { doc = parse(markup); }
-  std::uint64_t nid(const std::string& id) const {
-    std::vector<const Node*> stack{&doc.root};
-    while (!stack.empty()) {
-      const Node* n = stack.back();
-      stack.pop_back();
-      if (n->is_element() && n->attr("id") == id) return n->nid;
-      for (const Node& c : n->children) stack.push_back(&c);
-    }
-    ADD_FAILURE() << "no element with id " << id;
-    return 0;
-  }
+  std::uint64_t nid(const std::string& id) const { return testing::nid_of(doc.root, id); }
   HitVisibility vis(const std::string& id) const {
     HitVisibility v;
     EXPECT_TRUE(hit_visibility_of(doc.root, nid(id), v));

@@ -8,6 +8,7 @@
 #include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/writer.h"
+#include "scene_test_util.h"
 
 namespace svgscene {
 namespace {
@@ -38,17 +39,7 @@ class TransactionTest : public ::testing::Test {
  protected:
   TransactionTest() : scene(parse(kMarkup)) { scene.observers.push_back(&recorder); }
 
-  std::uint64_t nid(const std::string& id) const {
-    std::vector<const Node*> stack{&scene.root()};
-    while (!stack.empty()) {
-      const Node* n = stack.back();
-      stack.pop_back();
-      if (n->is_element() && n->attr("id") == id) return n->nid;
-      for (const Node& c : n->children) stack.push_back(&c);
-    }
-    ADD_FAILURE() << "no element with id " << id;
-    return 0;
-  }
+  std::uint64_t nid(const std::string& id) const { return testing::nid_of(scene.root(), id); }
   Node& node(const std::string& id) { return *scene.find(nid(id)); }
   std::string text() const { return serialize(scene.doc); }
 
