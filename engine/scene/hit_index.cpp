@@ -126,9 +126,11 @@ void collect_ids(const Node& root, IdMap& ids, std::vector<std::string>& use_ref
   }
 }
 
-// The path from `root`'s child down to the node with `nid` (`root` excluded). A pre-order search
-// with an explicit stack, so deep trees cannot overflow the call stack.
-bool find_chain(const Node& root, std::uint64_t nid, std::vector<const Node*>& chain) {
+// The first node below `root` in document order (`root` excluded) for which `found(node)` holds,
+// with its path from the root's child down to it; null (and `chain` empty) when there is none.
+// A pre-order search with an explicit stack, so deep trees cannot overflow the call stack.
+template <class Found>
+const Node* find_first_with_chain(const Node& root, std::vector<const Node*>& chain, Found found) {
   struct Frame {
     const Node* node;
     std::size_t next;
@@ -144,36 +146,23 @@ bool find_chain(const Node& root, std::uint64_t nid, std::vector<const Node*>& c
     }
     const Node* child = &top.node->children[top.next++];
     chain.push_back(child);
-    if (child->nid == nid) return true;
+    if (found(*child)) return child;
     stack.push_back({child, 0});
   }
   chain.clear();
-  return false;
+  return nullptr;
+}
+
+// The path from `root`'s child down to the node with `nid` (`root` excluded).
+bool find_chain(const Node& root, std::uint64_t nid, std::vector<const Node*>& chain) {
+  return find_first_with_chain(root, chain, [nid](const Node& n) { return n.nid == nid; }) !=
+         nullptr;
 }
 
 // The first svg element below `root` in document order (`root` excluded), with its path from the
 // root's child down to it; null when there is none.
 const Node* find_document_element(const Node& root, std::vector<const Node*>& chain) {
-  struct Frame {
-    const Node* node;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{&root, 0}};
-  chain.clear();
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next >= top.node->children.size()) {
-      stack.pop_back();
-      if (!chain.empty()) chain.pop_back();
-      continue;
-    }
-    const Node* child = &top.node->children[top.next++];
-    chain.push_back(child);
-    if (is_svg(*child)) return child;
-    stack.push_back({child, 0});
-  }
-  chain.clear();
-  return nullptr;
+  return find_first_with_chain(root, chain, is_svg);
 }
 
 // Whether `p` points at one of the nodes of `nodes`, compared by address only.
