@@ -56,6 +56,48 @@ bool take_child(Node& root, Node& parent, std::uint64_t index, std::vector<Node>
   return true;
 }
 
+// An insertion applied and a removal undone both put the held node back at `index` of `parent`;
+// nothing while no node is held or the parent is gone.
+void put_back_held(Node& root, std::uint64_t parent, std::uint64_t index, std::vector<Node>& held) {
+  if (held.empty()) return;
+  Node* p = locate(root, parent);
+  if (!p) return;
+  Node node = std::move(held.front());
+  held.clear();
+  insert_child(root, *p, index, std::move(node));
+}
+
+// An insertion undone and a removal applied both take the child at `index` of `parent` into
+// `held`; nothing while a node is held already.
+void hold_child(Node& root, std::uint64_t parent, std::uint64_t index, std::vector<Node>& held) {
+  if (!held.empty()) return;
+  if (Node* p = locate(root, parent)) take_child(root, *p, index, held);
+}
+
+// Visits the records of `top` and of the sets nested in it, first to last, with an explicit
+// stack so that merged histories of any depth cannot overflow the call stack.
+template <class Set, class Visit>
+void for_each_record(Set* top, Visit visit) {
+  struct Frame {
+    Set* set;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{top, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next >= f.set->changes.size()) {
+      stack.pop_back();
+      continue;
+    }
+    Change* c = f.set->changes[f.next++].get();
+    if (c->kind() == kChangeSet) {
+      stack.push_back({static_cast<Set*>(c), 0});
+    } else {
+      visit(*c);
+    }
+  }
+}
+
 }  // namespace
 
 Scene* applying_scene() { return t_applying_scene; }
@@ -167,24 +209,7 @@ ChangeSet::~ChangeSet() {
 }
 
 void ChangeSet::apply(Node& root) {
-  struct Frame {
-    ChangeSet* set;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{this, 0}};
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.set->changes.size()) {
-      stack.pop_back();
-      continue;
-    }
-    Change* c = f.set->changes[f.next++].get();
-    if (c->kind() == kChangeSet) {
-      stack.push_back({static_cast<ChangeSet*>(c), 0});
-    } else {
-      c->apply(root);
-    }
-  }
+  for_each_record(this, [&root](Change& c) { c.apply(root); });
 }
 
 void ChangeSet::unapply(Node& root) {
@@ -210,24 +235,7 @@ void ChangeSet::unapply(Node& root) {
 }
 
 void ChangeSet::collect_dirty(std::set<std::uint64_t>& out) const {
-  struct Frame {
-    const ChangeSet* set;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{this, 0}};
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.set->changes.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const Change* c = f.set->changes[f.next++].get();
-    if (c->kind() == kChangeSet) {
-      stack.push_back({static_cast<const ChangeSet*>(c), 0});
-    } else {
-      c->collect_dirty(out);
-    }
-  }
+  for_each_record(this, [&out](const Change& c) { c.collect_dirty(out); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,38 +261,18 @@ void SetOrderedAttrsChange::unapply(Node& root) {
 
 void SetOrderedAttrsChange::collect_dirty(std::set<std::uint64_t>& out) const { out.insert(nid); }
 
-void InsertNodeChange::apply(Node& root) {
-  if (held.empty()) return;
-  Node* p = locate(root, parent);
-  if (!p) return;
-  Node node = std::move(held.front());
-  held.clear();
-  insert_child(root, *p, index, std::move(node));
-}
+void InsertNodeChange::apply(Node& root) { put_back_held(root, parent, index, held); }
 
-void InsertNodeChange::unapply(Node& root) {
-  if (!held.empty()) return;
-  if (Node* p = locate(root, parent)) take_child(root, *p, index, held);
-}
+void InsertNodeChange::unapply(Node& root) { hold_child(root, parent, index, held); }
 
 void InsertNodeChange::collect_dirty(std::set<std::uint64_t>& out) const {
   out.insert(parent);
   out.insert(nid);
 }
 
-void RemoveNodeChange::apply(Node& root) {
-  if (!held.empty()) return;
-  if (Node* p = locate(root, parent)) take_child(root, *p, index, held);
-}
+void RemoveNodeChange::apply(Node& root) { hold_child(root, parent, index, held); }
 
-void RemoveNodeChange::unapply(Node& root) {
-  if (held.empty()) return;
-  Node* p = locate(root, parent);
-  if (!p) return;
-  Node node = std::move(held.front());
-  held.clear();
-  insert_child(root, *p, index, std::move(node));
-}
+void RemoveNodeChange::unapply(Node& root) { put_back_held(root, parent, index, held); }
 
 void RemoveNodeChange::collect_dirty(std::set<std::uint64_t>& out) const {
   out.insert(parent);
