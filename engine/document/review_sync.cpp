@@ -14,18 +14,14 @@ namespace svgscene {
 namespace {
 
 // A pair's name decides whether it is written: the id is the engine's own, and a name that is
-// not a qualified XML name would corrupt the markup.
-enum class NameUse { Write, Ignore, Reject };
-
-NameUse classify_name(const std::string& name) {
-  if (!is_xml_qname(name)) return NameUse::Reject;
+// not a qualified XML name would corrupt the markup (noted in `skipped`).
+bool writable_name(const std::string& name, std::vector<std::string>* skipped) {
+  if (!is_xml_qname(name)) {
+    if (skipped) skipped->push_back(name);
+    return false;
+  }
   // Attributes are matched by local name, so "p:id" would overwrite the id as well.
-  if (localName(name) == "id") return NameUse::Ignore;
-  return NameUse::Write;
-}
-
-void note_rejected(std::vector<std::string>* out, const std::string& name) {
-  if (out) out->push_back(name);
+  return localName(name) != "id";
 }
 
 std::string remote_of(const CommentSyncOp& op) {
@@ -65,15 +61,7 @@ void apply_update(Scene& scene, Transaction& tx, const CommentSyncOp& op,
   std::uint64_t nid = target->nid;
   const std::size_t before = tx.set.changes.size();
   for (const auto& [name, value] : op.attrs) {
-    switch (classify_name(name)) {
-      case NameUse::Reject:
-        note_rejected(skipped, name);
-        continue;
-      case NameUse::Ignore:
-        continue;
-      case NameUse::Write:
-        break;
-    }
+    if (!writable_name(name, skipped)) continue;
     tx.set_attr(
         nid, name,
         value ? std::optional<std::string>(normalize_sync_value(name, *value)) : std::nullopt);
@@ -104,15 +92,7 @@ void apply_add_reply(Scene& scene, Transaction& tx, const Node& doc, const Comme
   Node reply = make_element("fnwa:reply", {{"id", next_reply_id(read_comment(*comment))}});
   for (const auto& [name, value] : op.attrs) {
     if (!value) continue;
-    switch (classify_name(name)) {
-      case NameUse::Reject:
-        note_rejected(skipped, name);
-        continue;
-      case NameUse::Ignore:
-        continue;
-      case NameUse::Write:
-        break;
-    }
+    if (!writable_name(name, skipped)) continue;
     reply.attrs.push_back(make_attr(name, *value));
   }
   reply.children.push_back(make_indent(10));
@@ -129,15 +109,7 @@ void apply_add_comment(Scene& scene, Transaction& tx, const Node& doc, const Com
   Node comment = make_element("fnwa:comment", {{"id", next_comment_id(scene.root())}});
   for (const auto& [name, value] : op.attrs) {
     if (!value) continue;
-    switch (classify_name(name)) {
-      case NameUse::Reject:
-        note_rejected(skipped, name);
-        continue;
-      case NameUse::Ignore:
-        continue;
-      case NameUse::Write:
-        break;
-    }
+    if (!writable_name(name, skipped)) continue;
     comment.attrs.push_back(make_attr(name, normalize_sync_value(name, *value)));
   }
   comment.children.push_back(make_indent(8));
