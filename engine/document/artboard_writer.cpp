@@ -264,12 +264,7 @@ bool artboard_set_all(Scene& scene, std::vector<Artboard> boards, std::size_t cu
     scene.rollback(tx);
     return false;
   }
-  if (tx.set.empty()) {
-    scene.rollback(tx);
-    return false;
-  }
-  scene.commit(tx);
-  return true;
+  return commit_if_changed(scene, tx);
 }
 
 }  // namespace svgscene

@@ -76,4 +76,13 @@ std::uint64_t ensure_metadata(Transaction& tx, Scene& scene, std::string_view pr
   return tx.insert(svg->nid, 0, make_metadata_element());
 }
 
+bool commit_if_changed(Scene& scene, Transaction& tx) {
+  if (tx.set.empty()) {
+    scene.rollback(tx);
+    return false;
+  }
+  scene.commit(tx);
+  return true;
+}
+
 }  // namespace svgscene

@@ -48,4 +48,7 @@ void declare_namespace(Transaction& tx, Scene& scene, std::uint64_t element_nid,
 // insertion failed.
 std::uint64_t ensure_metadata(Transaction& tx, Scene& scene, std::string_view preferred);
 
+// Commits `tx` when it holds changes and returns true; otherwise rolls it back and returns false.
+bool commit_if_changed(Scene& scene, Transaction& tx);
+
 }  // namespace svgscene

@@ -195,12 +195,7 @@ bool set_document_settings(Scene& scene,
       return false;
     }
   }
-  if (tx.set.empty()) {
-    scene.rollback(tx);
-    return false;
-  }
-  scene.commit(tx);
-  return true;
+  return commit_if_changed(scene, tx);
 }
 
 bool set_document_page_color(Scene& scene, const std::string& color) {

@@ -64,15 +64,6 @@ std::vector<Node> indented(std::size_t before, Node element, std::size_t after) 
   return out;
 }
 
-bool finish(Scene& scene, Transaction& tx) {
-  if (tx.set.empty()) {
-    scene.rollback(tx);
-    return false;
-  }
-  scene.commit(tx);
-  return true;
-}
-
 }  // namespace
 
 Node make_indent(std::size_t blanks) { return make_text("\n" + std::string(blanks, ' ')); }
@@ -347,7 +338,7 @@ bool comment_set_body(Scene& scene, const std::string& id, const std::string& bo
       return false;
     }
   }
-  return finish(scene, tx);
+  return commit_if_changed(scene, tx);
 }
 
 std::string comment_reply(Scene& scene, const std::string& id, const std::string& author,
@@ -393,7 +384,7 @@ bool comment_set_resolved(Scene& scene, const std::string& id, bool resolved) {
   const std::uint64_t nid = comment->nid;
   Transaction tx = scene.begin(resolved ? "Resolve Comment" : "Unresolve Comment", false);
   tx.set_attr(nid, "resolved", std::string(resolved ? "true" : "false"));
-  return finish(scene, tx);
+  return commit_if_changed(scene, tx);
 }
 
 bool comment_delete(Scene& scene, const std::string& id) {
@@ -441,7 +432,7 @@ bool comment_delete(Scene& scene, const std::string& id) {
       return false;
     }
   }
-  return finish(scene, tx);
+  return commit_if_changed(scene, tx);
 }
 
 bool comment_delete_reply(Scene& scene, const std::string& id, std::size_t reply_index) {
@@ -460,7 +451,7 @@ bool comment_delete_reply(Scene& scene, const std::string& id, std::size_t reply
   Transaction tx = scene.begin("Delete Reply", false);
   if (!ignore.empty()) tx.set_attr(doc_nid, "review-ignored", ignore);
   remove_with_leading_space(tx, scene, comment_nid, reply_nid);
-  return finish(scene, tx);
+  return commit_if_changed(scene, tx);
 }
 
 bool comment_move(Scene& scene, const std::string& id, double x, double y,
@@ -477,7 +468,7 @@ bool comment_move(Scene& scene, const std::string& id, double x, double y,
     tx.set_attr(nid, "artboard",
                 artboard.empty() ? std::nullopt : std::optional<std::string>(artboard));
   }
-  return finish(scene, tx);
+  return commit_if_changed(scene, tx);
 }
 
 std::vector<std::string> review_ignored(const Node& root) {
