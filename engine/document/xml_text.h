@@ -7,20 +7,16 @@
 #include <string>
 #include <string_view>
 
-namespace svgscene {
+#include "scene/utf8.h"
+#include "scene/writer.h"  // escape_text
 
-// "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; every other byte unchanged. Text nodes keep
-// their characters as written, so text put into them must be escaped first.
-std::string escape_text(std::string_view text);
+namespace svgscene {
 
 // Decodes "&lt;", "&gt;", "&amp;", "&quot;", "&apos;" and numeric references ("&#N;",
 // "&#xH;"). An "&" whose ";" is missing or lies more than 10 characters further, an unknown
 // name, or digits that do not convert are copied literally. A reference to a value that has no
 // UTF-8 form allowed in a document (U+0000, a surrogate, or above U+10FFFF) is dropped.
 std::string decode_text_references(std::string_view text);
-
-// Appends the UTF-8 form of `cp`; nothing for U+0000, surrogates and values above U+10FFFF.
-void append_utf8(std::string& out, std::uint32_t cp);
 
 // XML 1.0 names over UTF-8 text. A malformed UTF-8 sequence is never part of a name.
 bool is_xml_name(std::string_view name);    // Name: may hold colons

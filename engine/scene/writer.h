@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "scene/node.h"
 #include "scene/reader.h"
@@ -10,6 +11,10 @@ namespace svgscene {
 
 std::string serialize(const Node& node);
 std::string serialize(const Document& doc);
+
+// "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; every other byte unchanged. Text nodes are
+// written with their characters as held, so text put into them must be escaped first.
+std::string escape_text(std::string_view text);
 
 // The shortest text that reads back as the same double, laid out like ECMAScript's
 // Number-to-String ("0" for zero, infinities and NaN).

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "scene/writer.h"
 #include "svg/deliverable.h"
 #include "svg/deliverable_passes.h"
 #include "svg/deliverable_util.h"
@@ -211,23 +212,6 @@ void collect_class_declarations(Node& node, std::vector<ClassDeclaration>& list,
 
 namespace {
 
-std::string escape_character_data(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '>') {
-      out += "&gt;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '&') {
-      out += "&amp;";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 Node text_node(std::string text) {
   Node n;
   n.type = NodeType::Text;
@@ -307,7 +291,7 @@ void apply_css_class_styling(Node& svg, bool minify) {
   style.raw_end = "</style>";
   style.nid = 0;
   if (!minify) style.children.push_back(text_node("\n"));
-  style.children.push_back(text_node(escape_character_data(sheet)));
+  style.children.push_back(text_node(svgscene::escape_text(sheet)));
   if (!minify) style.children.push_back(text_node(" "));
 
   std::size_t place = 0;
