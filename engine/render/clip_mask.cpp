@@ -238,12 +238,13 @@ void apply_luminance(cairo_surface_t* content, cairo_surface_t* mask) {
   const int cs = cairo_image_surface_get_stride(content), ms = cairo_image_surface_get_stride(mask);
   for (int y = 0; y < h; ++y) {
     auto* crow = reinterpret_cast<std::uint32_t*>(cd + static_cast<std::size_t>(y) * cs);
-    const auto* mrow = reinterpret_cast<const std::uint32_t*>(md + static_cast<std::size_t>(y) * ms);
+    const auto* mrow =
+        reinterpret_cast<const std::uint32_t*>(md + static_cast<std::size_t>(y) * ms);
     for (int x = 0; x < w; ++x) {
       const std::uint32_t m = mrow[x];
       // Premultiplied channels: the luminance already carries the mask's alpha.
-      const std::uint32_t lum = static_cast<std::uint32_t>(
-          std::lround(0.2125 * ((m >> 16) & 0xFF) + 0.7154 * ((m >> 8) & 0xFF) + 0.0721 * (m & 0xFF)));
+      const std::uint32_t lum = static_cast<std::uint32_t>(std::lround(
+          0.2125 * ((m >> 16) & 0xFF) + 0.7154 * ((m >> 8) & 0xFF) + 0.0721 * (m & 0xFF)));
       if (lum >= 255) continue;
       const std::uint32_t c = crow[x];
       if (lum == 0 || c == 0) {

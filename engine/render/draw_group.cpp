@@ -304,14 +304,16 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
     }
   }
   MaskScope use_mask;
-  if (!ctx.outline_mode && attr_set(node, "mask")) use_mask = beginMask(ctx, node, use_box(ctx, node));
+  if (!ctx.outline_mode && attr_set(node, "mask"))
+    use_mask = beginMask(ctx, node, use_box(ctx, node));
 
   const bool viewport = target->kind == ElementKind::svg ||
                         (target->kind == ElementKind::unknown &&
                          lowercase_copy(std::string(localName(target->tag))) == "symbol");
   if (!viewport) {
     bool filter_layer = false;
-    if (!ctx.outline_mode && node_has_filter(node)) filter_layer = applyFilter(ctx, node, use_box(ctx, node));
+    if (!ctx.outline_mode && node_has_filter(node))
+      filter_layer = applyFilter(ctx, node, use_box(ctx, node));
     drawNode(ctx, *target, style, world, depth + 1);
     if (filter_layer) ctx.canvas->restore();
   } else {

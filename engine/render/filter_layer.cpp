@@ -35,11 +35,22 @@ const Node* filter_of(const Ctx& ctx, const Node& node, bool& named) {
 }
 
 const std::unordered_set<std::string>& known_primitives() {
-  static const std::unordered_set<std::string> set{
-      "fegaussianblur",      "feoffset",         "feflood",           "fecolormatrix",
-      "feblend",             "fecomposite",      "femerge",           "fecomponenttransfer",
-      "fetile",              "feconvolvematrix", "fedropshadow",      "femorphology",
-      "fedisplacementmap",   "feturbulence",     "fediffuselighting", "fespecularlighting"};
+  static const std::unordered_set<std::string> set{"fegaussianblur",
+                                                   "feoffset",
+                                                   "feflood",
+                                                   "fecolormatrix",
+                                                   "feblend",
+                                                   "fecomposite",
+                                                   "femerge",
+                                                   "fecomponenttransfer",
+                                                   "fetile",
+                                                   "feconvolvematrix",
+                                                   "fedropshadow",
+                                                   "femorphology",
+                                                   "fedisplacementmap",
+                                                   "feturbulence",
+                                                   "fediffuselighting",
+                                                   "fespecularlighting"};
   return set;
 }
 
@@ -130,7 +141,8 @@ bool applyFilter(Ctx& ctx, const Node& node, const Rect& box) {
   }
   PixelRect visible = covering(map_rect(F, region));
   const Rect device_limit = visible_device_rect(ctx);
-  if (!device_limit.empty()) visible = visible.intersect(covering(map_rect(F.mul(T_inv), device_limit)));
+  if (!device_limit.empty())
+    visible = visible.intersect(covering(map_rect(F.mul(T_inv), device_limit)));
   if (!device_limit.empty() && visible.area() > kMaxOffscreenPixels) {
     // Not expected once clipped to the view; keep the work bounded all the same.
     visible = PixelRect{};
@@ -147,7 +159,11 @@ bool applyFilter(Ctx& ctx, const Node& node, const Rect& box) {
   if (discard) {
     g = OffscreenGeometry{Mat3{}, 1, 1};
   } else {
-    g.to_pixels = Mat3{1, 0, 0, 1, -static_cast<double>(plan.working.x0),
+    g.to_pixels = Mat3{1,
+                       0,
+                       0,
+                       1,
+                       -static_cast<double>(plan.working.x0),
                        -static_cast<double>(plan.working.y0)}
                       .mul(F)
                       .mul(T_inv);
@@ -245,9 +261,9 @@ int filterRegionLocal(Ctx& ctx, const Node& node, Rect& out) {
     if (!l.present) l = LengthValue{true, true, pct};
     return l;
   };
-  const Rect r = regionFromUnits(len("x", -10), len("y", -10), len("width", 120),
-                                 len("height", 120), bbox, box, ctx.viewport_width,
-                                 ctx.viewport_height);
+  const Rect r =
+      regionFromUnits(len("x", -10), len("y", -10), len("width", 120), len("height", 120), bbox,
+                      box, ctx.viewport_width, ctx.viewport_height);
   out = Rect{};
   if (r.x1 > r.x0 && r.y1 > r.y0 && finite_rect(r)) out = r;
   return 1;

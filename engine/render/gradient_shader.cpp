@@ -31,8 +31,8 @@ const Node* lookup(const std::unordered_map<std::string, const Node*>* ids, std:
 
 std::uint32_t scale_alpha(std::uint32_t argb, double f) {
   const double a = ((argb >> 24) & 0xFF) * f;
-  return (argb & 0x00FFFFFFu) | (static_cast<std::uint32_t>(std::lround(std::clamp(a, 0.0, 255.0)))
-                                 << 24);
+  return (argb & 0x00FFFFFFu) |
+         (static_cast<std::uint32_t>(std::lround(std::clamp(a, 0.0, 255.0))) << 24);
 }
 
 enum class Spread { pad, repeat, reflect };
@@ -166,7 +166,8 @@ GradientSpec collect_gradient(const std::unordered_map<std::string, const Node*>
     }
     if (!have_stops) {
       for (const Node& c : cur->children)
-        if (c.is_element() && c.kind == ElementKind::stop) spec.stops.push_back(read_gradient_stop(c));
+        if (c.is_element() && c.kind == ElementKind::stop)
+          spec.stops.push_back(read_gradient_stop(c));
       have_stops = !spec.stops.empty();
     }
     cur = lookup(ids, cur->href());
@@ -201,8 +202,7 @@ std::shared_ptr<cairo_pattern_t> make_gradient_shader(Ctx& ctx, const Node& grad
   const bool recolor = ctx.recolor_active && ctx.recolor_fn != nullptr && *ctx.recolor_fn;
   double running = 0;
   for (GradientStop& s : stops) {
-    if (recolor)
-      s.color = ((*ctx.recolor_fn)(s.color) & 0x00FFFFFFu) | (s.color & 0xFF000000u);
+    if (recolor) s.color = ((*ctx.recolor_fn)(s.color) & 0x00FFFFFFu) | (s.color & 0xFF000000u);
     running = std::max(running, s.offset);
     s.offset = running;
     if (opacity < 1) s.color = scale_alpha(s.color, std::max(opacity, 0.0));
@@ -210,8 +210,8 @@ std::shared_ptr<cairo_pattern_t> make_gradient_shader(Ctx& ctx, const Node& grad
   if (stops.size() == 1) stops.push_back(GradientStop{1.0, stops[0].color});
 
   const auto& A = spec.attrs;
-  const bool bbox_units = trimmed_lower(gradient_attr(A, "gradientUnits", "objectBoundingBox")) !=
-                          "userspaceonuse";
+  const bool bbox_units =
+      trimmed_lower(gradient_attr(A, "gradientUnits", "objectBoundingBox")) != "userspaceonuse";
   const std::string spread_text = trimmed_lower(gradient_attr(A, "spreadMethod", "pad"));
   const Spread spread = spread_text == "repeat"    ? Spread::repeat
                         : spread_text == "reflect" ? Spread::reflect

@@ -166,7 +166,8 @@ void drawMarkers(Ctx& ctx, const Node& node, const ComputedStyle& style) {
     if (!(mw > 0) || !(mh > 0)) continue;
     const bool user_units = trimmed_lower(marker->attr("markerUnits")) == "userspaceonuse";
     const double units = user_units ? 1 : style.strokeWidth;
-    const double ref_x = marker_number(*marker, "refX", 0), ref_y = marker_number(*marker, "refY", 0);
+    const double ref_x = marker_number(*marker, "refX", 0),
+                 ref_y = marker_number(*marker, "refY", 0);
 
     const std::vector<double> vb = scan_style_numbers(marker->attr("viewBox"));
     const bool has_vb = vb.size() == 4 && vb[2] > 0 && vb[3] > 0;

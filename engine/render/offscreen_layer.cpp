@@ -13,7 +13,11 @@ bool invert_matrix(const Mat3& m, Mat3& out) {
   const double det = m.a * m.d - m.b * m.c;
   if (!(std::fabs(det) > 1e-300) || !std::isfinite(det)) return false;
   const double inv = 1.0 / det;
-  Mat3 r{m.d * inv,  -m.b * inv, -m.c * inv, m.a * inv, (m.c * m.f - m.d * m.e) * inv,
+  Mat3 r{m.d * inv,
+         -m.b * inv,
+         -m.c * inv,
+         m.a * inv,
+         (m.c * m.f - m.d * m.e) * inv,
          (m.b * m.e - m.a * m.f) * inv};
   if (!std::isfinite(r.a) || !std::isfinite(r.b) || !std::isfinite(r.c) || !std::isfinite(r.d) ||
       !std::isfinite(r.e) || !std::isfinite(r.f))
@@ -67,7 +71,8 @@ OffscreenGeometry device_aligned_geometry(const Ctx& ctx, const Rect& local) {
   return g;
 }
 
-std::shared_ptr<OffscreenCanvas> OffscreenCanvas::make(Ctx& ctx, const OffscreenGeometry& geometry) {
+std::shared_ptr<OffscreenCanvas> OffscreenCanvas::make(Ctx& ctx,
+                                                       const OffscreenGeometry& geometry) {
   if (geometry.empty() || ctx.canvas == nullptr) return nullptr;
   if (static_cast<std::int64_t>(geometry.width) * geometry.height > kMaxOffscreenPixels * 2)
     return nullptr;

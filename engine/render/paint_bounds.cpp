@@ -52,8 +52,8 @@ Rect unite(Rect a, const Rect& b) {
 BoundsResult compute(Ctx& ctx, const Node& node, const StrokeState& inherited, int depth,
                      int level);
 
-BoundsResult lookup_or_compute(Ctx& ctx, const Node& node, const StrokeState& inherited,
-                               int depth, int level) {
+BoundsResult lookup_or_compute(Ctx& ctx, const Node& node, const StrokeState& inherited, int depth,
+                               int level) {
   const bool cacheable = depth == 0 && node.nid != 0 && ctx.paint_bounds != nullptr;
   if (cacheable) {
     auto it = ctx.paint_bounds->find(node.nid);

@@ -102,9 +102,8 @@ bool pattern_tile(const std::unordered_map<std::string, const Node*>* ids, const
 
   const bool user_units =
       trimmed_lower(pattern_attr(A, "patternUnits", "objectBoundingBox")) == "userspaceonuse";
-  const bool bbox_content =
-      trimmed_lower(pattern_attr(A, "patternContentUnits", "userSpaceOnUse")) ==
-      "objectboundingbox";
+  const bool bbox_content = trimmed_lower(pattern_attr(A, "patternContentUnits",
+                                                       "userSpaceOnUse")) == "objectboundingbox";
   const bool inverted = box.x1 < box.x0 || box.y1 < box.y0;
   const double bw = inverted ? 0 : box.x1 - box.x0, bh = inverted ? 0 : box.y1 - box.y0;
   double x, y, w, h;

@@ -59,11 +59,25 @@ bool leading_number(const std::string& text, double& out) {
 }  // namespace
 
 bool isNonRenderingTag(std::string_view tag) {
-  static const char* const names[] = {
-      "symbol",        "marker",         "mask",         "style",           "title",
-      "desc",          "metadata",       "rdf",          "namedview",       "script",
-      "font-face",     "svgtestcase",    "testdescription", "passcriteria", "operatorscript",
-      "flowroot",      "work",           "format",       "type"};
+  static const char* const names[] = {"symbol",
+                                      "marker",
+                                      "mask",
+                                      "style",
+                                      "title",
+                                      "desc",
+                                      "metadata",
+                                      "rdf",
+                                      "namedview",
+                                      "script",
+                                      "font-face",
+                                      "svgtestcase",
+                                      "testdescription",
+                                      "passcriteria",
+                                      "operatorscript",
+                                      "flowroot",
+                                      "work",
+                                      "format",
+                                      "type"};
   for (const char* n : names)
     if (tag == n) return true;
   return false;
@@ -86,8 +100,8 @@ StrokeState strokeStateFor(const StrokeState& parent, const Node& node) {
     const std::string t = trimmed_lower(*v);
     double w = parent.width;
     leading_number(t, w);
-    const bool plain = !t.empty() && (std::isdigit(static_cast<unsigned char>(t.back())) ||
-                                      t.back() == '.');
+    const bool plain =
+        !t.empty() && (std::isdigit(static_cast<unsigned char>(t.back())) || t.back() == '.');
     if (!plain && !ends_with(t, "px")) w *= 8;  // units such as em, %, pt or mm, conservatively
     if (w == 0 || (w > 0 && std::isfinite(w))) s.width = w;
   }
@@ -122,10 +136,9 @@ BoundsResult useBoundsLocal(Ctx& ctx, const Node& use, const StrokeState& state,
   }
   if (target == nullptr) return r;
   const double x = use.num("x", 0), y = use.num("y", 0);
-  const bool viewport =
-      target->kind == ElementKind::svg ||
-      (target->kind == ElementKind::unknown &&
-       lowercase_copy(std::string(localName(target->tag))) == "symbol");
+  const bool viewport = target->kind == ElementKind::svg ||
+                        (target->kind == ElementKind::unknown &&
+                         lowercase_copy(std::string(localName(target->tag))) == "symbol");
   if (!viewport) {
     const BoundsResult t = node_paint_bounds(ctx, *target, state, depth + 1);
     if (!t.bounded) return t;
@@ -148,8 +161,8 @@ BoundsResult useBoundsLocal(Ctx& ctx, const Node& use, const StrokeState& state,
     const AspectRatio ar = parse_preserve_aspect_ratio(target->attr("preserveAspectRatio"));
     double sx = w / vb[2], sy = h / vb[3];
     if (!ar.none) sx = sy = ar.slice ? std::max(sx, sy) : std::min(sx, sy);
-    M = Mat3{sx, 0, 0, sy, (w - vb[2] * sx) * ar.ax - vb[0] * sx,
-             (h - vb[3] * sy) * ar.ay - vb[1] * sy};
+    M = Mat3{
+        sx, 0, 0, sy, (w - vb[2] * sx) * ar.ax - vb[0] * sx, (h - vb[3] * sy) * ar.ay - vb[1] * sy};
   }
   const Mat3 place = Mat3{1, 0, 0, 1, x, y}.mul(M);
   const StrokeState ts = strokeStateFor(state, *target);

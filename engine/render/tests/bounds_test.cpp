@@ -26,9 +26,8 @@ TEST(StrokeState, WidthsUnitsAndMarkers) {
   struct Case {
     const char* attrs;
     double width;
-  } cases[] = {{"stroke-width='2em'", 16},   {"stroke-width='2px'", 2},
-               {"stroke-width='2'", 2},      {"stroke-width='2.'", 2},
-               {"stroke-width=''", 24},      {"stroke-width='-1'", 3},
+  } cases[] = {{"stroke-width='2em'", 16},      {"stroke-width='2px'", 2}, {"stroke-width='2'", 2},
+               {"stroke-width='2.'", 2},        {"stroke-width=''", 24},   {"stroke-width='-1'", 3},
                {"style='stroke-width:5mm'", 40}};
   for (const Case& c : cases) {
     const Node n = element(std::string("<rect ") + c.attrs + "/>");
@@ -55,22 +54,22 @@ TEST(BoundsHelpers, TagsAndNonScalingStroke) {
 }
 
 TEST(PaintBounds, ShapesGroupsAndCompositing) {
-  Fixture f(svg(
-      "<rect id='r' width='10' height='10' stroke='black' stroke-width='2'/>"
-      "<rect id='out' width='10' height='10' stroke='black' stroke-width='2' "
-      "stroke-miterlimit='1' data-fnwa-stroke-align='outside'/>"
-      "<g id='g'><rect width='10' height='10'/><rect transform='translate(100 0)' width='10' "
-      "height='10'/></g>"
-      "<g id='dst'><rect width='1' height='1' data-fnwa-blend='dst-in'/></g>"
-      "<g id='mul'><rect width='1' height='1' style='mix-blend-mode:multiply'/></g>"
-      "<svg id='nowidth'/><rect id='hidden' width='5' height='5' display='none'/>"
-      "<path id='mk' d='M0 0 L5 5' marker-end='url(#m)'/>"
-      "<metadata id='meta'><rect width='5' height='5'/></metadata>"
-      "<rect id='clipped' width='50' height='50' clip-path='url(#c)'/>"
-      "<clipPath id='c'><rect x='40' y='40' width='100' height='100'/></clipPath>"
-      "<g id='cg' clip-path='url(#c)'><rect width='1' height='1'/></g>"
-      "<rect id='filtered' x='10' y='10' width='20' height='10' filter='url(#f)'/>"
-      "<filter id='f'><feGaussianBlur stdDeviation='1'/></filter>"));
+  Fixture f(
+      svg("<rect id='r' width='10' height='10' stroke='black' stroke-width='2'/>"
+          "<rect id='out' width='10' height='10' stroke='black' stroke-width='2' "
+          "stroke-miterlimit='1' data-fnwa-stroke-align='outside'/>"
+          "<g id='g'><rect width='10' height='10'/><rect transform='translate(100 0)' width='10' "
+          "height='10'/></g>"
+          "<g id='dst'><rect width='1' height='1' data-fnwa-blend='dst-in'/></g>"
+          "<g id='mul'><rect width='1' height='1' style='mix-blend-mode:multiply'/></g>"
+          "<svg id='nowidth'/><rect id='hidden' width='5' height='5' display='none'/>"
+          "<path id='mk' d='M0 0 L5 5' marker-end='url(#m)'/>"
+          "<metadata id='meta'><rect width='5' height='5'/></metadata>"
+          "<rect id='clipped' width='50' height='50' clip-path='url(#c)'/>"
+          "<clipPath id='c'><rect x='40' y='40' width='100' height='100'/></clipPath>"
+          "<g id='cg' clip-path='url(#c)'><rect width='1' height='1'/></g>"
+          "<rect id='filtered' x='10' y='10' width='20' height='10' filter='url(#f)'/>"
+          "<filter id='f'><feGaussianBlur stdDeviation='1'/></filter>"));
   const StrokeState none;
   auto b = [&](const char* id) { return node_paint_bounds(f.ctx, f.node(id), none, 0); };
   BoundsResult r = b("r");
@@ -146,8 +145,9 @@ TEST(PaintBounds, UsesAndTheCache) {
 }
 
 TEST(PaintBounds, GeometryBoxes) {
-  Fixture f(svg("<image id='i' x='2' y='3' width='10' height='20'/><image id='z'/>"
-                "<circle id='c' cx='5' cy='5' r='5'/>"));
+  Fixture f(
+      svg("<image id='i' x='2' y='3' width='10' height='20'/><image id='z'/>"
+          "<circle id='c' cx='5' cy='5' r='5'/>"));
   GeometryBounds g = geometryBoundsLocal(f.ctx, f.node("i"));
   EXPECT_TRUE(g.valid);
   EXPECT_DOUBLE_EQ(g.box.y1, 23);

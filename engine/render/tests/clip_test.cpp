@@ -14,18 +14,18 @@ using paint_test::render;
 using paint_test::svg;
 
 TEST(Clip, OutlinesAndFillRules) {
-  const auto r = render(svg(
-      "<defs><clipPath id='one'><rect x='10' y='10' width='20' height='20'/></clipPath>"
-      // Opposite directions under the non-zero rule: the overlap is left out.
-      "<clipPath id='nz'><path d='M40 0 h30 v30 h-30 Z'/><path d='M50 10 v10 h10 v-10 Z'/>"
-      "</clipPath>"
-      // One even-odd shape: the union of the filled areas.
-      "<clipPath id='mixed'><path d='M0 50 h40 v40 h-40 Z M10 60 h20 v20 h-20 Z' "
-      "style='clip-rule:evenodd'/><rect x='35' y='65' width='20' height='10'/></clipPath>"
-      "</defs>"
-      "<rect width='40' height='40' fill='red' clip-path='url(#one)'/>"
-      "<rect x='40' width='40' height='40' fill='red' clip-path='url(#nz)'/>"
-      "<rect y='50' width='60' height='50' fill='red' clip-path=' url(#mixed) '/>"));
+  const auto r = render(
+      svg("<defs><clipPath id='one'><rect x='10' y='10' width='20' height='20'/></clipPath>"
+          // Opposite directions under the non-zero rule: the overlap is left out.
+          "<clipPath id='nz'><path d='M40 0 h30 v30 h-30 Z'/><path d='M50 10 v10 h10 v-10 Z'/>"
+          "</clipPath>"
+          // One even-odd shape: the union of the filled areas.
+          "<clipPath id='mixed'><path d='M0 50 h40 v40 h-40 Z M10 60 h20 v20 h-20 Z' "
+          "style='clip-rule:evenodd'/><rect x='35' y='65' width='20' height='10'/></clipPath>"
+          "</defs>"
+          "<rect width='40' height='40' fill='red' clip-path='url(#one)'/>"
+          "<rect x='40' width='40' height='40' fill='red' clip-path='url(#nz)'/>"
+          "<rect y='50' width='60' height='50' fill='red' clip-path=' url(#mixed) '/>"));
   EXPECT_EQ(r.at(20, 20), 0xFFFF0000u);
   EXPECT_EQ(r.at(5, 5), 0u);
   EXPECT_EQ(r.at(32, 20), 0u);
@@ -39,20 +39,20 @@ TEST(Clip, OutlinesAndFillRules) {
 }
 
 TEST(Clip, BoundingBoxUnitsUseAndNesting) {
-  const auto r = render(svg(
-      "<defs><clipPath id='half' clipPathUnits='objectBoundingBox'>"
-      "<rect width='0.5' height='1'/></clipPath>"
-      "<rect id='shape' width='10' height='10'/>"
-      "<clipPath id='moved'><use href='#shape' x='5' transform='translate(0 60)'/></clipPath>"
-      "<clipPath id='top'><rect width='100' height='30'/></clipPath>"
-      "<clipPath id='text'><text>hi</text></clipPath>"
-      "<clipPath id='none'/></defs>"
-      "<rect x='10' y='20' width='40' height='5' fill='red' clip-path='url(#half)'/>"
-      "<rect y='50' width='30' height='30' fill='lime' clip-path='url(#moved)'/>"
-      "<g clip-path='url(#top)'><rect x='60' width='30' height='60' fill='blue' "
-      "clip-path='url(#half)'/></g>"
-      "<rect x='60' y='70' width='10' height='10' fill='red' clip-path='url(#text)'/>"
-      "<rect x='80' y='70' width='10' height='10' fill='red' clip-path='url(#none)'/>"));
+  const auto r = render(
+      svg("<defs><clipPath id='half' clipPathUnits='objectBoundingBox'>"
+          "<rect width='0.5' height='1'/></clipPath>"
+          "<rect id='shape' width='10' height='10'/>"
+          "<clipPath id='moved'><use href='#shape' x='5' transform='translate(0 60)'/></clipPath>"
+          "<clipPath id='top'><rect width='100' height='30'/></clipPath>"
+          "<clipPath id='text'><text>hi</text></clipPath>"
+          "<clipPath id='none'/></defs>"
+          "<rect x='10' y='20' width='40' height='5' fill='red' clip-path='url(#half)'/>"
+          "<rect y='50' width='30' height='30' fill='lime' clip-path='url(#moved)'/>"
+          "<g clip-path='url(#top)'><rect x='60' width='30' height='60' fill='blue' "
+          "clip-path='url(#half)'/></g>"
+          "<rect x='60' y='70' width='10' height='10' fill='red' clip-path='url(#text)'/>"
+          "<rect x='80' y='70' width='10' height='10' fill='red' clip-path='url(#none)'/>"));
   EXPECT_EQ(r.at(20, 22), 0xFFFF0000u);
   EXPECT_EQ(r.at(40, 22), 0u);
   EXPECT_EQ(r.at(7, 65), 0xFF00FF00u);  // the use's x moves the outline by 5
@@ -76,15 +76,16 @@ TEST(Clip, BoundingBoxMatrixOfAnEmptyBox) {
 }
 
 TEST(Clip, ReachForBounds) {
-  Fixture f(svg("<defs><clipPath id='c' transform='scale(9)'><rect x='1' y='2' width='3' "
-                "height='4'/><g transform='translate(10 0)'><circle r='1'/></g></clipPath>"
-                "<clipPath id='b' clipPathUnits='objectBoundingBox'><rect width='1' "
-                "height='1'/></clipPath>"
-                "<clipPath id='t'><text>x</text></clipPath>"
-                "<clipPath id='loop'><use href='#loop'/></clipPath></defs>"
-                "<rect id='n1' clip-path='url(#c)'/><rect id='n2' clip-path='url(#b)'/>"
-                "<rect id='n3' clip-path='url(#t)'/><rect id='n4' clip-path='none'/>"
-                "<rect id='n5' clip-path='url(#loop)'/>"));
+  Fixture f(
+      svg("<defs><clipPath id='c' transform='scale(9)'><rect x='1' y='2' width='3' "
+          "height='4'/><g transform='translate(10 0)'><circle r='1'/></g></clipPath>"
+          "<clipPath id='b' clipPathUnits='objectBoundingBox'><rect width='1' "
+          "height='1'/></clipPath>"
+          "<clipPath id='t'><text>x</text></clipPath>"
+          "<clipPath id='loop'><use href='#loop'/></clipPath></defs>"
+          "<rect id='n1' clip-path='url(#c)'/><rect id='n2' clip-path='url(#b)'/>"
+          "<rect id='n3' clip-path='url(#t)'/><rect id='n4' clip-path='none'/>"
+          "<rect id='n5' clip-path='url(#loop)'/>"));
   Rect out;
   ASSERT_TRUE(clipRegionLocal(f.ctx, f.node("n1"), out));
   EXPECT_DOUBLE_EQ(out.x0, 1);  // the clipPath's own transform is not applied
@@ -109,10 +110,10 @@ TEST(Clip, ReachForBounds) {
 TEST(Clip, CyclesEndAndVisitsCountAgainstTheBudget) {
   // A clip path whose `use` leads back to the clip path (or to a group around it) draws the
   // node with what is not cyclic.
-  const std::string doc = svg(
-      "<defs><g id='outer'><clipPath id='c'><rect width='20' height='20'/>"
-      "<use href='#outer'/><use href='#c'/></clipPath></g></defs>"
-      "<rect width='50' height='50' fill='red' clip-path='url(#c)'/>");
+  const std::string doc =
+      svg("<defs><g id='outer'><clipPath id='c'><rect width='20' height='20'/>"
+          "<use href='#outer'/><use href='#c'/></clipPath></g></defs>"
+          "<rect width='50' height='50' fill='red' clip-path='url(#c)'/>");
   const auto r = render(doc);
   EXPECT_EQ(r.at(10, 10), 0xFFFF0000u);
   EXPECT_EQ(r.at(30, 30), 0u);
@@ -123,7 +124,8 @@ TEST(Clip, CyclesEndAndVisitsCountAgainstTheBudget) {
     for (int k = 0; k < 6; ++k) fan += "<use href='#l" + std::to_string(i - 1) + "'/>";
     fan += "</g>";
   }
-  const auto big = render(svg("<defs>" + fan + "<clipPath id='f'><use href='#l10'/></clipPath>"
+  const auto big = render(svg("<defs>" + fan +
+                              "<clipPath id='f'><use href='#l10'/></clipPath>"
                               "</defs><rect width='50' height='50' clip-path='url(#f)'/>"));
   EXPECT_GE(big.stats.use_budget_exceeded, 1);
 }

@@ -47,7 +47,8 @@ TEST_P(PaintGolden, MatchesTheReferenceImage) {
   CairoSurface tiled = make_image_surface(w, h);
   renderer.render_full_parallel(tiled.get(), Mat3{}, all, 3);
   if (const char* dump = std::getenv("FENWA_DUMP_GOLDEN"))
-    cairo_surface_write_to_png(single.get(), (std::string(dump) + "/" + GetParam() + ".png").c_str());
+    cairo_surface_write_to_png(single.get(),
+                               (std::string(dump) + "/" + GetParam() + ".png").c_str());
 
   for (cairo_surface_t* got : {single.get(), tiled.get()}) {
     const auto d = compare_images(want.get(), got, 48);

@@ -16,13 +16,14 @@ using paint_test::svg;
 using testing_util::near_pixel;
 
 TEST(GradientStops, ReadAndChain) {
-  Fixture f(svg("<defs><linearGradient id='B' x2='0.5' y2='0.7'>"
-                "<stop offset='0.6' stop-color='red'/><stop offset='20%' stop-color='lime'/>"
-                "<stop offset='1.5' style='stop-color:rgba(255,0,0,0.5);stop-opacity:0.5'/>"
-                "<stop offset='-1' stop-color='currentColor' color='blue'/></linearGradient>"
-                "<linearGradient id='A' href='B' x2='0.9'/>"
-                "<linearGradient id='L1' href='#L2'/><linearGradient id='L2' href='#L1'/>"
-                "</defs>"));
+  Fixture f(
+      svg("<defs><linearGradient id='B' x2='0.5' y2='0.7'>"
+          "<stop offset='0.6' stop-color='red'/><stop offset='20%' stop-color='lime'/>"
+          "<stop offset='1.5' style='stop-color:rgba(255,0,0,0.5);stop-opacity:0.5'/>"
+          "<stop offset='-1' stop-color='currentColor' color='blue'/></linearGradient>"
+          "<linearGradient id='A' href='B' x2='0.9'/>"
+          "<linearGradient id='L1' href='#L2'/><linearGradient id='L2' href='#L1'/>"
+          "</defs>"));
   const GradientSpec a = collect_gradient(&f.ids, f.node("A"));
   EXPECT_EQ(gradient_attr(a.attrs, "x2", ""), "0.9");
   EXPECT_EQ(gradient_attr(a.attrs, "y2", ""), "0.7");
@@ -38,8 +39,8 @@ TEST(GradientStops, ReadAndChain) {
 }
 
 TEST(GradientStops, ColorAtPositions) {
-  const std::vector<GradientStop> stops{{0, 0xFF000000u}, {0.5, 0xFFFF0000u},
-                                        {0.5, 0xFF0000FFu}, {1, 0xFF00FF00u}};
+  const std::vector<GradientStop> stops{
+      {0, 0xFF000000u}, {0.5, 0xFFFF0000u}, {0.5, 0xFF0000FFu}, {1, 0xFF00FF00u}};
   EXPECT_EQ(gradient_color_at(stops, -1), 0xFF000000u);
   EXPECT_EQ(gradient_color_at(stops, 0.25), 0xFF800000u);
   EXPECT_EQ(gradient_color_at(stops, 0.5), 0xFF0000FFu);  // hard edge: the later stop
@@ -47,17 +48,17 @@ TEST(GradientStops, ColorAtPositions) {
 }
 
 TEST(GradientShader, WhatPaintsNothingAndSolidSingleStops) {
-  const auto r = render(svg(
-      "<defs><linearGradient id='none'/>"
-      "<linearGradient id='one'><stop offset='0.3' stop-color='red'/></linearGradient>"
-      "<radialGradient id='r0' r='0'><stop stop-color='red'/></radialGradient>"
-      "<linearGradient id='c0' data-fnwa-gradient-type='conical' "
-      "data-fnwa-conical='0.5 0.5 0 0.5 0.5 0'><stop stop-color='red'/></linearGradient>"
-      "</defs>"
-      "<rect width='20' height='20' fill='url(#none) blue'/>"
-      "<rect x='30' width='20' height='20' fill='url(#one)'/>"
-      "<rect y='30' width='20' height='20' fill='url(#r0)'/>"
-      "<rect x='30' y='30' width='20' height='20' fill='url(#c0)'/>"));
+  const auto r =
+      render(svg("<defs><linearGradient id='none'/>"
+                 "<linearGradient id='one'><stop offset='0.3' stop-color='red'/></linearGradient>"
+                 "<radialGradient id='r0' r='0'><stop stop-color='red'/></radialGradient>"
+                 "<linearGradient id='c0' data-fnwa-gradient-type='conical' "
+                 "data-fnwa-conical='0.5 0.5 0 0.5 0.5 0'><stop stop-color='red'/></linearGradient>"
+                 "</defs>"
+                 "<rect width='20' height='20' fill='url(#none) blue'/>"
+                 "<rect x='30' width='20' height='20' fill='url(#one)'/>"
+                 "<rect y='30' width='20' height='20' fill='url(#r0)'/>"
+                 "<rect x='30' y='30' width='20' height='20' fill='url(#c0)'/>"));
   EXPECT_EQ(r.at(10, 10), 0u);  // a gradient without stops paints nothing, not the fallback
   EXPECT_EQ(r.at(40, 10), 0xFFFF0000u);
   EXPECT_EQ(r.at(10, 40), 0u);
@@ -66,23 +67,31 @@ TEST(GradientShader, WhatPaintsNothingAndSolidSingleStops) {
 }
 
 TEST(GradientShader, SpreadModesUnitsAndTransforms) {
-  const std::string stops = "<stop offset='0' stop-color='#000'/><stop offset='1' stop-color='#fff'/>";
-  const auto r = render(svg(
-      "<defs><linearGradient id='pad' x1='0.25' x2='0.75'>" + stops + "</linearGradient>"
-      "<linearGradient id='rep' x2='0.5' spreadMethod='repeat'>" + stops + "</linearGradient>"
-      "<linearGradient id='ref' x2='0.5' spreadMethod=' REFLECT '>" + stops + "</linearGradient>"
-      "<linearGradient id='user' gradientUnits='userSpaceOnUse' x1='0' x2='100'>" + stops +
-      "</linearGradient>"
-      "<linearGradient id='turn' gradientTransform='rotate(90 0.5 0.5)'>" + stops +
-      "</linearGradient></defs>"
-      "<rect width='100' height='10' fill='url(#pad)'/>"
-      "<rect y='10' width='100' height='10' fill='url(#rep)'/>"
-      "<rect y='20' width='100' height='10' fill='url(#ref)'/>"
-      "<rect x='50' y='30' width='50' height='10' fill='url(#user)'/>"
-      "<rect y='50' width='40' height='40' fill='url(#turn)'/>"));
+  const std::string stops =
+      "<stop offset='0' stop-color='#000'/><stop offset='1' stop-color='#fff'/>";
+  const auto r =
+      render(svg("<defs><linearGradient id='pad' x1='0.25' x2='0.75'>" + stops +
+                 "</linearGradient>"
+                 "<linearGradient id='rep' x2='0.5' spreadMethod='repeat'>" +
+                 stops +
+                 "</linearGradient>"
+                 "<linearGradient id='ref' x2='0.5' spreadMethod=' REFLECT '>" +
+                 stops +
+                 "</linearGradient>"
+                 "<linearGradient id='user' gradientUnits='userSpaceOnUse' x1='0' x2='100'>" +
+                 stops +
+                 "</linearGradient>"
+                 "<linearGradient id='turn' gradientTransform='rotate(90 0.5 0.5)'>" +
+                 stops +
+                 "</linearGradient></defs>"
+                 "<rect width='100' height='10' fill='url(#pad)'/>"
+                 "<rect y='10' width='100' height='10' fill='url(#rep)'/>"
+                 "<rect y='20' width='100' height='10' fill='url(#ref)'/>"
+                 "<rect x='50' y='30' width='50' height='10' fill='url(#user)'/>"
+                 "<rect y='50' width='40' height='40' fill='url(#turn)'/>"));
   auto grey = [&](int x, int y) { return static_cast<int>((r.at(x, y) >> 8) & 0xFF); };
-  EXPECT_LE(grey(10, 5), 2);      // padded before x1
-  EXPECT_GE(grey(90, 5), 253);    // padded after x2
+  EXPECT_LE(grey(10, 5), 2);    // padded before x1
+  EXPECT_GE(grey(90, 5), 253);  // padded after x2
   EXPECT_NEAR(grey(50, 5), 128, 4);
   EXPECT_NEAR(grey(25, 15), 128, 4);  // repeat: the second period starts again
   EXPECT_NEAR(grey(75, 15), 128, 4);
@@ -96,24 +105,28 @@ TEST(GradientShader, SpreadModesUnitsAndTransforms) {
 }
 
 TEST(GradientShader, HorizontalLineInBoundingBoxUnitsStillPaints) {
-  const auto r = render(svg(
-      "<defs><linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='red'/>"
-      "</linearGradient></defs><line x1='10' y1='50' x2='90' y2='50' stroke='url(#g)' "
-      "stroke-width='10'/>"));
+  const auto r = render(
+      svg("<defs><linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='red'/>"
+          "</linearGradient></defs><line x1='10' y1='50' x2='90' y2='50' stroke='url(#g)' "
+          "stroke-width='10'/>"));
   EXPECT_EQ(r.at(50, 50), 0xFFFF0000u);
 }
 
 TEST(GradientShader, RadialFocalAndConical) {
   const std::string stops =
       "<stop offset='0' stop-color='#fff'/><stop offset='1' stop-color='#000'/>";
-  const auto r = render(svg(
-      "<defs><radialGradient id='plain'>" + stops + "</radialGradient>"
-      "<radialGradient id='focal' fx='0.2' fy='0.5'>" + stops + "</radialGradient>"
-      "<linearGradient id='cone' data-fnwa-gradient-type='Conical' "
-      "data-fnwa-conical='0.2 0.2 -1'>" + stops + "</linearGradient></defs>"
-      "<rect width='40' height='40' fill='url(#plain)'/>"
-      "<rect x='50' width='40' height='40' fill='url(#focal)'/>"
-      "<rect y='50' width='40' height='40' fill='url(#cone)'/>"));
+  const auto r = render(svg("<defs><radialGradient id='plain'>" + stops +
+                            "</radialGradient>"
+                            "<radialGradient id='focal' fx='0.2' fy='0.5'>" +
+                            stops +
+                            "</radialGradient>"
+                            "<linearGradient id='cone' data-fnwa-gradient-type='Conical' "
+                            "data-fnwa-conical='0.2 0.2 -1'>" +
+                            stops +
+                            "</linearGradient></defs>"
+                            "<rect width='40' height='40' fill='url(#plain)'/>"
+                            "<rect x='50' width='40' height='40' fill='url(#focal)'/>"
+                            "<rect y='50' width='40' height='40' fill='url(#cone)'/>"));
   auto grey = [&](int x, int y) { return static_cast<int>((r.at(x, y) >> 8) & 0xFF); };
   EXPECT_GE(grey(20, 20), 245);  // the centre is the first stop
   EXPECT_LE(grey(1, 20), 30);    // the edge the last
@@ -126,15 +139,15 @@ TEST(GradientShader, RadialFocalAndConical) {
 TEST(GradientShader, SweepColoursEveryAngleExactly) {
   // Red at 0 degrees to blue at 360, centred: a quarter turn below the centre (90 degrees,
   // clockwise on screen) is a quarter of the way.
-  const std::string doc = svg(
-      "<defs><linearGradient id='s' data-fnwa-gradient-type=' sweep '>"
-      "<stop offset='0' stop-color='#ff0000'/><stop offset='1' stop-color='#0000ff'/>"
-      "</linearGradient>"
-      "<radialGradient id='h' data-fnwa-gradient-type='sweep' data-fnwa-sweep='0.5 0.5 90 45' "
-      "spreadMethod='repeat'><stop offset='0' stop-color='#000'/><stop offset='1' "
-      "stop-color='#fff'/></radialGradient></defs>"
-      "<rect width='100' height='50' fill='url(#s)'/>"
-      "<rect y='50' width='100' height='50' fill='url(#h)'/>");
+  const std::string doc =
+      svg("<defs><linearGradient id='s' data-fnwa-gradient-type=' sweep '>"
+          "<stop offset='0' stop-color='#ff0000'/><stop offset='1' stop-color='#0000ff'/>"
+          "</linearGradient>"
+          "<radialGradient id='h' data-fnwa-gradient-type='sweep' data-fnwa-sweep='0.5 0.5 90 45' "
+          "spreadMethod='repeat'><stop offset='0' stop-color='#000'/><stop offset='1' "
+          "stop-color='#fff'/></radialGradient></defs>"
+          "<rect width='100' height='50' fill='url(#s)'/>"
+          "<rect y='50' width='100' height='50' fill='url(#h)'/>");
   for (int threads : {0, 3}) {
     const auto r = render(doc, 100, threads);
     const std::uint32_t below = r.at(50, 45);  // angle about 90 degrees: t = 0.25
@@ -148,10 +161,10 @@ TEST(GradientShader, SweepColoursEveryAngleExactly) {
 }
 
 TEST(GradientShader, FlatOutputSweepIsRasterisedOverThePaddedBox) {
-  const Document doc = parse(svg(
-      "<defs><linearGradient id='s' data-fnwa-gradient-type='sweep'><stop stop-color='#f00'/>"
-      "<stop offset='1' stop-color='#00f'/></linearGradient></defs>"
-      "<rect width='100' height='50' fill='url(#s)'/>"));
+  const Document doc = parse(
+      svg("<defs><linearGradient id='s' data-fnwa-gradient-type='sweep'><stop stop-color='#f00'/>"
+          "<stop offset='1' stop-color='#00f'/></linearGradient></defs>"
+          "<rect width='100' height='50' fill='url(#s)'/>"));
   SceneRenderer renderer(doc.root);
   renderer.set_flat_output(true);
   CairoSurface img = make_image_surface(100, 100);
@@ -163,9 +176,10 @@ TEST(GradientShader, FlatOutputSweepIsRasterisedOverThePaddedBox) {
 }
 
 TEST(GradientShader, TextEntryReportsWrongKinds) {
-  Fixture f(svg("<defs><pattern id='p' width='1' height='1'><rect width='1' height='1'/>"
-                "</pattern><linearGradient id='g'><stop stop-color='red'/></linearGradient>"
-                "</defs>"));
+  Fixture f(
+      svg("<defs><pattern id='p' width='1' height='1'><rect width='1' height='1'/>"
+          "</pattern><linearGradient id='g'><stop stop-color='red'/></linearGradient>"
+          "</defs>"));
   EXPECT_EQ(make_text_gradient_shader(f.ctx, "p"), nullptr);
   EXPECT_EQ(f.stats.unsupported_by_kind["text-gradient"], 1);
   EXPECT_EQ(make_text_gradient_shader(f.ctx, "g"), nullptr);  // no text box

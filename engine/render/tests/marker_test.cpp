@@ -60,13 +60,13 @@ TEST(Markers, StartMidEndWithOrientations) {
       "</marker>"
       "<marker id='d' orient='90' markerUnits='userSpaceOnUse' markerWidth='10' "
       "markerHeight='2' refY='1'><rect width='10' height='2' fill='lime'/></marker></defs>";
-  const auto r = render(svg(defs +
-                            "<path d='M20 20 L60 20' stroke='black' stroke-width='0.1' "
-                            "marker-start='url(#r)' marker-end='url(#r)'/>"
-                            "<polyline points='20,50 50,50 50,80' fill='none' stroke='black' "
-                            "stroke-width='0.1' marker-mid='url(#a)'/>"
-                            "<line x1='80' y1='10' x2='90' y2='10' stroke='black' "
-                            "marker-start='url(#d)'/>"));
+  const auto r =
+      render(svg(defs + "<path d='M20 20 L60 20' stroke='black' stroke-width='0.1' "
+                        "marker-start='url(#r)' marker-end='url(#r)'/>"
+                        "<polyline points='20,50 50,50 50,80' fill='none' stroke='black' "
+                        "stroke-width='0.1' marker-mid='url(#a)'/>"
+                        "<line x1='80' y1='10' x2='90' y2='10' stroke='black' "
+                        "marker-start='url(#d)'/>"));
   EXPECT_EQ(r.at(15, 20), 0xFF0000FFu);  // the start marker points back
   EXPECT_EQ(r.at(25, 20) & 0xFF, 0u);
   EXPECT_EQ(r.at(65, 20), 0xFF0000FFu);  // the end marker points on
@@ -77,22 +77,22 @@ TEST(Markers, StartMidEndWithOrientations) {
 }
 
 TEST(Markers, UnitsViewBoxAndClipping) {
-  const auto r = render(svg(
-      "<defs><marker id='sw' markerWidth='5' markerHeight='5'><rect width='5' height='5' "
-      "fill='red'/></marker>"
-      "<marker id='vb' viewBox='0 0 10 10' markerWidth='3' markerHeight='6' "
-      "markerUnits='USERSPACEONUSE'><rect width='10' height='10' fill='blue'/></marker>"
-      "<marker id='clip' markerUnits='userSpaceOnUse' markerWidth='4' markerHeight='4'>"
-      "<rect width='10' height='10' fill='lime'/></marker>"
-      "<marker id='open' markerUnits='userSpaceOnUse' markerWidth='4' markerHeight='4' "
-      "style='overflow: VISIBLE'><rect width='10' height='10' fill='lime'/></marker>"
-      "<marker id='zero' markerWidth='0'><rect width='10' height='10' fill='red'/></marker>"
-      "</defs>"
-      "<path d='M10 10 L11 10' stroke='black' stroke-width='2' marker-start='url(#sw)'/>"
-      "<path d='M10 40 L11 40' stroke='none' marker-start='url(#vb)'/>"
-      "<path d='M40 10 L41 10' marker-start='url(#clip)'/>"
-      "<path d='M60 10 L61 10' marker-start='url(#open)'/>"
-      "<path d='M40 40 L41 40' marker-start='url(#zero)'/>"));
+  const auto r = render(
+      svg("<defs><marker id='sw' markerWidth='5' markerHeight='5'><rect width='5' height='5' "
+          "fill='red'/></marker>"
+          "<marker id='vb' viewBox='0 0 10 10' markerWidth='3' markerHeight='6' "
+          "markerUnits='USERSPACEONUSE'><rect width='10' height='10' fill='blue'/></marker>"
+          "<marker id='clip' markerUnits='userSpaceOnUse' markerWidth='4' markerHeight='4'>"
+          "<rect width='10' height='10' fill='lime'/></marker>"
+          "<marker id='open' markerUnits='userSpaceOnUse' markerWidth='4' markerHeight='4' "
+          "style='overflow: VISIBLE'><rect width='10' height='10' fill='lime'/></marker>"
+          "<marker id='zero' markerWidth='0'><rect width='10' height='10' fill='red'/></marker>"
+          "</defs>"
+          "<path d='M10 10 L11 10' stroke='black' stroke-width='2' marker-start='url(#sw)'/>"
+          "<path d='M10 40 L11 40' stroke='none' marker-start='url(#vb)'/>"
+          "<path d='M40 10 L41 10' marker-start='url(#clip)'/>"
+          "<path d='M60 10 L61 10' marker-start='url(#open)'/>"
+          "<path d='M40 40 L41 40' marker-start='url(#zero)'/>"));
   EXPECT_EQ(r.at(19, 19), 0xFFFF0000u);  // stroke-width units: scaled by 2
   EXPECT_EQ(r.at(21, 21), 0u);
   // viewBox 10 x 10 into 3 x 6: scale 0.3, moved down by 1.5, the reference point (0, 0) of the
@@ -114,10 +114,11 @@ TEST(Markers, EditorMarkersNeedAStrokeAndRectanglesHaveNone) {
   EXPECT_NE(findMarker(f.ctx, "plain", false), nullptr);
   EXPECT_EQ(findMarker(f.ctx, "grp", true), nullptr);
   EXPECT_EQ(findMarker(f.ctx, "", true), nullptr);
-  const auto r = render(svg("<defs><marker id='m' markerUnits='userSpaceOnUse'><rect "
-                            "width='3' height='3' fill='red'/></marker></defs>"
-                            "<rect x='50' y='50' width='10' height='10' fill='none' "
-                            "stroke='black' marker-start='url(#m)'/>"));
+  const auto r =
+      render(svg("<defs><marker id='m' markerUnits='userSpaceOnUse'><rect "
+                 "width='3' height='3' fill='red'/></marker></defs>"
+                 "<rect x='50' y='50' width='10' height='10' fill='none' "
+                 "stroke='black' marker-start='url(#m)'/>"));
   EXPECT_EQ(r.stats.markers_drawn, 0);
 }
 
@@ -133,7 +134,7 @@ TEST(Markers, SelfReferenceEndsAndTheRestDraws) {
   EXPECT_EQ(r.at(12, 12), 0xFFFF0000u);
   EXPECT_EQ(r.at(12, 25), 0xFF00FF00u);
   EXPECT_EQ(r.at(14, 20) & 0xFF, 0x80u);  // the blue path, half a pixel wide here
-  EXPECT_EQ(r.stats.markers_drawn, 3);  // the two inner references are counted, not drawn
+  EXPECT_EQ(r.stats.markers_drawn, 3);    // the two inner references are counted, not drawn
 }
 
 }  // namespace

@@ -33,19 +33,19 @@ TEST(Mask, LuminanceKeepsInProportion) {
 }
 
 TEST(Mask, RegionsAndWhatDrawsUnmasked) {
-  const auto r = render(svg(
-      "<defs><mask id='user' maskUnits='userSpaceOnUse'>"
-      "<rect x='-50' y='-50' width='300' height='300' fill='white'/></mask>"
-      "<mask id='cut' x='0' y='0' width='0.5' height='1'>"
-      "<rect x='-50' y='-50' width='300' height='300' fill='white'/></mask>"
-      "<mask id='zero' width='0'><rect width='100' height='100'/></mask>"
-      "<linearGradient id='notmask'/></defs>"
-      "<rect x='-5' y='-5' width='20' height='20' fill='red' mask='url(#user)'/>"
-      "<rect x='20' width='40' height='10' fill='red' mask='url(#cut)'/>"
-      "<rect y='20' width='10' height='10' fill='lime' mask='url(#zero)'/>"
-      "<rect x='20' y='20' width='10' height='10' fill='lime' mask='url(#nothing)'/>"
-      "<rect x='40' y='20' width='10' height='10' fill='lime' mask='url(#notmask)'/>"
-      "<rect x='60' y='20' width='10' height='10' fill='lime' mask='NONE'/>"));
+  const auto r =
+      render(svg("<defs><mask id='user' maskUnits='userSpaceOnUse'>"
+                 "<rect x='-50' y='-50' width='300' height='300' fill='white'/></mask>"
+                 "<mask id='cut' x='0' y='0' width='0.5' height='1'>"
+                 "<rect x='-50' y='-50' width='300' height='300' fill='white'/></mask>"
+                 "<mask id='zero' width='0'><rect width='100' height='100'/></mask>"
+                 "<linearGradient id='notmask'/></defs>"
+                 "<rect x='-5' y='-5' width='20' height='20' fill='red' mask='url(#user)'/>"
+                 "<rect x='20' width='40' height='10' fill='red' mask='url(#cut)'/>"
+                 "<rect y='20' width='10' height='10' fill='lime' mask='url(#zero)'/>"
+                 "<rect x='20' y='20' width='10' height='10' fill='lime' mask='url(#nothing)'/>"
+                 "<rect x='40' y='20' width='10' height='10' fill='lime' mask='url(#notmask)'/>"
+                 "<rect x='60' y='20' width='10' height='10' fill='lime' mask='NONE'/>"));
   // -10 % of the viewport: the region starts at -10, so the corner shows.
   EXPECT_EQ(r.at(0, 0), 0xFFFF0000u);
   EXPECT_EQ(r.at(30, 5), 0xFFFF0000u);
@@ -55,9 +55,9 @@ TEST(Mask, RegionsAndWhatDrawsUnmasked) {
 }
 
 TEST(Mask, RecursionIsRefusedAtTheInnerReference) {
-  const auto r = render(svg(
-      "<defs><mask id='m'><rect width='100' height='100' fill='white' mask='url(#m)'/></mask>"
-      "</defs><rect width='50' height='50' fill='red' mask='url(#m)'/>"));
+  const auto r = render(
+      svg("<defs><mask id='m'><rect width='100' height='100' fill='white' mask='url(#m)'/></mask>"
+          "</defs><rect width='50' height='50' fill='red' mask='url(#m)'/>"));
   EXPECT_EQ(r.at(25, 25), 0xFFFF0000u);
   EXPECT_EQ(r.stats.unsupported_by_kind.at("mask-recursive"), 1);
 }
@@ -65,7 +65,8 @@ TEST(Mask, RecursionIsRefusedAtTheInnerReference) {
 TEST(Mask, ContentCountsAgainstTheInstanceBudget) {
   std::string many;
   for (int i = 0; i < 50; ++i) many += "<rect width='100' height='100' fill='white'/>";
-  const Document doc = parse(svg("<defs><mask id='m'>" + many + "</mask></defs>"
+  const Document doc = parse(svg("<defs><mask id='m'>" + many +
+                                 "</mask></defs>"
                                  "<rect width='50' height='50' fill='red' mask='url(#m)'/>"));
   SceneRenderer renderer(doc.root);
   renderer.use_instance_budget = 10;
@@ -78,11 +79,11 @@ TEST(Mask, ContentCountsAgainstTheInstanceBudget) {
 }
 
 TEST(Mask, ScaledAndOutsideTheView) {
-  const std::string doc = svg(
-      "<defs><mask id='m' maskContentUnits='objectBoundingBox'>"
-      "<rect width='0.5' height='1' fill='white'/></mask></defs>"
-      "<rect width='40' height='40' fill='blue' mask='url(#m)'/>"
-      "<rect x='500' width='40' height='40' fill='blue' mask='url(#m)'/>");
+  const std::string doc =
+      svg("<defs><mask id='m' maskContentUnits='objectBoundingBox'>"
+          "<rect width='0.5' height='1' fill='white'/></mask></defs>"
+          "<rect width='40' height='40' fill='blue' mask='url(#m)'/>"
+          "<rect x='500' width='40' height='40' fill='blue' mask='url(#m)'/>");
   const auto r = render(doc, 100, 0, 2);
   EXPECT_EQ(r.at(30, 40), 0xFF0000FFu);
   EXPECT_EQ(r.at(50, 40), 0u);

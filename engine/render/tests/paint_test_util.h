@@ -27,16 +27,15 @@ struct Rendered {
 };
 
 // Renders through a cairo canvas (a draw list replayed at once), or in `threads` tiles.
-inline Rendered render(const std::string& text, int size = 100, int threads = 0,
-                       double scale = 1) {
+inline Rendered render(const std::string& text, int size = 100, int threads = 0, double scale = 1) {
   const Document doc = parse(text);
   Rendered r;
   r.image = make_image_surface(size, size);
   SceneRenderer renderer(doc.root);
   const Rect all{0, 0, size / scale, size / scale};
   if (threads > 0) {
-    r.stats = renderer.render_full_parallel(r.image.get(), Mat3{scale, 0, 0, scale, 0, 0}, all,
-                                            threads);
+    r.stats =
+        renderer.render_full_parallel(r.image.get(), Mat3{scale, 0, 0, scale, 0, 0}, all, threads);
   } else {
     CairoContext cr(cairo_create(r.image.get()));
     cairo_scale(cr.get(), scale, scale);

@@ -17,12 +17,9 @@ TEST(PatternAspectRatio, Parses) {
     const char* text;
     double ax, ay;
     bool none, slice;
-  } cases[] = {{"", 0.5, 0.5, false, false},
-               {"xMinYMin slice", 0, 0, false, true},
-               {"xminymin", 0.5, 0.5, false, false},
-               {"defer xMaxYMax", 1, 1, false, false},
-               {" none ", 0.5, 0.5, true, false},
-               {"xMidYMax meet", 0.5, 1, false, false}};
+  } cases[] = {{"", 0.5, 0.5, false, false},         {"xMinYMin slice", 0, 0, false, true},
+               {"xminymin", 0.5, 0.5, false, false}, {"defer xMaxYMax", 1, 1, false, false},
+               {" none ", 0.5, 0.5, true, false},    {"xMidYMax meet", 0.5, 1, false, false}};
   for (const Case& c : cases) {
     const AspectRatio r = parse_preserve_aspect_ratio(c.text);
     EXPECT_EQ(r.ax, c.ax) << c.text;
@@ -33,19 +30,20 @@ TEST(PatternAspectRatio, Parses) {
 }
 
 TEST(PatternTile, GeometryAndContentMatrix) {
-  Fixture f(svg("<defs>"
-                "<pattern id='big' width='10' height='10'><rect width='1' height='1'/></pattern>"
-                "<pattern id='small' width='0.1' height='0.1' x='10%'><rect/></pattern>"
-                "<pattern id='user' patternUnits='userSpaceOnUse' width='10px' height='50%'>"
-                "<rect/></pattern>"
-                "<pattern id='vb' patternUnits='userSpaceOnUse' width='20' height='40' "
-                "viewBox='0 0 10 10'><rect/></pattern>"
-                "<pattern id='slice' href='#vb' preserveAspectRatio='xMinYMin slice'/>"
-                "<pattern id='none' href='#vb' preserveAspectRatio='none'/>"
-                "<pattern id='badvb' href='#vb' viewBox='0 0 0 10' "
-                "patternContentUnits='objectBoundingBox'/>"
-                "<pattern id='own' href='#vb' width='5'><circle r='1'/></pattern>"
-                "</defs>"));
+  Fixture f(
+      svg("<defs>"
+          "<pattern id='big' width='10' height='10'><rect width='1' height='1'/></pattern>"
+          "<pattern id='small' width='0.1' height='0.1' x='10%'><rect/></pattern>"
+          "<pattern id='user' patternUnits='userSpaceOnUse' width='10px' height='50%'>"
+          "<rect/></pattern>"
+          "<pattern id='vb' patternUnits='userSpaceOnUse' width='20' height='40' "
+          "viewBox='0 0 10 10'><rect/></pattern>"
+          "<pattern id='slice' href='#vb' preserveAspectRatio='xMinYMin slice'/>"
+          "<pattern id='none' href='#vb' preserveAspectRatio='none'/>"
+          "<pattern id='badvb' href='#vb' viewBox='0 0 0 10' "
+          "patternContentUnits='objectBoundingBox'/>"
+          "<pattern id='own' href='#vb' width='5'><circle r='1'/></pattern>"
+          "</defs>"));
   const Rect box{50, 0, 250, 100};
   PatternTile t;
   ASSERT_TRUE(pattern_tile(&f.ids, f.node("big"), box, t));
@@ -78,15 +76,15 @@ TEST(PatternTile, GeometryAndContentMatrix) {
 }
 
 TEST(PatternShader, TilesRepeatAndContentDoesNotInherit) {
-  const std::string doc = svg(
-      "<defs><pattern id='p' patternUnits='userSpaceOnUse' width='20' height='20'>"
-      "<rect width='10' height='10'/></pattern>"
-      "<pattern id='t' patternUnits='userSpaceOnUse' width='20' height='20' "
-      "patternTransform='translate(10 0)'><rect width='10' height='10' fill='lime'/></pattern>"
-      "</defs>"
-      "<g stroke='red' stroke-width='8'><rect width='100' height='50' fill='url(#p)' "
-      "stroke='none'/></g>"
-      "<rect y='50' width='100' height='50' fill='url(#t)'/>");
+  const std::string doc =
+      svg("<defs><pattern id='p' patternUnits='userSpaceOnUse' width='20' height='20'>"
+          "<rect width='10' height='10'/></pattern>"
+          "<pattern id='t' patternUnits='userSpaceOnUse' width='20' height='20' "
+          "patternTransform='translate(10 0)'><rect width='10' height='10' fill='lime'/></pattern>"
+          "</defs>"
+          "<g stroke='red' stroke-width='8'><rect width='100' height='50' fill='url(#p)' "
+          "stroke='none'/></g>"
+          "<rect y='50' width='100' height='50' fill='url(#t)'/>");
   for (int threads : {0, 3}) {
     const auto r = render(doc, 100, threads);
     EXPECT_EQ(r.at(5, 5), 0xFF000000u);  // black fill, no inherited stroke
@@ -102,27 +100,27 @@ TEST(PatternShader, TilesRepeatAndContentDoesNotInherit) {
 TEST(PatternShader, ContentReferringToItsPatternStops) {
   // Directly, through a marker, a clip path's `use`, a mask and a `use`: each cycle ends, and
   // what is not cyclic still draws.
-  const auto r = render(svg(
-      "<defs><pattern id='p' patternUnits='userSpaceOnUse' width='20' height='20'>"
-      "<rect width='10' height='10' fill='blue'/><rect x='10' width='10' height='10' "
-      "fill='url(#p)'/></pattern>"
-      "<marker id='m' markerUnits='userSpaceOnUse'><rect width='3' height='3' fill='url(#q)'/>"
-      "</marker>"
-      "<pattern id='q' patternUnits='userSpaceOnUse' width='20' height='20'>"
-      "<rect width='10' height='10' fill='lime'/><path d='M0 15 L10 15' stroke='black' "
-      "marker-start='url(#m)'/><use href='#qr'/></pattern>"
-      "<rect id='qr' x='12' y='12' width='4' height='4' fill='url(#q)'/>"
-      "<mask id='k'><rect width='100' height='100' fill='url(#w)'/></mask>"
-      "<pattern id='w' patternUnits='userSpaceOnUse' width='20' height='20'>"
-      "<rect width='20' height='20' fill='white' mask='url(#k)'/></pattern>"
-      "</defs>"
-      "<rect width='40' height='40' fill='url(#p)'/>"
-      "<rect x='50' width='40' height='40' fill='url(#q)'/>"
-      "<rect y='50' width='40' height='40' fill='red' mask='url(#k)'/>"));
+  const auto r = render(
+      svg("<defs><pattern id='p' patternUnits='userSpaceOnUse' width='20' height='20'>"
+          "<rect width='10' height='10' fill='blue'/><rect x='10' width='10' height='10' "
+          "fill='url(#p)'/></pattern>"
+          "<marker id='m' markerUnits='userSpaceOnUse'><rect width='3' height='3' fill='url(#q)'/>"
+          "</marker>"
+          "<pattern id='q' patternUnits='userSpaceOnUse' width='20' height='20'>"
+          "<rect width='10' height='10' fill='lime'/><path d='M0 15 L10 15' stroke='black' "
+          "marker-start='url(#m)'/><use href='#qr'/></pattern>"
+          "<rect id='qr' x='12' y='12' width='4' height='4' fill='url(#q)'/>"
+          "<mask id='k'><rect width='100' height='100' fill='url(#w)'/></mask>"
+          "<pattern id='w' patternUnits='userSpaceOnUse' width='20' height='20'>"
+          "<rect width='20' height='20' fill='white' mask='url(#k)'/></pattern>"
+          "</defs>"
+          "<rect width='40' height='40' fill='url(#p)'/>"
+          "<rect x='50' width='40' height='40' fill='url(#q)'/>"
+          "<rect y='50' width='40' height='40' fill='red' mask='url(#k)'/>"));
   EXPECT_EQ(r.at(5, 5), 0xFF0000FFu);
   EXPECT_EQ(r.at(15, 5), 0u);  // the cyclic part draws nothing
   EXPECT_EQ(r.at(62, 5), 0xFF00FF00u);
-  EXPECT_EQ(r.at(74, 14), 0u);  // the marker and the use lead back to the pattern
+  EXPECT_EQ(r.at(74, 14), 0u);           // the marker and the use lead back to the pattern
   EXPECT_EQ(r.at(20, 70), 0xFFFF0000u);  // the mask's pattern content draws unmasked inside
 }
 
