@@ -80,7 +80,8 @@ std::vector<TextOutlinePiece> text_outline_pieces(const Node& root, const Node& 
 
   std::vector<const Node*> sources;
   if (const Node* t = find_text_path_child(text)) {
-    const std::string_view id = href_target(t->href());
+    const std::string href = t->href();
+    const std::string_view id = href_target(href);
     if (id.empty()) return pieces;
     const Node* P = lookup_id(ctx, id);
     if (P == nullptr) return pieces;
