@@ -242,6 +242,21 @@ TEST(TextRender, TheElementsOwnClipPathAndMaskApply) {
   }
 }
 
+TEST(TextRender, TheElementsOwnFilterApplies) {
+  const Document doc =
+      parse(svg("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='200' height='100'>"
+                "<feOffset dx='100' dy='0'/></filter>"
+                "<text x='10' y='60' font-size='40' filter='url(#f)'>WW</text>"));
+  CairoSurface image = make_image_surface(200, 100);
+  CairoContext cr(cairo_create(image.get()));
+  CairoCanvas canvas(cr.get());
+  SceneRenderer renderer(doc.root);
+  const RenderStats s = renderer.render_full(&canvas, Rect{});
+  EXPECT_EQ(s.texts_drawn, 1);
+  EXPECT_EQ(ink(image.get(), 0, 0, 100, 100), 0);
+  EXPECT_GT(ink(image.get(), 110, 30, 200, 61), 50);
+}
+
 // ---- outline pieces ----
 
 TEST(TextOutlinePieces, PiecesAndTheirSources) {
