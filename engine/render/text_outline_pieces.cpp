@@ -73,7 +73,9 @@ std::vector<TextOutlinePiece> text_outline_pieces(const Node& root, const Node& 
   ctx.stats = &stats;
   ctx.id_map = &ids;
   ctx.root = &root;
-  ctx.outline_mode = false;
+  // Outlines ignore paints: outline mode lays the text out identically without building any
+  // gradient or pattern shader (this context has no canvas for them to draw on).
+  ctx.outline_mode = true;
   ctx.display_quality = 1;
   ctx.text_stroke_scale = 1;
   ctx.text_box = nullptr;

@@ -263,6 +263,8 @@ TEST(TextOutlinePieces, PiecesAndTheirSources) {
   const Document doc = parse(
       svg("<g display='none' opacity='0'><text id='t' x='10' y='50'>A<tspan>B</tspan> </text></g>"
           "<text id='h' visibility='hidden'>A</text><text id='s'>   </text>"
+          "<pattern id='pp' width='4' height='4' patternUnits='userSpaceOnUse'><rect width='2' "
+          "height='2'/></pattern><text id='pat' fill='url(#pp)' stroke='url(#pp)'>AB</text>"
           "<path id='p' d='M0 0 L100 0'/><path id='z' d='M0 0'/>"
           "<text id='tp'>X<textPath href='#p'>CD</textPath></text>"
           "<text id='tz'>X<textPath href='#z'>CD</textPath></text>"
@@ -278,6 +280,7 @@ TEST(TextOutlinePieces, PiecesAndTheirSources) {
     EXPECT_TRUE(p.fillOpacity.empty());
   }
   EXPECT_TRUE(text_outline_pieces(doc.root, *find_id(doc.root, "h")).empty());
+  EXPECT_EQ(text_outline_pieces(doc.root, *find_id(doc.root, "pat")).size(), 2u);
   EXPECT_TRUE(text_outline_pieces(doc.root, *find_id(doc.root, "s")).empty());
   const Node* tp = find_id(doc.root, "tp");
   const auto along = text_outline_pieces(doc.root, *tp);
