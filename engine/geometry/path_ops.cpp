@@ -63,7 +63,9 @@ bool to_clipper(const FloatPath& p, const Frame& f, ClipperLib::Paths& out) {
       poly.push_back(IntPoint(static_cast<cInt>(std::llround(q.x * f.scale)),
                               static_cast<cInt>(std::llround(q.y * f.scale))));
     }
-    out.push_back(std::move(poly));
+    // Spikes and collinear runs on Clipper's grid only feed its edge joining (quadratic).
+    ClipperLib::CleanPolygon(poly, 1.415);
+    if (poly.size() >= 3) out.push_back(std::move(poly));
   }
   return true;
 }
