@@ -158,8 +158,10 @@ bool numeric_reference(std::string_view name, std::uint32_t& cp) {
       v = v * 10 + static_cast<std::uint64_t>(name[i] - '0');
     }
   }
-  // Names are shorter than 12 characters, so at most ten digits: no 64-bit overflow above.
-  if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  // Names are shorter than 12 characters, so at most ten digits: no 64-bit overflow above. A value
+  // within 32 bits that is no scalar value (a surrogate, above U+10FFFF) still decodes: the encoder
+  // writes U+FFFD for it. Digits beyond 32 bits leave the reference as text.
+  if (v == 0 || v > 0xFFFFFFFFull) return false;
   cp = static_cast<std::uint32_t>(v);
   return true;
 }

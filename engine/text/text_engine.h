@@ -108,6 +108,11 @@ struct GlyphOutline {
   std::string opacity;  // the layer's alpha ("%.3g") when not opaque; empty otherwise
 };
 
+struct TextPathGeom;      // text/text_path.h
+struct TextPathOpts;      // text/text_path.h
+struct TextPathGlyph;     // text/text_path.h
+struct TextPathBrackets;  // text/text_path.h
+
 struct TypefaceCacheStats {
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
@@ -161,6 +166,17 @@ class TextEngine {
   TextMeasure measure(const std::string& text, const TextFont& font) const;
   std::vector<double> renderGlyphX(const TextChunk& chunk) const;
   std::vector<GlyphOutline> outline(const std::vector<TextChunk>& chunks) const;
+
+  // Text on a path (text/text_path.h): the chunk's runs placed along the path. `drawOnPath`
+  // paints when `cr` is set and reports each glyph's placement or outline when asked; it returns
+  // the number of glyphs placed.
+  int drawOnPath(cairo_t* cr, const TextChunk& chunk, const TextPathGeom& geom,
+                 const TextPathOpts& opts, std::vector<TextPathGlyph>* glyphs = nullptr,
+                 std::vector<GlyphOutline>* outlines = nullptr) const;
+  TextPathBrackets measureOnPath(const TextChunk& chunk, const TextPathGeom& geom,
+                                 const TextPathOpts& opts) const;
+  std::vector<GlyphOutline> outlineOnPath(const TextChunk& chunk, const TextPathGeom& geom,
+                                          const TextPathOpts& opts) const;
 
   TypefaceCacheStats typefaceCacheStats() const;
   ShapeCacheStats shapeCacheStats() const;

@@ -616,4 +616,21 @@ std::vector<GlyphOutline> outlineOnPath(const TextEngine& engine, const TextChun
   return out;
 }
 
+int TextEngine::drawOnPath(cairo_t* cr, const TextChunk& chunk, const TextPathGeom& geom,
+                           const TextPathOpts& opts, std::vector<TextPathGlyph>* glyphs,
+                           std::vector<GlyphOutline>* outlines) const {
+  return svgscene::drawOnPath(*this, cr, chunk, geom, opts, glyphs, outlines);
+}
+
+TextPathBrackets TextEngine::measureOnPath(const TextChunk& chunk, const TextPathGeom& geom,
+                                           const TextPathOpts& opts) const {
+  return svgscene::measureOnPath(*this, chunk, geom, opts);
+}
+
+std::vector<GlyphOutline> TextEngine::outlineOnPath(const TextChunk& chunk,
+                                                    const TextPathGeom& geom,
+                                                    const TextPathOpts& opts) const {
+  return svgscene::outlineOnPath(*this, chunk, geom, opts);
+}
+
 }  // namespace svgscene

@@ -123,9 +123,15 @@ TEST(XmlEntities, DecodesPredefinedAndNumericReferences) {
       {"a & b", "a & b"},
       {"&&amp;", "&&"},
       {"&amp", "&amp"},
-      {"&#x110000;", "&#x110000;"},  // beyond Unicode: left as text
+      // Not scalar values: the replacement character, never invalid UTF-8.
+      {"&#x110000;", "\xEF\xBF\xBD"},
+      {"&#xD800;", "\xEF\xBF\xBD"},
+      {"&#57343;", "\xEF\xBF\xBD"},
+      {"&#xFFFFFFFF;", "\xEF\xBF\xBD"},
+      {"&#4294967295;", "\xEF\xBF\xBD"},
+      // Digits beyond 32 bits: left as text.
       {"&#xFFFFFFFFF;", "&#xFFFFFFFFF;"},
-      {"&#xD800;", "&#xD800;"},  // a lone surrogate is not a character
+      {"&#4294967296;", "&#4294967296;"},
       {"plain text", "plain text"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_xml_entities(c.in), c.out) << c.in;

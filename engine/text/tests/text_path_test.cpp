@@ -37,7 +37,7 @@ TextChunk chunk_of(std::vector<TextRun> runs, std::uint32_t anchor = 0) {
 std::vector<TextPathGlyph> place(const TextEngine& engine, const TextChunk& chunk,
                                  const TextPathGeom& geom, const TextPathOpts& opts = {}) {
   std::vector<TextPathGlyph> glyphs;
-  drawOnPath(engine, nullptr, chunk, geom, opts, &glyphs, nullptr);
+  engine.drawOnPath(nullptr, chunk, geom, opts, &glyphs);
   return glyphs;
 }
 
@@ -238,7 +238,7 @@ TEST_F(TextOnPath, AnchorMiddleCentresOnTheStartOffset) {
   ASSERT_FALSE(g.empty());
   const double width = g.back().x1;
   EXPECT_NEAR(g.front().s - (g.front().x0 + g.front().x1) / 2, 150 - width / 2, 1e-9);
-  const TextPathBrackets b = measureOnPath(engine, c, line, o);
+  const TextPathBrackets b = engine.measureOnPath(c, line, o);
   ASSERT_TRUE(b.valid);
   EXPECT_NEAR(b.middleDistance, 150, 1e-9);
   EXPECT_NEAR(b.anchorShift, -width / 2, 1e-9);
@@ -283,7 +283,7 @@ TEST_F(TextOnPath, BaselineAlignmentMovesTheGlyphsOffThePath) {
   const TextPathGeom line = geom_of("M0 100 L300 100");
   const TextChunk c = chunk_of({run_of("HH")});
   TextPathOpts o;
-  const Rect base = outline_box(outlineOnPath(engine, c, line, o));
+  const Rect base = outline_box(engine.outlineOnPath(c, line, o));
   ASSERT_FALSE(base.empty());
   EXPECT_NEAR(base.y1, 100, 0.5);  // on the baseline
   o.align = kTextPathAscender;
