@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
 #include "svg/deliverable.h"
@@ -190,6 +191,8 @@ int run_export(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Boxes of text elements come from the real text engine, as in the application.
+  svgscene::install_canvas_text_box_measure();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;
