@@ -7,6 +7,7 @@
 
 #include "scene/path_data.h"
 #include "scene/shapes.h"
+#include "scene/style_decl.h"
 #include "scene/transforms.h"
 
 namespace svgscene {
@@ -167,8 +168,7 @@ bool gradient_def_to_user(const Node& root, const Node& gradient, const Rect& bb
     if (!target || target == current) break;
     current = target;
   }
-  const bool object_bbox =
-      !units || ascii_lower(trim_ascii_space(units->value)) != "userspaceonuse";
+  const bool object_bbox = !units || trim_lower(units->value) != "userspaceonuse";
   if (object_bbox && bbox.empty()) return false;
   const Mat3 g = transform ? parse_transform(transform->value) : Mat3{};
   out = gradient_unit_to_user(object_bbox, g, bbox);
@@ -184,7 +184,7 @@ bool gradient_def_to_document(const Node& root, const Node& element, const Node&
 }
 
 double stroke_align_fraction(const Node& node) {
-  const std::string align = ascii_lower(trim_ascii_space(node.attr("data-fnwa-stroke-align")));
+  const std::string align = trim_lower(node.attr("data-fnwa-stroke-align"));
   if (align == "inside") return 0;
   if (align == "outside") return 1;
   return 0.5;

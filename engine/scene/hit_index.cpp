@@ -189,7 +189,7 @@ std::optional<std::string> paint_property(const Node& element, std::string_view 
   if (const Attr* style = element.find("style"); style && !style->value.empty()) {
     const StyleDeclarations decls = parse_style_declarations(style->value);
     const auto it = decls.find(trim_lower(name));
-    if (it != decls.end()) return trim_space(it->second);
+    if (it != decls.end()) return trim_ascii_space(it->second);
   }
   if (const Attr* a = element.find(name); a && a->has_value) return a->value;
   return std::nullopt;
@@ -206,7 +206,7 @@ HitIndex::Paint resolve_paint(const Node& element, const HitIndex::Paint& inheri
   const auto property = [&](std::string_view name) -> std::optional<std::string> {
     if (!decls.empty()) {
       const auto it = decls.find(std::string(name));
-      if (it != decls.end()) return trim_space(it->second);
+      if (it != decls.end()) return trim_ascii_space(it->second);
     }
     if (const Attr* a = element.find(name); a && a->has_value) return a->value;
     return std::nullopt;

@@ -13,6 +13,15 @@ constexpr bool is_space_char(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
+// `s` without the space characters (is_space_char) at either end.
+constexpr std::string_view trim_space_chars(std::string_view s) {
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  while (b < e && is_space_char(s[b])) ++b;
+  while (e > b && is_space_char(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
 // Just after the next `terminator` at or after `from`; npos when there is none.
 inline std::size_t markup_past(std::string_view s, std::string_view terminator, std::size_t from) {
   if (from > s.size()) return std::string_view::npos;

@@ -1,18 +1,10 @@
 #include "scene/style_decl.h"
 
+#include "scene/node.h"
+
 namespace svgscene {
 
 namespace {
-
-bool is_trim_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
-
-std::string_view trim_view(std::string_view s) {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && is_trim_space(s[b])) ++b;
-  while (e > b && is_trim_space(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 void lower_in_place(std::string& s) {
   for (char& ch : s) {
@@ -22,10 +14,8 @@ void lower_in_place(std::string& s) {
 
 }  // namespace
 
-std::string trim_space(std::string_view text) { return std::string(trim_view(text)); }
-
 std::string trim_lower(std::string_view text) {
-  std::string out(trim_view(text));
+  std::string out = trim_ascii_space(text);
   lower_in_place(out);
   return out;
 }
@@ -40,7 +30,7 @@ StyleDeclarations parse_style_declarations(std::string_view style) {
     const std::size_t colon = decl.find(':');
     if (colon != std::string_view::npos) {
       std::string name = trim_lower(decl.substr(0, colon));
-      if (!name.empty()) decls[std::move(name)] = trim_space(decl.substr(colon + 1));
+      if (!name.empty()) decls[std::move(name)] = trim_ascii_space(decl.substr(colon + 1));
     }
     p = end + 1;
   }

@@ -14,9 +14,8 @@ using StyleDeclarations = std::unordered_map<std::string, std::string>;
 // without ":" or with an empty name are skipped. No comments, quotes or "!important" handling.
 StyleDeclarations parse_style_declarations(std::string_view style);
 
-// Without leading and trailing blanks, tabs, line feeds and carriage returns (only these four).
-std::string trim_space(std::string_view text);
-// trim_space, then ASCII lower case.
+// trim_ascii_space (scene/node.h: only blanks, tabs, line feeds and carriage returns), then
+// ASCII lower case.
 std::string trim_lower(std::string_view text);
 
 }  // namespace svgscene

@@ -18,13 +18,6 @@ using namespace detail;
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
-std::string trim_blanks(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && is_space_char(text[b])) ++b;
-  while (e > b && is_space_char(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
-}
-
 std::size_t number_token_length(std::string_view text, std::size_t pos) {
   const std::size_t n = text.size();
   std::size_t i = pos;
@@ -50,13 +43,6 @@ std::size_t number_token_length(std::string_view text, std::size_t pos) {
 
 namespace {
 
-std::string_view trim_blanks_view(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && is_space_char(text[b])) ++b;
-  while (e > b && is_space_char(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
-
 // The value ends in "!important" (any letter case), only blanks after its last occurrence.
 bool ends_important(std::string_view value) {
   constexpr std::string_view kMarker = "!important";
@@ -74,12 +60,12 @@ bool append_declaration(std::string_view piece, std::vector<StyleDeclaration>& o
   if (is_all_blank(piece)) return true;
   const std::size_t colon = piece.find(':');
   if (colon == std::string_view::npos) return false;
-  const std::string_view name = trim_blanks_view(piece.substr(0, colon));
+  const std::string_view name = svgscene::trim_space_chars(piece.substr(0, colon));
   if (name.empty()) return false;
   StyleDeclaration& d = out.emplace_back();
   d.name.assign(name);
   for (char& c : d.name) c = to_lower_ascii(c);
-  d.value.assign(trim_blanks_view(piece.substr(colon + 1)));
+  d.value.assign(svgscene::trim_space_chars(piece.substr(colon + 1)));
   d.important = ends_important(d.value);
   return true;
 }

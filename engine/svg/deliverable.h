@@ -65,7 +65,6 @@ bool parse_style_attribute(std::string_view text, std::vector<StyleDeclaration>&
 std::string join_style_declarations(const std::vector<StyleDeclaration>& list);
 void set_attr_value(svgscene::Attr& attr, std::string_view value);
 void set_or_append_attr(svgscene::Node& node, std::string_view name, std::string_view value);
-std::string trim_blanks(std::string_view text);
 std::size_t number_token_length(std::string_view text, std::size_t pos);
 // Removes the first attribute whose name equals `name` byte for byte.
 void remove_attr(svgscene::Node& node, std::string_view name);

@@ -121,7 +121,7 @@ std::string css_length_value(std::string_view v) {
 }
 
 std::string css_value(std::string_view name, std::string_view raw_value) {
-  const std::string v = trim_blanks(raw_value);
+  const std::string v(svgscene::trim_space_chars(raw_value));
   if (name == "font-family") {
     if (v.find_first_of("\"'") != std::string::npos) return v;
     std::string out, family;
@@ -154,7 +154,7 @@ bool is_class_movable(const Attr& attr) {
 }
 
 void append_font_family(std::string& family, std::string& out) {
-  const std::string piece = trim_blanks(family);
+  const std::string piece(svgscene::trim_space_chars(family));
   family.clear();
   if (piece.empty()) return;
   if (!out.empty()) out += ',';
@@ -275,7 +275,7 @@ void apply_css_class_styling(Node& svg, bool minify) {
     if (Attr* old = class_attr(); old && holds_reference(old->value)) continue;
     std::erase_if(n.attrs, [](const Attr& a) { return is_class_movable(a); });
     if (Attr* cls = class_attr()) {
-      const std::string old = trim_blanks(n.attr("class"));
+      const std::string old(svgscene::trim_space_chars(n.attr("class")));
       set_attr_value(*cls, old.empty() ? it->second : old + " " + it->second);
     } else {
       set_or_append_attr(n, "class", it->second);

@@ -57,7 +57,7 @@ void add_timing_ids(std::string_view value, NameSet& ids) {
   while (start <= value.size()) {
     std::size_t end = value.find(';', start);
     if (end == std::string_view::npos) end = value.size();
-    const std::string piece = trim_blanks(value.substr(start, end - start));
+    const std::string piece(svgscene::trim_space_chars(value.substr(start, end - start)));
     const std::size_t dot = piece.find('.');
     if (dot != std::string::npos && dot > 0) ids.emplace(piece.substr(0, dot));
     start = end + 1;
@@ -191,7 +191,7 @@ void collect_use_targets(const Node& node, NameSet& targets) {
 }
 
 std::string canonical_presentation_value(std::string_view value) {
-  std::string t = lower_ascii(trim_blanks(value));
+  std::string t = lower_ascii(svgscene::trim_space_chars(value));
   if (t == "black") return "#000000";
   if (t == "white") return "#ffffff";
   auto is_hex = [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); };

@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "scene/markup_scan.h"
 #include "svg/text_splice.h"
 
 namespace svgnorm {
@@ -50,14 +51,6 @@ bool parse_compound(std::string_view text, CompoundSelector& out) {
 }
 
 }  // namespace
-
-std::string trim_css_space(std::string_view s) {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && is_space_char(s[b])) ++b;
-  while (e > b && is_space_char(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 const std::vector<std::string>& presentation_properties() {
   static const std::vector<std::string> kNames = {"fill",
@@ -113,8 +106,8 @@ std::vector<Declaration> parse_declarations(std::string_view block) {
     start = semi + 1;
     const std::size_t colon = piece.find(':');
     if (colon == std::string_view::npos) continue;
-    std::string name = trim_css_space(piece.substr(0, colon));
-    std::string value = trim_css_space(piece.substr(colon + 1));
+    std::string name(svgscene::trim_space_chars(piece.substr(0, colon)));
+    std::string value(svgscene::trim_space_chars(piece.substr(colon + 1)));
     if (name.empty() || value.empty()) continue;
     for (char& c : name) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -56,8 +56,6 @@ std::vector<Declaration> parse_declarations(std::string_view block);
 // Reads one selector (no commas); false when it lies outside the subset.
 bool parse_selector(std::string_view text, Selector& out);
 
-std::string trim_css_space(std::string_view s);
-
 // The 28 presentation properties that sheets may set, in a fixed order.
 inline constexpr int kPresentationPropertyCount = 28;
 const std::vector<std::string>& presentation_properties();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/node.h"
 #include "scene/reader.h"
 #include "scene/style_decl.h"
 
@@ -159,8 +160,8 @@ TEST(StyleDeclarations, Parsing) {
   EXPECT_EQ(e.count(""), 0u);
   EXPECT_EQ(e.count("\fop"), 1u);  // form feeds are not trimmed
   EXPECT_TRUE(parse_style_declarations("").empty());
-  EXPECT_EQ(trim_space(" \t\n\rA b\r "), "A b");
-  EXPECT_EQ(trim_space("\v"), "\v");
+  EXPECT_EQ(trim_ascii_space(" \t\n\rA b\r "), "A b");
+  EXPECT_EQ(trim_ascii_space("\v"), "\v");
   EXPECT_EQ(trim_lower("  Inline-BLOCK "), "inline-block");
 }
 
