@@ -5,6 +5,7 @@
 // 1 MB and 100 MB, whose time per megabyte should stay flat (linear growth).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -55,8 +56,10 @@ std::string base64(const std::vector<std::uint8_t>& in) {
 std::string gradients_doc() {
   std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='600'><defs>";
   for (int i = 0; i < 20; ++i)
-    s += "<linearGradient id='g" + std::to_string(i) + "' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='#" +
-         std::to_string(100000 + i * 37111).substr(0, 6) + "'/><stop offset='1' stop-color='#336699'/></linearGradient>";
+    s += "<linearGradient id='g" + std::to_string(i) +
+         "' x1='0' y1='0' x2='1' y2='1'><stop offset='0' stop-color='#" +
+         std::to_string(100000 + i * 37111).substr(0, 6) +
+         "'/><stop offset='1' stop-color='#336699'/></linearGradient>";
   s += "</defs>";
   unsigned seed = 7;
   auto rnd = [&](int m) {
@@ -66,15 +69,19 @@ std::string gradients_doc() {
   for (int i = 0; i < 1000; ++i) {
     const int x = rnd(760), y = rnd(560);
     s += "<path d='M" + std::to_string(x) + " " + std::to_string(y) + " c 20 -30 40 30 " +
-         std::to_string(10 + rnd(40)) + " " + std::to_string(rnd(40)) + " s -30 40 -40 10 z' fill='url(#g" +
-         std::to_string(i % 20) + ")' stroke='#222' stroke-width='0.5'/>";
+         std::to_string(10 + rnd(40)) + " " + std::to_string(rnd(40)) +
+         " s -30 40 -40 10 z' fill='url(#g" + std::to_string(i % 20) +
+         ")' stroke='#222' stroke-width='0.5'/>";
   }
   return s + "</svg>";
 }
 
 std::string text_doc() {
-  std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='600' font-family='sans-serif' font-size='11'>";
-  const std::string line = "The quick brown fox jumps over the lazy dog 0123";  // 48 glyphs with spaces
+  std::string s =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='800' height='600' font-family='sans-serif' "
+      "font-size='11'>";
+  const std::string line =
+      "The quick brown fox jumps over the lazy dog 0123";  // 48 glyphs with spaces
   for (int i = 0; i < 42; ++i)
     s += "<text x='20' y='" + std::to_string(20 + i * 13) + "'>" + line + "</text>";
   return s + "</svg>";  // 2,016 characters
@@ -94,7 +101,8 @@ std::string image_doc() {
   std::vector<std::uint8_t> png;
   svgscene::encode_png(img.get(), png, 8, 6);
   return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-         "width='800' height='533'><image width='800' height='533' xlink:href='data:image/png;base64," +
+         "width='800' height='533'><image width='800' height='533' "
+         "xlink:href='data:image/png;base64," +
          base64(png) + "'/></svg>";
 }
 
@@ -133,7 +141,8 @@ void BM_ours(benchmark::State& state, std::size_t doc, bool pdf) {
     std::string out, error;
     bool ok;
     if (pdf) {
-      ok = svgexport::render_pdf(d.text, ".", false, false, out, nullptr, nullptr, nullptr, nullptr, &error);
+      ok = svgexport::render_pdf(d.text, ".", false, false, out, nullptr, nullptr, nullptr, nullptr,
+                                 &error);
     } else {
       svgexport::RasterParams p;
       p.dpi = 300;
@@ -150,9 +159,11 @@ void BM_ours(benchmark::State& state, std::size_t doc, bool pdf) {
 
 void BM_rsvg(benchmark::State& state, std::size_t doc, bool pdf) {
   const Doc& d = docs()[doc];
-  const std::string out = (g_dir / (std::string(d.name) + (pdf ? ".rsvg.pdf" : ".rsvg.png"))).string();
-  const std::string cmd = std::string("rsvg-convert ") + (pdf ? "-f pdf" : "-f png -d 300 -p 300 -z 4.1667") +
-                          " '" + d.path + "' -o '" + out + "' 2>/dev/null";
+  const std::string out =
+      (g_dir / (std::string(d.name) + (pdf ? ".rsvg.pdf" : ".rsvg.png"))).string();
+  const std::string cmd = std::string("rsvg-convert ") +
+                          (pdf ? "-f pdf" : "-f png -d 300 -p 300 -z 4.1667") + " '" + d.path +
+                          "' -o '" + out + "' 2>/dev/null";
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
@@ -181,8 +192,8 @@ std::string big_pdf(std::size_t megabytes) {
   for (std::size_t i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
   obj("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
   for (std::size_t i = 0; i < pages; ++i) {
-    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(4 + 2 * i) +
-        " 0 R /Resources << >> >>");
+    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+        std::to_string(4 + 2 * i) + " 0 R /Resources << >> >>");
     obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   }
   const std::size_t xref = pdf.size();
@@ -192,14 +203,23 @@ std::string big_pdf(std::size_t megabytes) {
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
     pdf += line;
   }
-  pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return pdf;
 }
 
 const std::string kSwatchSvg =
     "<svg se:swatches=\"[{&quot;name&quot;:&quot;Rust&quot;,&quot;hex&quot;:&quot;#80331A&quot;,"
-    "&quot;id&quot;:&quot;s1&quot;,&quot;c&quot;:0,&quot;m&quot;:60,&quot;y&quot;:80,&quot;k&quot;:50}]\"/>";
+    "&quot;id&quot;:&quot;s1&quot;,&quot;c&quot;:0,&quot;m&quot;:60,&quot;y&quot;:80,&quot;k&quot;:"
+    "50}]\"/>";
+
+// CPU seconds of the calling thread: the post-processing passes run on one thread, and this
+// stays meaningful on a loaded machine.
+double thread_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 void BM_post(benchmark::State& state, bool cmyk) {
   const std::size_t mb = static_cast<std::size_t>(state.range(0));
@@ -207,7 +227,7 @@ void BM_post(benchmark::State& state, bool cmyk) {
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = thread_seconds();
     if (cmyk) {
       int count = 0;
       std::string out = svgexport::apply_cmyk(pdf, kSwatchSvg, &count);
@@ -219,7 +239,7 @@ void BM_post(benchmark::State& state, bool cmyk) {
       if (!svgexport::add_page_boxes(copy, trim, trim, true)) state.SkipWithError("no boxes");
       benchmark::DoNotOptimize(copy);
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    total += thread_seconds() - t0;
     ++runs;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(pdf.size()) * state.iterations());
@@ -234,17 +254,17 @@ void summary() {
       const auto ours = g_seconds.find(std::string("ours ") + kind + " " + d.name);
       const auto rsvg = g_seconds.find(std::string("rsvg ") + kind + " " + d.name);
       if (ours == g_seconds.end() || rsvg == g_seconds.end() || ours->second <= 0) continue;
-      std::printf("  %-9s %s: ours %8.3f s, rsvg %8.3f s, ratio %5.2f\n", d.name, kind, ours->second,
-                  rsvg->second, rsvg->second / ours->second);
+      std::printf("  %-9s %s: ours %8.3f s, rsvg %8.3f s, ratio %5.2f\n", d.name, kind,
+                  ours->second, rsvg->second, rsvg->second / ours->second);
     }
   }
-  std::printf("\npost-processing seconds per MB (linear growth: the two sizes about equal)\n");
+  std::printf("\npost-processing CPU seconds per MB (linear growth: the two sizes about equal)\n");
   for (const char* kind : {"cmyk", "boxes"}) {
     const auto small = g_seconds.find(std::string(kind) + " 1");
     const auto large = g_seconds.find(std::string(kind) + " 100");
     if (small == g_seconds.end() || large == g_seconds.end()) continue;
-    std::printf("  %-5s 1 MB %.5f s/MB, 100 MB %.5f s/MB, growth factor %.2f\n", kind, small->second,
-                large->second, large->second / small->second);
+    std::printf("  %-5s 1 MB %.5f s/MB, 100 MB %.5f s/MB, growth factor %.2f\n", kind,
+                small->second, large->second, large->second / small->second);
   }
 }
 
@@ -256,14 +276,19 @@ int main(int argc, char** argv) {
     for (bool pdf : {false, true}) {
       const std::string kind = pdf ? "pdf/" : "png300/";
       benchmark::RegisterBenchmark(("ours/" + kind + docs()[i].name).c_str(), BM_ours, i, pdf)
-          ->Unit(benchmark::kMillisecond)->Iterations(3);
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
       benchmark::RegisterBenchmark(("rsvg/" + kind + docs()[i].name).c_str(), BM_rsvg, i, pdf)
-          ->Unit(benchmark::kMillisecond)->Iterations(3);
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
     }
   }
   for (bool cmyk : {true, false})
     benchmark::RegisterBenchmark(cmyk ? "apply_cmyk" : "page_boxes", BM_post, cmyk)
-        ->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+        ->Arg(1)
+        ->Arg(100)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -28,7 +28,8 @@ std::string format_name(std::string_view format_or_path) {
   std::string f = lower(format_or_path);
   const std::size_t dot = f.rfind('.');
   const std::size_t slash = f.find_last_of("/\\");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) f = f.substr(dot + 1);
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    f = f.substr(dot + 1);
   if (f == "png") return "png";
   if (f == "tif" || f == "tiff") return "tiff";
   if (f == "pdf") return "pdf";
@@ -128,7 +129,8 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   const std::string format =
       request.format.empty() ? format_name(request.output) : format_name(request.format);
   if (format.empty()) {
-    message = "cannot tell the format of " + request.output + ": name it .png, .tiff or .pdf, or "
+    message = "cannot tell the format of " + request.output +
+              ": name it .png, .tiff or .pdf, or "
               "pass --format.";
     return false;
   }

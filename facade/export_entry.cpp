@@ -91,8 +91,8 @@ ExportData FNWASkiaExport::pdfDataForSVG(std::string_view svg, bool cmyk,
                                          const FNWASkiaPDFOptions* options) {
   std::string out, error;
   const bool ok =
-      svgexport::render_pdf_ex(std::string(svg), ".", cmyk, true, pdf_params(options), out,
-                               nullptr, nullptr, nullptr, nullptr, nullptr, &error);
+      svgexport::render_pdf_ex(std::string(svg), ".", cmyk, true, pdf_params(options), out, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, &error);
   return result(ok, out, error);
 }
 

@@ -145,7 +145,8 @@ PreviewImagePtr FNWAPreviewRenderer::renderNow(const std::string& svg, double fi
                                                bool* used_gpu) {
   if (used_gpu != nullptr) *used_gpu = false;
   const auto start = std::chrono::steady_clock::now();
-  const double k = std::min({kMaxSide / std::max(fit_h, 1.0), kMaxSide / std::max(fit_w, 1.0), 1.0});
+  const double k =
+      std::min({kMaxSide / std::max(fit_h, 1.0), kMaxSide / std::max(fit_w, 1.0), 1.0});
   svgexport::RasterParams p;
   p.dpi = 150;
   p.normalize = normalize;
@@ -164,9 +165,8 @@ PreviewImagePtr FNWAPreviewRenderer::renderNow(const std::string& svg, double fi
   if (cpu) {
     try {
       int w = 0, h = 0;
-      svgscene::CairoSurface surface =
-          svgexport::render_surface(svg, ".", p, svgexport::SurfaceFactory{}, nullptr, &w, &h,
-                                    nullptr);
+      svgscene::CairoSurface surface = svgexport::render_surface(
+          svg, ".", p, svgexport::SurfaceFactory{}, nullptr, &w, &h, nullptr);
       if (surface && cairo_surface_get_type(surface.get()) == CAIRO_SURFACE_TYPE_IMAGE) {
         auto pixels = std::make_shared<PreviewPixels>();
         pixels->width = cairo_image_surface_get_width(surface.get());
@@ -181,7 +181,8 @@ PreviewImagePtr FNWAPreviewRenderer::renderNow(const std::string& svg, double fi
     }
   }
   if (ms != nullptr)
-    *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    *ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (result) {
     std::lock_guard<std::mutex> g(lock_);
     last_backend_ = "CPU";
@@ -232,7 +233,8 @@ PreviewImagePtr FNWAPreviewRenderer::copyImageForSVG(const std::string& svg, dou
   std::future<PreviewImagePtr> result = done.get_future();
   double ms_out = 0;
   bool gpu_out = false;
-  enqueue([&] { done.set_value(renderNow(svg, fit_w, fit_h, normalize, backend, &ms_out, &gpu_out)); });
+  enqueue(
+      [&] { done.set_value(renderNow(svg, fit_w, fit_h, normalize, backend, &ms_out, &gpu_out)); });
   PreviewImagePtr image = result.get();
   if (ms != nullptr) *ms = ms_out;
   if (used_gpu != nullptr) *used_gpu = gpu_out;

@@ -20,9 +20,13 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 // \s of the patterns: blank, tab, line feed, vertical tab, form feed, carriage return.
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 // PDF white space (NUL included).
-bool is_pdf_ws(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+bool is_pdf_ws(char c) {
+  return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_word(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -204,7 +208,8 @@ bool scan_objects(std::string_view pdf, std::vector<Entry>& entries) {
     i = skip_pdf_ws(pdf, i + 3);
     e.dict_start = static_cast<std::int64_t>(i);  // just past "obj" and its white space
     // The dictionary text starts right after the keyword: leading white space included.
-    e.dict_start = static_cast<std::int64_t>(pdf.find("obj", static_cast<std::size_t>(e.start)) + 3);
+    e.dict_start =
+        static_cast<std::int64_t>(pdf.find("obj", static_cast<std::size_t>(e.start)) + 3);
     if (pdf.compare(i, 2, "<<") == 0) {
       int depth = 0;
       std::size_t j = i;
@@ -262,9 +267,9 @@ bool scan_objects(std::string_view pdf, std::vector<Entry>& entries) {
 
 bool run_zlib_stream(std::string_view in, std::string& out, bool encode) {
   z_stream z{};
-  const int init = encode ? deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8,
-                                         Z_DEFAULT_STRATEGY)
-                          : inflateInit2(&z, -15);
+  const int init =
+      encode ? deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)
+             : inflateInit2(&z, -15);
   if (init != Z_OK) return false;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = static_cast<uInt>(in.size());
@@ -427,7 +432,8 @@ std::optional<std::string> convert_shading(std::string_view d, const SwatchCmykT
     }
     const auto it = table.find(key);
     const CmykColor c = it != table.end() ? it->second : rgb_to_cmyk(key);
-    edits.push_back(TextEdit{m, close + 1, std::string("/C") + which + " [" + format_cmyk(c) + "]"});
+    edits.push_back(
+        TextEdit{m, close + 1, std::string("/C") + which + " [" + format_cmyk(c) + "]"});
     at = close + 1;
   }
   if (stops != 2 * type2) return std::nullopt;
@@ -470,7 +476,8 @@ bool find_last_trailer(std::string_view pdf, std::string_view& out) {
   const std::size_t t = pdf.rfind("trailer");
   if (t == npos) return false;
   std::size_t i = t + 7;
-  while (i < pdf.size() && (pdf[i] == ' ' || pdf[i] == '\n' || pdf[i] == '\t' || pdf[i] == '\r')) ++i;
+  while (i < pdf.size() && (pdf[i] == ' ' || pdf[i] == '\n' || pdf[i] == '\t' || pdf[i] == '\r'))
+    ++i;
   if (pdf.compare(i, 2, "<<") != 0) return false;
   int depth = 0;
   for (std::size_t j = i; j + 1 < pdf.size();) {
@@ -518,7 +525,8 @@ bool deflate_flate_stream(std::string_view in, std::string& out) {
     adler = adler32(adler, reinterpret_cast<const Bytef*>(in.data() + at), static_cast<uInt>(n));
     at += n;
   }
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((adler >> shift) & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((adler >> shift) & 0xFF));
   return true;
 }
 
@@ -596,8 +604,8 @@ std::string apply_cmyk_table(const std::string& pdf_bytes, const SwatchCmykTable
       }
       const std::optional<std::string> dict = replace_length(d, data.size());
       if (!dict) continue;
-      replacements[e.number] = std::to_string(e.number) + " 0 obj\n" + *dict + "\nstream\n" +
-                               data + "\nendstream\nendobj";
+      replacements[e.number] = std::to_string(e.number) + " 0 obj\n" + *dict + "\nstream\n" + data +
+                               "\nendstream\nendobj";
       total += replaced;
     }
   }
@@ -627,8 +635,8 @@ std::string apply_cmyk_table(const std::string& pdf_bytes, const SwatchCmykTable
     if (it != replacements.end()) {
       out += it->second;
     } else {
-      out.append(pdf.substr(static_cast<std::size_t>(e.start),
-                            static_cast<std::size_t>(e.end - e.start)));
+      out.append(
+          pdf.substr(static_cast<std::size_t>(e.start), static_cast<std::size_t>(e.end - e.start)));
     }
     out += '\n';
   }

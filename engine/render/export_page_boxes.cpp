@@ -127,8 +127,9 @@ bool add_marks(std::string& body, const double* t, const double* b, std::uint64_
   }
   const std::uint64_t n = next;
   next += 2;
-  body.replace(i, value_end - i,
-               "[" + std::to_string(n) + " 0 R " + retained + " " + std::to_string(n + 1) + " 0 R]");
+  body.replace(
+      i, value_end - i,
+      "[" + std::to_string(n) + " 0 R " + retained + " " + std::to_string(n + 1) + " 0 R]");
 
   bool registration = false;
   const std::size_t res = body.find("/Resources");
@@ -228,8 +229,8 @@ bool write_box_update(std::string& pdf, const BoxesForPage& boxes, bool marks) {
     if (type == npos) break;
     std::size_t v = skip_ws(s, type + 5);
     const bool page = s.compare(v, 5, "/Page") == 0 &&
-                      !(v + 5 < s.size() && (std::isalnum(static_cast<unsigned char>(s[v + 5])) ||
-                                             s[v + 5] == '_'));
+                      !(v + 5 < s.size() &&
+                        (std::isalnum(static_cast<unsigned char>(s[v + 5])) || s[v + 5] == '_'));
     if (!page) {
       from = type + 5;
       continue;
@@ -328,8 +329,8 @@ bool add_page_boxes(std::string& pdf, const double* trim, const double* bleed, b
       marks);
 }
 
-bool add_page_boxes_inset(std::string& pdf, double il, double ib, double ir, double it,
-                          double bl, double bb, double br, double bt, bool marks) {
+bool add_page_boxes_inset(std::string& pdf, double il, double ib, double ir, double it, double bl,
+                          double bb, double br, double bt, bool marks) {
   return write_box_update(
       pdf,
       [&](const double* m, bool ok, double* t, double* b) {

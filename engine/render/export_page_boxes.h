@@ -9,8 +9,8 @@ namespace svgexport {
 
 // Called once per page with its media box (x0, y0, x1, y1; y upwards), whether that box could be
 // read, and the trim and bleed boxes to fill. False refuses the page and the whole update.
-using BoxesForPage = std::function<bool(const double* media, bool media_ok, double* trim,
-                                        double* bleed)>;
+using BoxesForPage =
+    std::function<bool(const double* media, bool media_ok, double* trim, double* bleed)>;
 
 // The same trim and bleed box on every page. False (bytes unchanged) when the update cannot be
 // written.

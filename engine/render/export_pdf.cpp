@@ -3,12 +3,6 @@
 // qpdf 11: use its smart-pointer API without the transition warning.
 #define POINTERHOLDER_TRANSITION 4
 #include <cairo-pdf.h>
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +11,12 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "render/canvas.h"
 #include "render/export_cmyk.h"
@@ -199,8 +199,10 @@ bool open_document(PdfDocument& doc, const PdfParams& p, std::string* error) {
   }
   cairo_surface_t* s = doc.surface.get();
   cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, kCreator);
-  if (!p.title.empty()) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, p.title.c_str());
-  if (!p.author.empty()) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_AUTHOR, p.author.c_str());
+  if (!p.title.empty())
+    cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, p.title.c_str());
+  if (!p.author.empty())
+    cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_AUTHOR, p.author.c_str());
   if (!p.subject.empty())
     cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_SUBJECT, p.subject.c_str());
   if (!p.keywords.empty())
@@ -239,7 +241,8 @@ int render_page(PdfDocument& doc, const Prepared& page, const std::string& base_
   svgscene::Mat3 m;  // user space to page space (y down)
   if (g.expanded) {
     m = svgscene::Mat3{1, 0, 0, 1, g.margin_left, g.margin_top};
-    const bool bleed = g.bleed_left > 0 || g.bleed_right > 0 || g.bleed_top > 0 || g.bleed_bottom > 0;
+    const bool bleed =
+        g.bleed_left > 0 || g.bleed_right > 0 || g.bleed_top > 0 || g.bleed_bottom > 0;
     if (bleed) {
       auto to_user = [&](double x, double y) {
         if (page.has_viewbox) {
@@ -332,7 +335,8 @@ std::string deflate_level(const std::string& in, int level) {
   return out;
 }
 
-// Makes an indirect non-stream value direct (a copy), recursively; unchanged when it holds a stream.
+// Makes an indirect non-stream value direct (a copy), recursively; unchanged when it holds a
+// stream.
 QPDFObjectHandle direct_copy(QPDFObjectHandle h) {
   if (!h.isIndirect() || h.isStream()) return h;
   QPDFObjectHandle copy = h.shallowCopy();
@@ -366,8 +370,8 @@ bool normalise_pdf(std::string& bytes, const PdfParams& p, bool stamp_dates,
         page.replaceKey("/Resources", res);
       }
       if (i < links.size() && !links[i].areas.empty()) {
-        QPDFObjectHandle annots = page.hasKey("/Annots") ? page.getKey("/Annots")
-                                                         : QPDFObjectHandle::newArray();
+        QPDFObjectHandle annots =
+            page.hasKey("/Annots") ? page.getKey("/Annots") : QPDFObjectHandle::newArray();
         if (!annots.isArray()) annots = QPDFObjectHandle::newArray();
         for (const LinkArea& a : links[i].areas) {
           QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
@@ -476,8 +480,8 @@ std::vector<LinkArea> collect_link_areas(const svgscene::Node& root) {
 }
 
 bool render_pdf(const std::string& svg, const std::string& base_directory, bool cmyk,
-                bool normalize, std::string& out, svgscene::RenderStats* stats,
-                double* page_width, double* page_height, int* cmyk_count, std::string* error) {
+                bool normalize, std::string& out, svgscene::RenderStats* stats, double* page_width,
+                double* page_height, int* cmyk_count, std::string* error) {
   return render_pdf_ex(svg, base_directory, cmyk, normalize, PdfParams{}, out, stats, page_width,
                        page_height, cmyk_count, nullptr, error);
 }
@@ -496,7 +500,8 @@ bool render_pdf_ex(const std::string& svg, const std::string& base_directory, bo
     PdfDocument doc;
     if (!open_document(doc, params, error)) return false;
     std::vector<PageLinks> links(1);
-    const int count = render_page(doc, page, base_directory, params, g, stats, !registration, links[0]);
+    const int count =
+        render_page(doc, page, base_directory, params, g, stats, !registration, links[0]);
     if (!finish_document(doc, error)) return false;
     if (!normalise_pdf(doc.bytes, params, doc.stamp_dates, links, error)) return false;
     std::string bytes = std::move(doc.bytes);
@@ -544,8 +549,8 @@ bool render_pdf_pages(const std::vector<std::string>& svgs, const std::string& b
       Prepared page;
       if (!prepare(text, page, error)) return false;  // the document is dropped unfinished
       links.emplace_back();
-      links_total += render_page(doc, page, base_directory, params, g, nullptr, !registration,
-                                 links.back());
+      links_total +=
+          render_page(doc, page, base_directory, params, g, nullptr, !registration, links.back());
       ++page_count;
     }
     if (!finish_document(doc, error)) return false;
@@ -557,10 +562,9 @@ bool render_pdf_pages(const std::vector<std::string>& svgs, const std::string& b
       bytes = apply_cmyk_table(bytes, merge_swatch_tables(svgs), &converted);
       note_cmyk(converted);
     }
-    if (g.expanded &&
-        !add_page_boxes_inset(bytes, g.margin_left, g.margin_bottom, g.margin_right, g.margin_top,
-                              g.bleed_left, g.bleed_bottom, g.bleed_right, g.bleed_top,
-                              registration)) {
+    if (g.expanded && !add_page_boxes_inset(bytes, g.margin_left, g.margin_bottom, g.margin_right,
+                                            g.margin_top, g.bleed_left, g.bleed_bottom,
+                                            g.bleed_right, g.bleed_top, registration)) {
       if (registration) {
         registration = false;
         continue;

@@ -32,8 +32,8 @@ struct PdfParams {
 // number of conversions made. "page boxes not written" is a warning written while the call
 // still succeeds.
 bool render_pdf(const std::string& svg, const std::string& base_directory, bool cmyk,
-                bool normalize, std::string& out, svgscene::RenderStats* stats,
-                double* page_width, double* page_height, int* cmyk_count, std::string* error);
+                bool normalize, std::string& out, svgscene::RenderStats* stats, double* page_width,
+                double* page_height, int* cmyk_count, std::string* error);
 
 bool render_pdf_ex(const std::string& svg, const std::string& base_directory, bool cmyk,
                    bool normalize, const PdfParams& params, std::string& out,

@@ -51,7 +51,9 @@ const svgscene::Node* find_root(const svgscene::Node& doc) {
   return nullptr;
 }
 
-bool c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // A length: the leading run of digits and '.', converted; -1 when the run is empty or unreadable.
 double read_length(const std::string& v) {
@@ -114,8 +116,9 @@ bool prepare(const std::string& svg, Prepared& page, std::string* error) {
     page.fit_scale = std::min(page.width / page.viewbox[2], page.height / page.viewbox[3]);
     page.offset[0] = (page.width - page.fit_scale * page.viewbox[2]) / 2;
     page.offset[1] = (page.height - page.fit_scale * page.viewbox[3]) / 2;
-    page.content = svgscene::Rect{page.viewbox[0], page.viewbox[1], page.viewbox[0] + page.viewbox[2],
-                                  page.viewbox[1] + page.viewbox[3]};
+    page.content =
+        svgscene::Rect{page.viewbox[0], page.viewbox[1], page.viewbox[0] + page.viewbox[2],
+                       page.viewbox[1] + page.viewbox[3]};
   } else {
     page.content = svgscene::Rect{0, 0, page.width, page.height};
   }
@@ -125,8 +128,8 @@ bool prepare(const std::string& svg, Prepared& page, std::string* error) {
 svgscene::Mat3 page_matrix(const Prepared& page) {
   if (!page.has_viewbox) return svgscene::Mat3{};
   const double s = page.fit_scale;
-  return svgscene::Mat3{s, 0, 0, s, page.offset[0] - s * page.viewbox[0],
-                        page.offset[1] - s * page.viewbox[1]};
+  return svgscene::Mat3{
+      s, 0, 0, s, page.offset[0] - s * page.viewbox[0], page.offset[1] - s * page.viewbox[1]};
 }
 
 namespace {
@@ -349,7 +352,8 @@ bool render_tiff(const std::string& svg, const std::string& base_directory,
   const unsigned char* data = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   for (int y = 0; y < h; ++y) {
-    const auto* px = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    const auto* px =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
     unsigned char* o = rgba.data() + static_cast<std::size_t>(y) * row;
     for (int x = 0; x < w; ++x, o += 4) {
       const std::uint32_t p = px[x];
@@ -446,16 +450,17 @@ bool encode(MemoryFile& file, const unsigned char* pixels, int width, int height
   const float res = std::isfinite(dpi) && dpi > 0 ? static_cast<float>(dpi) : 72.0f;
   const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
   TIFF* t = tif.get();
-  bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
-            TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
-            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4) &&
-            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra) &&
-            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
-            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-            TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
-            TIFFSetField(t, TIFFTAG_XRESOLUTION, res) && TIFFSetField(t, TIFFTAG_YRESOLUTION, res) &&
-            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
-            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  bool ok =
+      TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
+      TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
+      TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4) &&
+      TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra) &&
+      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+      TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+      TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
+      TIFFSetField(t, TIFFTAG_XRESOLUTION, res) && TIFFSetField(t, TIFFTAG_YRESOLUTION, res) &&
+      TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+      TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
   for (int y = 0; ok && y < height; ++y) {
     auto* row = const_cast<unsigned char*>(pixels + static_cast<std::size_t>(y) * row_bytes);
     ok = TIFFWriteScanline(t, row, static_cast<uint32_t>(y), 0) >= 0;

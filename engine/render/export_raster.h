@@ -13,13 +13,13 @@
 namespace svgexport {
 
 struct RasterParams {
-  double dpi = 0;          // scale = dpi / 72 when no sizing field below applies
-  double scale = 0;        // pixels per user unit, when > 0 and no fit box
-  double pixel_width = 0;  // wanted width in pixels, when > 0 and no fit box or scale
-  bool opaque = false;     // white background instead of transparent
-  bool normalize = false;  // run the style normaliser over the text first
+  double dpi = 0;            // scale = dpi / 72 when no sizing field below applies
+  double scale = 0;          // pixels per user unit, when > 0 and no fit box
+  double pixel_width = 0;    // wanted width in pixels, when > 0 and no fit box or scale
+  bool opaque = false;       // white background instead of transparent
+  bool normalize = false;    // run the style normaliser over the text first
   bool png_density = false;  // PNG: write a pHYs chunk of 72 × scale dots per inch
-  double fit_width = 0;    // with fit_height: fit the page inside this many pixels
+  double fit_width = 0;      // with fit_height: fit the page inside this many pixels
   double fit_height = 0;
 };
 

@@ -1,11 +1,10 @@
 #include "render/export_swatch_table.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <set>
 
 namespace svgexport {
@@ -71,9 +70,9 @@ bool base64_decode(std::string_view in, std::string& out) {
         if (v[j] < 0) return false;
       }
     }
-    const std::uint32_t n = (static_cast<std::uint32_t>(v[0]) << 18) |
-                            (static_cast<std::uint32_t>(v[1]) << 12) |
-                            (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
+    const std::uint32_t n =
+        (static_cast<std::uint32_t>(v[0]) << 18) | (static_cast<std::uint32_t>(v[1]) << 12) |
+        (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
     out.push_back(static_cast<char>((n >> 16) & 0xFF));
     if (pad < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
     if (pad < 1) out.push_back(static_cast<char>(n & 0xFF));
@@ -190,7 +189,8 @@ SwatchCmykTable parse_swatch_cmyk(std::string_view svg) {
       return table;
 
   std::set<std::string, std::less<>> referenced;
-  for (std::string_view name : {std::string_view("se:fill-swatch"), std::string_view("se:stroke-swatch")}) {
+  for (std::string_view name :
+       {std::string_view("se:fill-swatch"), std::string_view("se:stroke-swatch")}) {
     std::size_t from = 0;
     std::string_view id;
     while (quoted_value(svg, name, from, id, &from)) referenced.emplace(id);
@@ -213,8 +213,9 @@ SwatchCmykTable parse_swatch_cmyk(std::string_view svg) {
       used = lower_svg.find(hex) != std::string::npos;
     }
     if (!used || table.count(static_cast<int>(key)) > 0) continue;
-    table[static_cast<int>(key)] = CmykColor{e["c"].get<double>() / 100.0, e["m"].get<double>() / 100.0,
-                                            e["y"].get<double>() / 100.0, e["k"].get<double>() / 100.0};
+    table[static_cast<int>(key)] =
+        CmykColor{e["c"].get<double>() / 100.0, e["m"].get<double>() / 100.0,
+                  e["y"].get<double>() / 100.0, e["k"].get<double>() / 100.0};
   }
   return table;
 }
@@ -291,8 +292,8 @@ std::vector<double> collect_operands(const std::vector<ContentToken>& tokens, st
   return values;
 }
 
-bool rewrite_content_colors(std::string_view stream, const SwatchCmykTable& table,
-                            std::string& out, int& replaced) {
+bool rewrite_content_colors(std::string_view stream, const SwatchCmykTable& table, std::string& out,
+                            int& replaced) {
   const std::vector<ContentToken> tokens = tokenize_content(stream);
   std::vector<Edit> edits;
   SpaceState fill, stroke;
@@ -330,8 +331,9 @@ bool rewrite_content_colors(std::string_view stream, const SwatchCmykTable& tabl
     SpaceState& st = fill_side ? fill : stroke;
     std::size_t first = i;
     const std::vector<double> ops = collect_operands(tokens, i, is_rg ? 3 : is_g ? 1 : 4, &first);
-    const bool accepted =
-        is_rg ? ops.size() == 3 : is_g ? ops.size() == 1 : (ops.size() == 1 || ops.size() == 3);
+    const bool accepted = is_rg  ? ops.size() == 3
+                          : is_g ? ops.size() == 1
+                                 : (ops.size() == 1 || ops.size() == 3);
     if (!accepted) continue;
     CmykColor cmyk;
     const bool match = lookup(table, ops, cmyk);

@@ -29,8 +29,8 @@ SwatchCmykTable merge_swatch_tables(const std::vector<std::string>& svgs);
 
 // Rewrites the colour operators of one decoded content stream whose RGB value is in `table`.
 // True (with the new bytes and the number of replaced operators) when at least one was replaced.
-bool rewrite_content_colors(std::string_view stream, const SwatchCmykTable& table,
-                            std::string& out, int& replaced);
+bool rewrite_content_colors(std::string_view stream, const SwatchCmykTable& table, std::string& out,
+                            int& replaced);
 
 // Whether the document is in CMYK mode: its colour-mode attribute, else whether it has a usable
 // CMYK swatch.

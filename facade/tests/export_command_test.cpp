@@ -1,10 +1,10 @@
+#include "facade/export_command.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "facade/export_command.h"
 
 namespace fenwa {
 namespace {
@@ -31,7 +31,8 @@ TEST_F(ExportCommand, WritesEachFormat) {
     req.input = input_;
     req.output = (dir_ / name).string();
     std::string error;
-    ASSERT_TRUE(parse_file_export_options({"--dpi", "144", "--bleed", "3", "--marks"}, req, error)) << error;
+    ASSERT_TRUE(parse_file_export_options({"--dpi", "144", "--bleed", "3", "--marks"}, req, error))
+        << error;
     std::string message;
     ASSERT_TRUE(run_file_export(req, message)) << message;
     EXPECT_NE(message.find(req.output), std::string::npos);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "facade/export_entry.h"
+
+#include <gtest/gtest.h>
 
 namespace fenwa {
 namespace {

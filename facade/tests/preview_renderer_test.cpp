@@ -1,9 +1,9 @@
+#include "facade/preview_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
-
-#include "facade/preview_renderer.h"
 
 namespace fenwa {
 namespace {
@@ -13,7 +13,8 @@ const std::string kSvg =
     "height='100' fill='red'/></svg>";
 
 std::optional<PreviewImage> render_sync(FNWAPreviewRenderer& r, const std::string& svg, double w,
-                                        double h, double scale, const std::string* channel = nullptr,
+                                        double h, double scale,
+                                        const std::string* channel = nullptr,
                                         std::uint64_t ticket = 0) {
   std::promise<std::optional<PreviewImage>> done;
   auto f = done.get_future();
@@ -34,10 +35,16 @@ TEST(PreviewRenderer, InvalidRequestsAnswerAtOnce) {
   FNWAPreviewRenderer r;
   int calls = 0;
   bool got = true;
-  r.renderSVG("", 10, 10, 1, false, nullptr, 0, [&](std::optional<PreviewImage> i) { ++calls; got = i.has_value(); });
+  r.renderSVG("", 10, 10, 1, false, nullptr, 0, [&](std::optional<PreviewImage> i) {
+    ++calls;
+    got = i.has_value();
+  });
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(got);
-  r.renderSVG(kSvg, 0.5, 100, 1, false, nullptr, 0, [&](std::optional<PreviewImage> i) { ++calls; got = i.has_value(); });
+  r.renderSVG(kSvg, 0.5, 100, 1, false, nullptr, 0, [&](std::optional<PreviewImage> i) {
+    ++calls;
+    got = i.has_value();
+  });
   EXPECT_EQ(calls, 2);
   EXPECT_FALSE(got);
   EXPECT_FALSE(render_sync(r, "<g/>", 10, 10, 1));  // no svg root
@@ -95,7 +102,8 @@ TEST(PreviewRenderer, CacheLimits) {
   PreviewCacheKey big{1, 1, 4000, 1000, false};
   r.storeImage(pixels(4000, 1000), big);  // 16,000,000 bytes: never cached
   EXPECT_EQ(r.cacheEntries(), 0u);
-  for (std::uint64_t i = 0; i < 301; ++i) r.storeImage(pixels(1, 1), PreviewCacheKey{i, 1, 1, 1, false});
+  for (std::uint64_t i = 0; i < 301; ++i)
+    r.storeImage(pixels(1, 1), PreviewCacheKey{i, 1, 1, 1, false});
   EXPECT_EQ(r.cacheEntries(), 300u);
   EXPECT_FALSE(r.cachedImageForKey(PreviewCacheKey{0, 1, 1, 1, false}));
   // A hit moves the entry to the front, so it survives the next eviction.

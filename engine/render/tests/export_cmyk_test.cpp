@@ -1,7 +1,8 @@
+#include "render/export_cmyk.h"
+
 #include <gtest/gtest.h>
 
 #include "export_test_util.h"
-#include "render/export_cmyk.h"
 #include "render/export_page_boxes.h"
 
 namespace svgexport {
@@ -26,7 +27,8 @@ std::string page_pdf(const std::vector<std::string>& extra_objects, const std::s
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-      stream_body(content_dict, content_dict.find("Flate") != std::string::npos ? flate(content) : content),
+      stream_body(content_dict,
+                  content_dict.find("Flate") != std::string::npos ? flate(content) : content),
   };
   objects.insert(objects.end(), extra_objects.begin(), extra_objects.end());
   return make_pdf(objects);
@@ -65,7 +67,8 @@ TEST(Cmyk, FlateContentStreamRewritten) {
 TEST(Cmyk, UnhandledFilesAndStreamsStay) {
   const std::string content = "0.5 0.2 0.1 rg";
   const std::vector<std::pair<const char*, std::string>> files = {
-      {"decode parms", page_pdf({}, content, " /Filter /FlateDecode /DecodeParms << /Predictor 12 >>")},
+      {"decode parms",
+       page_pdf({}, content, " /Filter /FlateDecode /DecodeParms << /Predictor 12 >>")},
       {"inline image", page_pdf({}, content + " BI /W 1 /H 1 ID x EI")},
       {"encrypted", page_pdf({"<< /Encrypt 1 >>"}, content)},
       {"object stream", page_pdf({"<< /Type /ObjStm >>"}, content)},
@@ -115,7 +118,9 @@ TEST(Cmyk, AxialShadingStopsConverted) {
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] /Function << /FunctionType 2 "
       "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
   const std::string gs = "<< /Type /ExtGState /SMask << /S /Luminosity /G 7 0 R >> >>";
-  const std::string group = "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /Shading << /s 5 0 R >> >> /Length 0 >>\nstream\n\nendstream";
+  const std::string group =
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /Shading << /s 5 0 R >> >> "
+      "/Length 0 >>\nstream\n\nendstream";
   const std::string soft = page_pdf({masked, gs, group}, "0 0 1 rg");
   EXPECT_EQ(apply_cmyk(soft, "<svg/>", nullptr), soft);
 }

@@ -1,7 +1,8 @@
+#include "render/export_page_boxes.h"
+
 #include <gtest/gtest.h>
 
 #include "export_test_util.h"
-#include "render/export_page_boxes.h"
 
 namespace svgexport {
 namespace {
@@ -44,7 +45,8 @@ TEST(PageBoxes, FixedBoxesAppendOneUpdate) {
   ASSERT_TRUE(add_page_boxes(pdf, trim, trim, false));
   ASSERT_EQ(pdf.compare(0, original.size(), original), 0);  // old bytes untouched
   const std::string update = pdf.substr(original.size());
-  EXPECT_NE(update.find("/TrimBox [25 25 637 817]\n/BleedBox [25 25 637 817]\n>>"), std::string::npos);
+  EXPECT_NE(update.find("/TrimBox [25 25 637 817]\n/BleedBox [25 25 637 817]\n>>"),
+            std::string::npos);
   EXPECT_NE(update.find("xref\n3 1\n"), std::string::npos);
   const std::string old_startxref = original.substr(original.rfind("startxref") + 10);
   EXPECT_NE(update.find("/Prev " + old_startxref.substr(0, old_startxref.find('\n')) + ">>"),
@@ -83,7 +85,8 @@ TEST(PageBoxes, Refusals) {
     const char* name;
     std::string pdf;
   } cases[] = {
-      {"no trailer", "%PDF-1.4\n1 0 obj\n<< /Type /Page /MediaBox [0 0 1 1] >>\nendobj\nstartxref\n9\n%%EOF\n"},
+      {"no trailer",
+       "%PDF-1.4\n1 0 obj\n<< /Type /Page /MediaBox [0 0 1 1] >>\nendobj\nstartxref\n9\n%%EOF\n"},
       {"inherited media box only",
        make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
                  "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 10 10] >>",

@@ -1,10 +1,11 @@
+#include "render/export_pdf.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <regex>
 
 #include "export_test_util.h"
-#include "render/export_pdf.h"
 #include "scene/reader.h"
 
 namespace svgexport {
@@ -16,7 +17,8 @@ using testing::qpdf_check;
 const std::string kArt =
     "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
     "width='200' height='100'><rect x='10' y='10' width='80' height='50' fill='#80331A'/>"
-    "<a href=' HTTPS://Example.com/A '><rect x='100' y='10' width='50' height='40' fill='blue'/></a>"
+    "<a href=' HTTPS://Example.com/A '><rect x='100' y='10' width='50' height='40' "
+    "fill='blue'/></a>"
     "<a href='mailto:'><rect width='5' height='5'/></a>"
     "<defs><a href='https://hidden.example'><rect width='5' height='5'/></a></defs></svg>";
 
@@ -42,7 +44,8 @@ struct Export {
 
 Export run(const std::string& svg, const PdfParams& p, bool cmyk = false) {
   Export e;
-  e.ok = render_pdf_ex(svg, "", cmyk, true, p, e.pdf, nullptr, &e.w, &e.h, &e.cmyk, &e.links, &e.error);
+  e.ok = render_pdf_ex(svg, "", cmyk, true, p, e.pdf, nullptr, &e.w, &e.h, &e.cmyk, &e.links,
+                       &e.error);
   return e;
 }
 
@@ -121,9 +124,12 @@ TEST(PdfExport, BleedAndMarksGeometry) {
 
 TEST(PdfExport, CmykWithMarksUsesRegistrationColour) {
   const std::string svg =
-      "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' se:swatches=\"[{&quot;name&quot;:"
-      "&quot;Rust&quot;,&quot;hex&quot;:&quot;#80331A&quot;,&quot;id&quot;:&quot;s1&quot;,&quot;c&quot;:0,"
-      "&quot;m&quot;:60,&quot;y&quot;:80,&quot;k&quot;:50}]\"><rect width='50' height='50' fill='#80331A'/></svg>";
+      "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' "
+      "se:swatches=\"[{&quot;name&quot;:"
+      "&quot;Rust&quot;,&quot;hex&quot;:&quot;#80331A&quot;,&quot;id&quot;:&quot;s1&quot;,&quot;c&"
+      "quot;:0,"
+      "&quot;m&quot;:60,&quot;y&quot;:80,&quot;k&quot;:50}]\"><rect width='50' height='50' "
+      "fill='#80331A'/></svg>";
   PdfParams p;
   p.trim_marks = true;
   const Export e = run(svg, p, true);
@@ -168,19 +174,24 @@ TEST(PdfExport, CompressionLevels) {
 }
 
 const std::string kSwatch2 =
-    "se:swatches=\"[{&quot;name&quot;:&quot;Sea&quot;,&quot;hex&quot;:&quot;#336699&quot;,&quot;id&quot;:"
+    "se:swatches=\"[{&quot;name&quot;:&quot;Sea&quot;,&quot;hex&quot;:&quot;#336699&quot;,&quot;id&"
+    "quot;:"
     "&quot;s9&quot;,&quot;c&quot;:80,&quot;m&quot;:40,&quot;y&quot;:0,&quot;k&quot;:10}]\"";
 
 TEST(PdfExport, PagesUseEverySwatchTable) {
-  const std::string page1 = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><rect width='10' height='10' fill='red'/></svg>";
-  const std::string page2 = "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200' " + kSwatch2 +
-                            "><rect width='10' height='10' fill='#336699'/></svg>";
+  const std::string page1 =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><rect width='10' "
+      "height='10' fill='red'/></svg>";
+  const std::string page2 = "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200' " +
+                            kSwatch2 + "><rect width='10' height='10' fill='#336699'/></svg>";
   PdfParams p;
   p.bleed_top = p.bleed_bottom = p.bleed_left = p.bleed_right = 3;
   p.trim_marks = true;
   std::string pdf, error;
   int pages = 0, converted = 0, links = 0;
-  ASSERT_TRUE(render_pdf_pages({page1, page2}, "", true, true, p, pdf, &pages, &converted, &links, &error)) << error;
+  ASSERT_TRUE(
+      render_pdf_pages({page1, page2}, "", true, true, p, pdf, &pages, &converted, &links, &error))
+      << error;
   EXPECT_EQ(pages, 2);
   EXPECT_EQ(converted, 1);  // the second page's swatch
   EXPECT_EQ(count_of(pdf, "/TrimBox"), 2u);
@@ -191,16 +202,45 @@ TEST(PdfExport, PagesUseEverySwatchTable) {
   EXPECT_FALSE(render_pdf_pages({}, "", false, true, p, pdf, &pages, nullptr, nullptr, &error));
   EXPECT_EQ(error, "no pages");
   std::string untouched = "x";
-  EXPECT_FALSE(render_pdf_pages({page1, "<g/>"}, "", false, true, p, untouched, nullptr, nullptr, nullptr, &error));
+  EXPECT_FALSE(render_pdf_pages({page1, "<g/>"}, "", false, true, p, untouched, nullptr, nullptr,
+                                nullptr, &error));
   EXPECT_EQ(error, "no <svg> root");
   EXPECT_EQ(untouched, "x");
 }
 
 TEST(PdfExport, NoRootFails) {
   std::string out = "x", error;
-  EXPECT_FALSE(render_pdf("not svg", "", false, true, out, nullptr, nullptr, nullptr, nullptr, &error));
+  EXPECT_FALSE(
+      render_pdf("not svg", "", false, true, out, nullptr, nullptr, nullptr, nullptr, &error));
   EXPECT_EQ(error, "no <svg> root");
   EXPECT_EQ(out, "x");
+}
+
+}  // namespace
+}  // namespace svgexport
+
+#include "render/export_log.h"
+
+namespace svgexport {
+namespace {
+
+std::vector<std::string>* g_logged = nullptr;
+void capture(const std::string& m) {
+  if (g_logged != nullptr) g_logged->push_back(m);
+}
+
+TEST(PdfExport, CmykThatConvertsNothingIsLogged) {
+  std::vector<std::string> logged;
+  g_logged = &logged;
+  set_export_log_sink(capture);
+  std::string out;
+  int count = -1;
+  ASSERT_TRUE(render_pdf(kArt, "", true, true, out, nullptr, nullptr, nullptr, &count, nullptr));
+  set_export_log_sink(nullptr);
+  g_logged = nullptr;
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("no colour could be converted"), std::string::npos);
 }
 
 }  // namespace

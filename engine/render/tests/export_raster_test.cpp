@@ -1,3 +1,5 @@
+#include "render/export_raster.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
@@ -5,8 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "render/export_raster.h"
 
 namespace svgexport {
 namespace {
@@ -75,7 +75,8 @@ TEST(RasterExport, PageSizes) {
 TEST(RasterExport, BadInputIsRefusedWithASentence) {
   std::string error;
   int w = -1, h = -1;
-  EXPECT_EQ(render_surface("<g/>", "", at_dpi(72), SurfaceFactory{}, nullptr, &w, &h, &error), nullptr);
+  EXPECT_EQ(render_surface("<g/>", "", at_dpi(72), SurfaceFactory{}, nullptr, &w, &h, &error),
+            nullptr);
   EXPECT_EQ(error, "no <svg> root");
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
@@ -97,8 +98,9 @@ TEST(RasterExport, BadInputIsRefusedWithASentence) {
   EXPECT_FALSE(error.empty());
   // A factory that cannot make a surface.
   error.clear();
-  EXPECT_EQ(render_surface("<svg/>", "", at_dpi(72), [](int, int) { return svgscene::CairoSurface(); },
-                           nullptr, nullptr, nullptr, &error),
+  EXPECT_EQ(render_surface(
+                "<svg/>", "", at_dpi(72), [](int, int) { return svgscene::CairoSurface(); },
+                nullptr, nullptr, nullptr, &error),
             nullptr);
   EXPECT_EQ(error, "surface factory failed");
 }
@@ -138,7 +140,8 @@ TEST(RasterExport, DensityChunk) {
   std::string png;
   RasterParams p = at_dpi(144);
   p.png_density = true;
-  ASSERT_TRUE(render_png("<svg width='10' height='10'/>", "", p, png, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(
+      render_png("<svg width='10' height='10'/>", "", p, png, nullptr, nullptr, nullptr, nullptr));
   ASSERT_EQ(png.compare(37, 4, "pHYs"), 0);
   EXPECT_EQ(be32(png, 41), 5669u);
   EXPECT_EQ(be32(png, 45), 5669u);
@@ -151,7 +154,8 @@ TEST(RasterExport, DensityChunk) {
   EXPECT_EQ(png, with);
 
   std::string plain;
-  ASSERT_TRUE(render_png("<svg width='10' height='10'/>", "", at_dpi(72), plain, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(render_png("<svg width='10' height='10'/>", "", at_dpi(72), plain, nullptr, nullptr,
+                         nullptr, nullptr));
   std::string copy = plain;
   ASSERT_TRUE(png_set_density(copy, 72));
   EXPECT_EQ(be32(copy, 41), 2835u);
@@ -169,7 +173,8 @@ TEST(RasterExport, DensityChunk) {
   std::string not_png = "GIF89a" + std::string(100, '\0');
   EXPECT_FALSE(png_set_density(not_png, 72));
   // A chunk whose length runs past the end is refused.
-  std::string broken = plain.substr(0, 33) + std::string("\x7f\xff\xff\xff", 4) + "tEXt" + std::string(8, 'x');
+  std::string broken =
+      plain.substr(0, 33) + std::string("\x7f\xff\xff\xff", 4) + "tEXt" + std::string(8, 'x');
   EXPECT_FALSE(png_set_density(broken, 72));
 }
 
@@ -179,7 +184,8 @@ struct TiffReader {
 };
 tmsize_t tr_read(thandle_t h, void* buf, tmsize_t n) {
   auto* r = static_cast<TiffReader*>(h);
-  const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), r->data.size() - std::min(r->pos, r->data.size()));
+  const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n),
+                                              r->data.size() - std::min(r->pos, r->data.size()));
   std::memcpy(buf, r->data.data() + r->pos, k);
   r->pos += k;
   return static_cast<tmsize_t>(k);
@@ -187,7 +193,10 @@ tmsize_t tr_read(thandle_t h, void* buf, tmsize_t n) {
 tmsize_t tr_write(thandle_t, void*, tmsize_t) { return 0; }
 toff_t tr_seek(thandle_t h, toff_t off, int whence) {
   auto* r = static_cast<TiffReader*>(h);
-  r->pos = static_cast<std::size_t>((whence == SEEK_CUR ? r->pos : whence == SEEK_END ? r->data.size() : 0) + off);
+  r->pos = static_cast<std::size_t>((whence == SEEK_CUR   ? r->pos
+                                     : whence == SEEK_END ? r->data.size()
+                                                          : 0) +
+                                    off);
   return r->pos;
 }
 int tr_close(thandle_t) { return 0; }
@@ -221,9 +230,9 @@ TEST(RasterExport, TiffCarriesResolutionAndUnassociatedAlpha) {
   EXPECT_EQ(extra[0], EXTRASAMPLE_UNASSALPHA);
   std::vector<unsigned char> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
   for (uint32_t y = 0; y <= 5; ++y) ASSERT_EQ(TIFFReadScanline(t, row.data(), y, 0), 1);
-  EXPECT_EQ(row[0], 255);          // unpremultiplied red
-  EXPECT_NEAR(row[3], 128, 1);     // half alpha
-  EXPECT_EQ(row[30 * 4 + 3], 0);   // outside the drawing: transparent
+  EXPECT_EQ(row[0], 255);         // unpremultiplied red
+  EXPECT_NEAR(row[3], 128, 1);    // half alpha
+  EXPECT_EQ(row[30 * 4 + 3], 0);  // outside the drawing: transparent
   TIFFClose(t);
 
   std::string error;

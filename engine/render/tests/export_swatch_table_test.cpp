@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "render/export_swatch_table.h"
+
+#include <gtest/gtest.h>
 
 namespace svgexport {
 namespace {
@@ -11,7 +11,8 @@ std::string base64(const std::string& in) {
   std::size_t i = 0;
   for (; i + 2 < in.size(); i += 3) {
     const unsigned n = (static_cast<unsigned char>(in[i]) << 16) |
-                       (static_cast<unsigned char>(in[i + 1]) << 8) | static_cast<unsigned char>(in[i + 2]);
+                       (static_cast<unsigned char>(in[i + 1]) << 8) |
+                       static_cast<unsigned char>(in[i + 2]);
     for (int s = 18; s >= 0; s -= 6) out += k[(n >> s) & 63];
   }
   if (i + 1 == in.size()) {
@@ -20,7 +21,8 @@ std::string base64(const std::string& in) {
     out += k[(n >> 12) & 63];
     out += "==";
   } else if (i + 2 == in.size()) {
-    const unsigned n = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
+    const unsigned n =
+        (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
     out += k[(n >> 18) & 63];
     out += k[(n >> 12) & 63];
     out += k[(n >> 6) & 63];
@@ -39,8 +41,8 @@ std::string svg_with_base64_swatches(const std::string& extra) {
 }
 
 TEST(SwatchTable, Base64ListKeepsReferencedSwatchesFirstWins) {
-  const SwatchCmykTable t =
-      parse_swatch_cmyk(svg_with_base64_swatches("<rect se:fill-swatch=\"s1\" se:stroke-swatch=\"s2\"/>"));
+  const SwatchCmykTable t = parse_swatch_cmyk(
+      svg_with_base64_swatches("<rect se:fill-swatch=\"s1\" se:stroke-swatch=\"s2\"/>"));
   ASSERT_EQ(t.size(), 1u);  // s3 is neither referenced nor named by hex in a Base64 list
   const CmykColor c = t.at(0x80331A);
   EXPECT_DOUBLE_EQ(c.c, 0);
@@ -65,11 +67,14 @@ TEST(SwatchTable, MalformedListsGiveEmptyTables) {
       "<svg se:swatches=\"" + base64("[]") + "\"/>",
       // one element without "id" empties the whole table
       "<svg se:swatches=\"" +
-          base64(R"([{"name":"a","hex":"#80331A","id":"s1","c":0,"m":0,"y":0,"k":0},{"name":"b","hex":"#000000","c":0,"m":0,"y":0,"k":0}])") +
+          base64(
+              R"([{"name":"a","hex":"#80331A","id":"s1","c":0,"m":0,"y":0,"k":0},{"name":"b","hex":"#000000","c":0,"m":0,"y":0,"k":0}])") +
           "\" se:fill-swatch=\"s1\"/>",
-      "<svg se:swatches=\"" + base64(R"([{"name":"a","hex":"none","id":"s1","c":0,"m":0,"y":0,"k":0}])") +
+      "<svg se:swatches=\"" +
+          base64(R"([{"name":"a","hex":"none","id":"s1","c":0,"m":0,"y":0,"k":0}])") +
           "\" se:fill-swatch=\"s1\"/>",
-      "<svg se:swatches=\"" + base64(R"([{"name":"a","hex":"#80331A","id":"s1","c":"0","m":0,"y":0,"k":0}])") +
+      "<svg se:swatches=\"" +
+          base64(R"([{"name":"a","hex":"#80331A","id":"s1","c":"0","m":0,"y":0,"k":0}])") +
           "\" se:fill-swatch=\"s1\"/>",
       "<svg se:swatches=\"unterminated",
   };
@@ -149,12 +154,15 @@ TEST_F(Rewrite, CollectOperandsStopsAtNonNumbers) {
 }
 
 TEST(SwatchTable, MergeKeepsEarlierPages) {
-  const std::string a = "<svg se:swatches=\"" +
-                        base64(R"([{"name":"a","hex":"#102030","id":"s1","c":1,"m":2,"y":3,"k":4}])") +
-                        "\" se:fill-swatch=\"s1\"/>";
-  const std::string b = "<svg se:swatches=\"" +
-                        base64(R"([{"name":"a","hex":"#102030","id":"s1","c":9,"m":9,"y":9,"k":9},{"name":"b","hex":"#405060","id":"s2","c":5,"m":5,"y":5,"k":5}])") +
-                        "\" se:fill-swatch=\"s1\" se:stroke-swatch=\"s2\"/>";
+  const std::string a =
+      "<svg se:swatches=\"" +
+      base64(R"([{"name":"a","hex":"#102030","id":"s1","c":1,"m":2,"y":3,"k":4}])") +
+      "\" se:fill-swatch=\"s1\"/>";
+  const std::string b =
+      "<svg se:swatches=\"" +
+      base64(
+          R"([{"name":"a","hex":"#102030","id":"s1","c":9,"m":9,"y":9,"k":9},{"name":"b","hex":"#405060","id":"s2","c":5,"m":5,"y":5,"k":5}])") +
+      "\" se:fill-swatch=\"s1\" se:stroke-swatch=\"s2\"/>";
   const SwatchCmykTable t = merge_swatch_tables({a, b});
   ASSERT_EQ(t.size(), 2u);
   EXPECT_DOUBLE_EQ(t.at(0x102030).c, 0.01);

@@ -1,12 +1,12 @@
 // Helpers of the export tests: qpdf's own structural check of a PDF, run on a temporary file.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
-
 #include <vector>
 
 namespace svgexport::testing {
@@ -34,7 +34,8 @@ inline bool qpdf_check(const std::string& pdf, std::string* report = nullptr) {
 
 inline std::size_t count_of(const std::string& s, const std::string& what) {
   std::size_t n = 0;
-  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size()))
+    ++n;
   return n;
 }
 
@@ -58,8 +59,8 @@ inline std::string make_pdf(const std::vector<std::string>& bodies) {
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
     pdf += line;
   }
-  pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
   return pdf;
 }
 
