@@ -2,6 +2,7 @@
 #include <mutex>
 #include <string>
 
+#include "render/brush_sync.h"
 #include "render/render_cache.h"
 #include "render/scene_renderer.h"
 #include "render/text_layout.h"
@@ -26,6 +27,12 @@ void SceneRenderer::release_transient_caches() {
   path_cache_.clear();
   image_cache_->clear();
   mesh_cache_->clear();
+  brushes_->stroke_cache.clear();
+}
+
+void SceneRenderer::syncBrushLibrary() const {
+  // A library edited while the document is open changes brush strokes' pixels and paint boxes.
+  if (brushes_->sync(*root_)) raster_cache_->clear();
 }
 
 void SceneRenderer::clear_raster_cache() { raster_cache_->clear(); }
@@ -94,6 +101,7 @@ const IdMap* SceneRenderer::begin_cached_render(IdMap& scratch) const {
   sync_with_scene();
   ++image_cache_->render_counter;
   image_cache_->drain();
+  syncBrushLibrary();
   if (scene != nullptr) return defsRegistry();
   build_id_index(*root_, scratch);
   return &scratch;

@@ -21,6 +21,7 @@ namespace svgscene {
 class SceneRenderImageCache;  // render/render_cache.h
 struct MeshCache;             // render/render_cache.h
 struct CacheView;             // render/raster_units.h
+struct BrushLibraryState;     // render/brush_sync.h
 
 struct BoundsResult;    // render/render_bounds.h
 struct GeometryBounds;  // render/render_bounds.h
@@ -101,6 +102,8 @@ struct Ctx {
   // nodes being drawn, outermost first, which a unit's entry keeps as its key path.
   CacheView* cache_view = nullptr;
   std::vector<std::uint64_t> key_path;
+  // The renderer's parsed brush library and stroke geometry cache.
+  BrushLibraryState* brushes = nullptr;
 };
 
 // A member-wise copy for drawing into another canvas; changes to it do not reach the parent.

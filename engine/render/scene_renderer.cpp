@@ -8,6 +8,7 @@
 
 #include "render/compositing.h"
 #include "render/draw_text.h"
+#include "render/brush_sync.h"
 #include "render/raster_units.h"
 #include "render/render_cache.h"
 #include "render/render_context.h"
@@ -333,7 +334,8 @@ SceneRenderer::SceneRenderer(const Node& root)
     : root_(&root),
       image_cache_(std::make_unique<SceneRenderImageCache>()),
       raster_cache_(std::make_unique<RasterUnitCache>()),
-      mesh_cache_(std::make_unique<MeshCache>()) {}
+      mesh_cache_(std::make_unique<MeshCache>()),
+      brushes_(std::make_unique<BrushLibraryState>()) {}
 
 SceneRenderer::~SceneRenderer() {
   if (scene != nullptr) {
@@ -420,6 +422,7 @@ Ctx* SceneRenderer::fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats, c
   ctx.image_cache = image_cache_.get();
   ctx.image_options = &image_options;
   ctx.mesh_cache = mesh_cache_.get();
+  ctx.brushes = brushes_.get();
   return &ctx;
 }
 

@@ -92,6 +92,7 @@ class SceneRenderImageCache;
 struct RasterUnitCache;
 struct MeshCache;
 struct CacheView;
+struct BrushLibraryState;
 
 class SceneRenderer : public UndoObserver {
  public:
@@ -154,6 +155,9 @@ class SceneRenderer : public UndoObserver {
   SceneRenderImageCache& image_cache() const { return *image_cache_; }
   RasterUnitCache& raster_cache() const { return *raster_cache_; }
   MeshCache& mesh_cache() const { return *mesh_cache_; }
+  BrushLibraryState& brush_library() const { return *brushes_; }
+  // Brings the parsed brush library up to the document's library text (each render does).
+  void syncBrushLibrary() const;
 
   // Painting order of the drawing root's descendants (drag previews draw below and above).
   PaintOrder paint_order() const;
@@ -215,6 +219,7 @@ class SceneRenderer : public UndoObserver {
   std::unique_ptr<SceneRenderImageCache> image_cache_;
   std::unique_ptr<RasterUnitCache> raster_cache_;
   std::unique_ptr<MeshCache> mesh_cache_;
+  std::unique_ptr<BrushLibraryState> brushes_;
   mutable Rect dirty_rect_;
   mutable bool dirty_everything_ = false;
   // The defs registry: ids to elements, ids of elements some href names, and the scene's
