@@ -229,6 +229,29 @@ void Canvas::draw_picture(const Picture& picture) {
   if (!picture.valid()) return;
   on_draw_picture(picture);
 }
+int Canvas::draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) {
+  if (!draw || !*draw) return 0;
+  return on_draw_text(draw, device);
+}
+
+int Canvas::on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) {
+  const Mat3 M = total_matrix();
+  if (!usable(M)) return 0;
+  // Drawn in device space, so glyph placement follows this canvas's pixels.
+  const bool bounded = device != nullptr && !device->empty() && finite(device->x0) &&
+                       finite(device->y0) && finite(device->x1) && finite(device->y1);
+  PictureRecorder recorder;
+  auto* target = static_cast<CairoCanvas*>(recorder.begin(bounded ? outset(*device, 1) : Rect{}));
+  const cairo_matrix_t m = to_cairo(M);
+  cairo_set_matrix(target->context(), &m);
+  const int drawn = (*draw)(target->context());
+  const Picture picture = recorder.finish();
+  save();
+  set_matrix(Mat3{});
+  draw_picture(picture);
+  restore();
+  return drawn;
+}
 
 // ---- CairoCanvas ----
 
@@ -489,6 +512,15 @@ void CairoCanvas::on_draw_picture(const Picture& picture) {
   cairo_restore(cr_);
 }
 
+int CairoCanvas::on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect*) {
+  if (!usable(total_matrix())) return 0;
+  cairo_save(cr_);
+  apply_matrix();
+  const int drawn = (*draw)(cr_);
+  cairo_restore(cr_);
+  return drawn;
+}
+
 // ---- RecordingCanvas ----
 
 RecordingCanvas::RecordingCanvas(DrawList& list, const Mat3& initial)
@@ -638,6 +670,23 @@ void RecordingCanvas::on_draw_picture(const Picture& picture) {
   list_.ops_.push_back(op);
 }
 
+int RecordingCanvas::on_draw_text(const std::shared_ptr<const TextDrawFn>& draw,
+                                  const Rect* device) {
+  DrawList::Op op;
+  op.kind = DrawList::OpKind::text;
+  op.matrix = total_matrix();
+  op.payload = static_cast<std::uint32_t>(list_.texts_.size());
+  list_.texts_.push_back(draw);
+  if (device != nullptr && finite(device->x0) && finite(device->y0) && finite(device->x1) &&
+      finite(device->y1)) {
+    op.device = outset(*device, 1);
+    op.has_bounds = true;
+  }
+  note_drawn(op.has_bounds, op.device);
+  list_.ops_.push_back(op);
+  return 0;
+}
+
 // ---- DrawList ----
 
 void DrawList::reserve(std::size_t ops) {
@@ -725,6 +774,11 @@ void DrawList::replay(Canvas& canvas, const Rect& cull) const {
         if (missed) break;
         canvas.set_matrix(op.matrix);
         canvas.draw_picture(pictures_[op.payload]);
+        break;
+      case OpKind::text:
+        if (missed) break;
+        canvas.set_matrix(op.matrix);
+        canvas.draw_text(texts_[op.payload], op.has_bounds ? &op.device : nullptr);
         break;
     }
   }

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -115,6 +116,13 @@ class Picture {
   Rect bounds_;
 };
 
+// Text kept as an operation instead of pixels: it paints with a cairo context whose matrix maps
+// the text's user space to the target's device space, and returns how many runs it painted. Each
+// replay calls it on the real target, so raster targets get the text engine's exact glyph
+// placement and PDF, PostScript and SVG targets keep real glyphs. Draw lists share it and replay
+// it on several tile threads at once: it must only read what it captured.
+using TextDrawFn = std::function<int(cairo_t*)>;
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -146,6 +154,10 @@ class Canvas {
   // An image surface with its top-left corner at (x, y) in user space.
   void draw_image(cairo_surface_t* image, double x, double y, double alpha);
   void draw_picture(const Picture& picture);
+  // Text in the current user space; `device` is the device box of its ink (culling and layer
+  // bounds), null when unknown. Returns what the drawing returned now; 0 when it is kept for
+  // replay (a recording canvas).
+  int draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device);
 
  protected:
   explicit Canvas(const Mat3& initial) : matrix_(initial) {}
@@ -158,6 +170,9 @@ class Canvas {
   virtual void on_draw_path(const CanvasPath& path, const Paint& paint) = 0;
   virtual void on_draw_image(cairo_surface_t* image, double x, double y, double alpha) = 0;
   virtual void on_draw_picture(const Picture& picture) = 0;
+  // Canvases without a cairo context of their own get the text as a picture of its device-space
+  // drawing.
+  virtual int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device);
 
  private:
   std::vector<Mat3> stack_;
@@ -181,6 +196,7 @@ class CairoCanvas final : public Canvas {
   void on_draw_path(const CanvasPath& path, const Paint& paint) override;
   void on_draw_image(cairo_surface_t* image, double x, double y, double alpha) override;
   void on_draw_picture(const Picture& picture) override;
+  int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) override;
 
  private:
   struct CutOut {  // a difference clip: drawn into a group, the path erased from it at restore
@@ -218,6 +234,7 @@ class RecordingCanvas final : public Canvas {
   void on_draw_path(const CanvasPath& path, const Paint& paint) override;
   void on_draw_image(cairo_surface_t* image, double x, double y, double alpha) override;
   void on_draw_picture(const Picture& picture) override;
+  int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) override;
 
  private:
   struct Content {  // device box of what an open layer has drawn so far
@@ -244,7 +261,8 @@ class DrawList {
     clip_path,
     path,
     image,
-    picture
+    picture,
+    text
   };
   struct Op {
     OpKind kind = OpKind::save;
@@ -253,7 +271,7 @@ class DrawList {
     bool antialias = true;
     ClipOp clip_op = ClipOp::intersect;
     std::uint32_t skip_to = 0;  // save, layer, clip: index of the restore that ends their scope
-    std::uint32_t payload = 0;  // index into paths / layers / images / pictures
+    std::uint32_t payload = 0;  // index into paths / layers / images / pictures / texts
     std::uint32_t paint = 0;    // index into paints (path ops)
     Mat3 matrix;
     Rect device;  // device box for culling (when has_bounds)
@@ -285,6 +303,7 @@ class DrawList {
   std::vector<std::shared_ptr<cairo_surface_t>> images_;
   std::vector<double> image_alpha_;
   std::vector<Picture> pictures_;
+  std::vector<std::shared_ptr<const TextDrawFn>> texts_;
   std::vector<std::unique_ptr<DrawList>> tail_;  // appended lists, replayed after ops_
 };
 

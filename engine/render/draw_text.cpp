@@ -36,10 +36,6 @@ void add_unsupported(RenderStats& stats, const std::map<std::string, int>& kinds
   }
 }
 
-// The text fields of the render context. The renderer's context does not carry them yet, so every
-// render draws with the process-wide engine and without the drawing cache.
-TextRenderSlots text_slots(const Ctx&) { return TextRenderSlots{}; }
-
 // Puts the context's text stroke scale and text box back on every return.
 struct TextScope {
   Ctx& ctx;
@@ -136,8 +132,10 @@ bool draw_on_text_path(Ctx& ctx, const Node& node, const ComputedStyle& style,
     ++ctx.stats->layers;
     layer = true;
   }
+  // The operation owns its line, path and engine: a draw list may replay it later.
   const int drawn = drawTextWithCairo(
-      ctx, [&](cairo_t* cr) { return drawOnPath(engine, cr, line, geom, opts, nullptr, nullptr); });
+      ctx, [e = keepTextEngine(ctx, engine), l = std::make_shared<const TextChunk>(std::move(line)),
+            geom, opts](cairo_t* cr) { return e->drawOnPath(cr, *l, geom, opts); });
   if (layer) ctx.canvas->restore();
   close_effects(ctx, effects);
   if (drawn > 0) ++ctx.stats->texts_drawn;
@@ -290,7 +288,7 @@ void drawText(Ctx& ctx, const Node& node, const ComputedStyle& inherited, const 
   double y = node.num("y", 0);
   RenderStats scratch;
   if (record) ctx.stats = &scratch;
-  layout_text_chunks(ctx, node, style, chunks, current, x, y);
+  layout_text_chunks(ctx, node, style, chunks, current, x, y, slots.sink);
   ctx.stats = &stats;
   ctx.text_box = nullptr;
 

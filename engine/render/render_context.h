@@ -23,6 +23,9 @@ struct MeshCache;             // render/render_cache.h
 struct CacheView;             // render/raster_units.h
 struct BrushLibraryState;     // render/brush_sync.h
 
+struct TextDrawCache;  // render/text_draw_cache.h
+class TextEngine;      // text/text_engine.h
+
 struct BoundsResult;    // render/render_bounds.h
 struct GeometryBounds;  // render/render_bounds.h
 
@@ -52,6 +55,12 @@ struct Ctx {
   std::int32_t window_high = 0;
   std::unordered_set<const Node*> masks_in_progress;
   const Rect* text_box = nullptr;
+  // Text: the renderer's text drawing cache (null without a scene and in walks on several
+  // threads), the slot of its engine (made there on the first text drawn), and, only while
+  // text outlines are collected, the character-data node of every run laid out.
+  TextDrawCache* text_draw_cache = nullptr;
+  std::shared_ptr<TextEngine>* text_engine = nullptr;
+  std::vector<const Node*>* text_sink = nullptr;
   const IdSet* recolor_targets = nullptr;
   const RecolorFn* recolor_fn = nullptr;
   bool recolor_active = false;

@@ -8,6 +8,7 @@
 #include "render/render_cache.h"
 #include "render/scene_renderer.h"
 #include "render/style_values.h"
+#include "render/text_draw_cache.h"
 
 namespace svgscene {
 namespace {
@@ -139,6 +140,7 @@ void SceneRenderer::sync_with_scene() const {
 void SceneRenderer::invalidate_node(std::uint64_t id) {
   path_cache_.erase(id);
   image_cache_->node_keys.erase(id);
+  textCacheInvalidate(*text_draw_cache_, id, scene);
   mesh_cache_->rasters.clear();
 }
 

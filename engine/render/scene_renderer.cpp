@@ -13,6 +13,7 @@
 #include "render/render_cache.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
+#include "render/text_draw_cache.h"
 #include "scene/transforms.h"
 
 namespace svgscene {
@@ -311,7 +312,9 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
         const std::string name = lowercase_copy(std::string(localName(node.tag)));
         if (name == "textpath" || name == "tref") {
           note_render_event(stats, "text-advanced");
-        } else if (name == "text" || name == "tspan" || silent_element(name)) {
+        } else if (name == "text") {
+          drawText(ctx, node, parentStyle, W);
+        } else if (name == "tspan" || silent_element(name)) {
           // nothing drawn here
         } else {
           drawGroup(ctx, node, resolve_style(parentStyle, node), W, depth);
@@ -335,7 +338,8 @@ SceneRenderer::SceneRenderer(const Node& root)
       image_cache_(std::make_unique<SceneRenderImageCache>()),
       raster_cache_(std::make_unique<RasterUnitCache>()),
       mesh_cache_(std::make_unique<MeshCache>()),
-      brushes_(std::make_unique<BrushLibraryState>()) {}
+      brushes_(std::make_unique<BrushLibraryState>()),
+      text_draw_cache_(std::make_unique<TextDrawCache>()) {}
 
 SceneRenderer::~SceneRenderer() {
   if (scene != nullptr) {
@@ -361,6 +365,7 @@ const Node* SceneRenderer::findSvgRoot(const Node& node) {
 void SceneRenderer::clear_caches() {
   path_cache_.clear();
   world_bounds_.clear();
+  text_draw_cache_->clear();
 }
 
 void SceneRenderer::set_recolor_preview(IdSet targets, RecolorFn fn) {
@@ -422,6 +427,8 @@ Ctx* SceneRenderer::fill_context(Ctx& ctx, Canvas* canvas, RenderStats* stats, c
   ctx.image_cache = image_cache_.get();
   ctx.image_options = &image_options;
   ctx.mesh_cache = mesh_cache_.get();
+  ctx.text_engine = &text_engine_;
+  ctx.text_draw_cache = scene != nullptr ? text_draw_cache_.get() : nullptr;
   ctx.brushes = brushes_.get();
   return &ctx;
 }
@@ -498,6 +505,7 @@ RenderStats SceneRenderer::renderImpl(
 
   Ctx ctx;
   fill_context(ctx, canvas, &stats, id_map, *svg, ids, mode, order, lo, hi);
+  if (ctx.text_draw_cache != nullptr) textCacheBeginRender(*ctx.text_draw_cache, *scene);
   CacheView view;
   const bool units = open_cache_view(view, params, mode, order);
   if (units) ctx.cache_view = &view;
@@ -542,6 +550,9 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
   if (unfiltered) world_bounds_.clear();
   const Mat3 M = local_transform(*svg);
   const ComputedStyle style = resolve_style(ComputedStyle{}, *svg);
+  // The walks share the engine (its drawing is thread-safe) but not the text drawing cache; the
+  // engine is made now so that no walk has to make it.
+  if (!text_engine_) text_engine_ = std::make_shared<TextEngine>();
 
   // Contiguous runs of about equal element counts, in document order.
   struct Run {
@@ -570,6 +581,7 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
     ctx.shared_path_cache = &path_cache_;
     ctx.path_cache = &run.paths;
     ctx.use_budget = use_instance_budget / threads;
+    ctx.text_draw_cache = nullptr;
     open_render_scope(ctx, recorder, rect, cull_with_render_rect, M);
     for (std::size_t i = run.begin; i < run.end; ++i) drawNode(ctx, *children[i], style, M, 0);
     recorder.restore_to_count(0);

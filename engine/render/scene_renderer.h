@@ -92,6 +92,8 @@ class SceneRenderImageCache;
 struct RasterUnitCache;
 struct MeshCache;
 struct CacheView;
+struct TextDrawCache;
+class TextEngine;
 struct BrushLibraryState;
 
 class SceneRenderer : public UndoObserver {
@@ -155,6 +157,7 @@ class SceneRenderer : public UndoObserver {
   SceneRenderImageCache& image_cache() const { return *image_cache_; }
   RasterUnitCache& raster_cache() const { return *raster_cache_; }
   MeshCache& mesh_cache() const { return *mesh_cache_; }
+  TextDrawCache& text_draw_cache() const { return *text_draw_cache_; }
   BrushLibraryState& brush_library() const { return *brushes_; }
   // Brings the parsed brush library up to the document's library text (each render does).
   void syncBrushLibrary() const;
@@ -228,6 +231,10 @@ class SceneRenderer : public UndoObserver {
   mutable IdSet referenced_ids_;
   mutable std::uint64_t defs_generation_ = ~0ull;
   mutable bool defs_valid_ = false;
+  // Laid-out text by node, used by single-thread walks only, and the text engine, made on the
+  // first text drawn. Draw lists that hold text share the engine, so it outlives them.
+  std::unique_ptr<TextDrawCache> text_draw_cache_;
+  mutable std::shared_ptr<TextEngine> text_engine_;
 };
 
 }  // namespace svgscene

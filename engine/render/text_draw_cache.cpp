@@ -65,6 +65,38 @@ void TextDrawCache::clear() {
   totalBytes = 0;
 }
 
+void textCacheInvalidate(TextDrawCache& cache, std::uint64_t id, const Scene* scene) {
+  cache.remove(id);
+  if (scene == nullptr || cache.entries.empty()) return;
+  // Bounded walk up the ancestors: a parent map with a cycle must not hang the renderer.
+  std::uint64_t t = id;
+  for (int guard = 0; guard < 1'000'000; ++guard) {
+    const Node* parent = scene->parent_of(t);
+    if (parent == nullptr || parent->nid == 0) return;
+    t = parent->nid;
+    if (parent->kind == ElementKind::text) cache.remove(t);
+  }
+}
+
+void textCacheBeginRender(TextDrawCache& cache, const Scene& scene) {
+  if (cache.scene != &scene) {
+    cache.clear();
+    cache.scene = &scene;
+    cache.syncedRevision = scene.revision();
+  } else if (cache.syncedRevision != scene.revision()) {
+    std::vector<std::uint64_t> changed;
+    if (!scene.changed_since(cache.syncedRevision, changed)) {
+      cache.clear();
+    } else {
+      std::sort(changed.begin(), changed.end());
+      changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+      for (std::uint64_t id : changed) textCacheInvalidate(cache, id, &scene);
+    }
+    cache.syncedRevision = scene.revision();
+  }
+  ++cache.generation;
+}
+
 std::uint64_t textChunksBytes(const std::vector<TextChunk>& chunks) {
   std::uint64_t n = vector_bytes(chunks);
   for (const TextChunk& c : chunks) {
@@ -179,22 +211,34 @@ bool textUsesPaintServer(const Node& node, const ComputedStyle& style) {
   return false;
 }
 
+TextRenderSlots text_slots(const Ctx& ctx) {
+  return TextRenderSlots{ctx.text_draw_cache, ctx.text_engine, ctx.text_sink};
+}
+
 const TextEngine* textEngineFor(Ctx& ctx, const TextRenderSlots& slots) {
   if (slots.engine == nullptr) {
     const TextEngine& shared = shared_text_engine();
     return shared.usable() ? &shared : nullptr;
   }
-  if (!*slots.engine) *slots.engine = std::make_unique<TextEngine>();
+  if (!*slots.engine) *slots.engine = std::make_shared<TextEngine>();
   TextEngine& engine = **slots.engine;
   engine.antiAlias.store(ctx.display_quality != 0, std::memory_order_relaxed);
   return engine.usable() ? &engine : nullptr;
 }
 
-int drawTextWithCairo(Ctx& ctx, const std::function<int(cairo_t*)>& draw) {
+std::shared_ptr<const TextEngine> keepTextEngine(const Ctx& ctx, const TextEngine& engine) {
+  if (ctx.text_engine != nullptr && ctx.text_engine->get() == &engine) return *ctx.text_engine;
+  return std::shared_ptr<const TextEngine>(&engine, [](const TextEngine*) {});
+}
+
+int drawTextWithCairo(Ctx& ctx, TextDrawFn draw) {
+  if (!draw || ctx.canvas == nullptr) return 0;
   Canvas& canvas = *ctx.canvas;
+  const auto op = std::make_shared<const TextDrawFn>(std::move(draw));
+  if (dynamic_cast<CairoCanvas*>(&canvas) != nullptr) return canvas.draw_text(op, nullptr);
+  // A canvas that keeps the drawing: a scratch drawing in device space first gives the count and
+  // the ink box, which culls the operation by tiles and keeps enclosing layers small.
   const Mat3 M = canvas.total_matrix();
-  // Drawn first into a scratch recording in device space, whose ink box then bounds the picture
-  // the canvas keeps: bounded pictures are culled by tiles and keep enclosing layers small.
   CairoSurface scratch(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
   int drawn = 0;
   {
@@ -204,24 +248,15 @@ int drawTextWithCairo(Ctx& ctx, const std::function<int(cairo_t*)>& draw) {
     cairo_matrix_init(&m, M.a, M.b, M.c, M.d, M.e, M.f);
     cairo_set_matrix(cr.get(), &m);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return 0;
-    drawn = draw(cr.get());
+    drawn = (*op)(cr.get());
   }
   if (drawn <= 0) return drawn;
   double x = 0, y = 0, w = 0, h = 0;
   cairo_recording_surface_ink_extents(scratch.get(), &x, &y, &w, &h);
   if (!(w > 0) || !(h > 0) || !std::isfinite(x + y + w + h)) return drawn;
-  const Rect bounds{std::floor(x) - 1, std::floor(y) - 1, std::ceil(x + w) + 1,
+  const Rect device{std::floor(x) - 1, std::floor(y) - 1, std::ceil(x + w) + 1,
                     std::ceil(y + h) + 1};
-  PictureRecorder recorder;
-  auto* target = dynamic_cast<CairoCanvas*>(recorder.begin(bounds));
-  if (target == nullptr) return drawn;
-  cairo_set_source_surface(target->context(), scratch.get(), 0, 0);
-  cairo_paint(target->context());
-  const Picture picture = recorder.finish();
-  canvas.save();
-  canvas.set_matrix(Mat3{});
-  canvas.draw_picture(picture);
-  canvas.restore();
+  canvas.draw_text(op, &device);
   return drawn;
 }
 
@@ -239,7 +274,10 @@ int drawTextChunks(Ctx& ctx, const Node& node, const ComputedStyle&,
     ++ctx.stats->layers;
     layer = true;
   }
-  const int drawn = drawTextWithCairo(ctx, [&](cairo_t* cr) { return engine.draw(cr, chunks); });
+  // The operation owns its chunks and engine: a draw list may replay it after this layout is gone.
+  const int drawn = drawTextWithCairo(
+      ctx, [e = keepTextEngine(ctx, engine), c = std::make_shared<const std::vector<TextChunk>>(
+                                                 chunks)](cairo_t* cr) { return e->draw(cr, *c); });
   if (layer) ctx.canvas->restore();
   if (drawn > 0) ++ctx.stats->texts_drawn;
   return drawn;

@@ -18,6 +18,7 @@
 #include "render/render_context.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
+#include "scene/scene.h"
 #include "text/text_engine.h"
 
 namespace svgscene {
@@ -56,20 +57,34 @@ struct TextDrawCache {
   std::uint64_t generation = 0;  // raised by the renderer at every render using the cache
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
+  // The scene the entries were made for and the revision of it they are up to date with.
+  const Scene* scene = nullptr;
+  std::uint64_t syncedRevision = 0;
 
   // Drops the entry of a node (its bytes leave the total).
   void remove(std::uint64_t id);
   void clear();
 };
 
+// Opens a render's use of the cache: emptied when it was filled for another scene or when the
+// scene's change log no longer reaches back to its revision, otherwise the entries of changed
+// nodes and of the texts around them dropped; then the generation goes up by one.
+void textCacheBeginRender(TextDrawCache& cache, const Scene& scene);
+// Drops the entry of a changed node and, with a scene, those of the texts around it (content
+// inside a text changes the text's layout).
+void textCacheInvalidate(TextDrawCache& cache, std::uint64_t id, const Scene* scene);
+
 // The text state a renderer hands its renders: the drawing cache (may be absent), the slot of
 // the engine it makes on the first text it draws, and the sink that collects the character-data
 // node of every run laid out (set only while text outlines are collected).
 struct TextRenderSlots {
   TextDrawCache* cache = nullptr;
-  std::unique_ptr<TextEngine>* engine = nullptr;
+  std::shared_ptr<TextEngine>* engine = nullptr;
   std::vector<const Node*>* sink = nullptr;
 };
+
+// The text fields of the render context.
+TextRenderSlots text_slots(const Ctx& ctx);
 
 // The entry of `id` under `keyStyle`, made (and prepared with the other arguments) when needed;
 // null when there is no cache, the request exceeds 2 MiB, or the budget refuses it. `extraBytes`
@@ -92,10 +107,16 @@ bool textUsesPaintServer(const Node& node, const ComputedStyle& style);
 // the display quality); without a slot, the process-wide engine. Null when it cannot shape.
 const TextEngine* textEngineFor(Ctx& ctx, const TextRenderSlots& slots);
 
-// Runs `draw` with a cairo context whose drawing lands on the context's canvas at the current
-// transform (recorded in device space, so glyph placement follows the device pixels). Returns
-// what `draw` returns.
-int drawTextWithCairo(Ctx& ctx, const std::function<int(cairo_t*)>& draw);
+// Shared ownership of an engine for drawings kept beyond this call (a draw list replays them
+// later): the context's own engine is shared; any other (the process-wide one, or one its caller
+// keeps alive for as long as the drawing is replayed) is referenced.
+std::shared_ptr<const TextEngine> keepTextEngine(const Ctx& ctx, const TextEngine& engine);
+
+// Hands a text drawing to the context's canvas as a text operation at the current transform: a
+// cairo canvas paints it at once; a recording canvas keeps it, bounded by its device ink box, and
+// its draw list calls it again on the real target (exact raster glyphs, real text on PDF). `draw`
+// must own what it reads. Returns the number of runs painted (0 or less: nothing).
+int drawTextWithCairo(Ctx& ctx, TextDrawFn draw);
 
 // Draws the chunks with the node's opacity (a layer, bounded by `bounds` when given); counts one
 // `texts_drawn` when the engine painted anything. Returns the engine's count.

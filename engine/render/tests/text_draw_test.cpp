@@ -85,7 +85,7 @@ class DrawTextFixture : public ::testing::Test {
   Document doc;
   IdMap ids;
   TextDrawCache cache;
-  std::unique_ptr<TextEngine> engine;
+  std::shared_ptr<TextEngine> engine;
   std::vector<const Node*>* sink = nullptr;
   CairoSurface image = make_image_surface(200, 100);
 };
