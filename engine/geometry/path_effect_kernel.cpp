@@ -239,6 +239,8 @@ class TrimEffect final : public PathEffect {
 
 // ---- 2-D line lattice -----------------------------------------------------------------------
 
+constexpr double kMaxHatchRows = 250'000;
+
 class Line2DEffect final : public PathEffect {
  public:
   Line2DEffect(const Affine& m, const Affine& inv) : m_(m), inv_(inv) {}
@@ -266,9 +268,9 @@ class Line2DEffect final : public PathEffect {
     const double left = round_to_int(box.x0), right = round_to_int(box.x1);
     const double top = round_to_int(box.y0), bottom = round_to_int(box.y1);
     if (!(right > left) || !(bottom > top)) return r;
-    // Every row inside the outline yields at least one line of two points; rows are counted in
+    // Rows are bounded (far beyond any usable hatch) so that the scan stays quick, and counted in
     // 64-bit integers.
-    if (bottom - top > double(kMaxOutputPoints) / 2 || right - left > 1e12 ||
+    if (bottom - top > double(kMaxHatchRows) || right - left > 1e12 ||
         std::fabs(top) > 1e15 || std::fabs(bottom) > 1e15) {
       return kernel_error(KernelError::too_large);
     }
@@ -278,7 +280,7 @@ class Line2DEffect final : public PathEffect {
       int dir;
     };
     std::vector<Crossing> xs;
-    constexpr std::size_t kMaxCrossings = 4'000'000;
+    constexpr std::size_t kMaxCrossings = 2'000'000;
     double total_rows = 0;
     for (const FlatContour& c : flat) {
       const std::size_t n = c.pts.size();
