@@ -27,6 +27,33 @@ Point first_nonzero(std::initializer_list<Point> vs) {
   return Point{1, 0};
 }
 
+// Elements of a subtree, counted up to just past `limit` with an explicit stack.
+std::int64_t count_elements(const Node& node, std::int64_t limit) {
+  std::int64_t n = 0;
+  std::vector<const Node*> stack{&node};
+  while (!stack.empty() && n <= limit) {
+    const Node* cur = stack.back();
+    stack.pop_back();
+    if (!cur->is_element()) continue;
+    ++n;
+    for (const Node& c : cur->children) stack.push_back(&c);
+  }
+  return n;
+}
+
+// Charges drawing `content` to the render's instance budget, as `use` instances are; false when
+// the budget is spent.
+bool charge_budget(Ctx& ctx, const Node& content) {
+  const std::int64_t cost = count_elements(content, ctx.use_budget);
+  if (cost > ctx.use_budget) {
+    ctx.use_budget = 0;
+    ++ctx.stats->use_budget_exceeded;
+    return false;
+  }
+  ctx.use_budget -= cost;
+  return true;
+}
+
 double marker_number(const Node& marker, std::string_view name, double fallback) {
   const Attr* a = marker.find(name);
   if (a == nullptr || !a->has_value) return fallback;
@@ -142,6 +169,8 @@ void drawMarkers(Ctx& ctx, const Node& node, const ComputedStyle& style) {
     // A marker whose content (through its own shapes' markers, `use`, patterns, clips or masks)
     // leads back to itself draws nothing there.
     if (ctx.refs_in_progress.count(marker) != 0) continue;
+    // Markers on marker content multiply: every instance counts against the instance budget.
+    if (!charge_budget(ctx, *marker)) return;
     const MarkerVertex& v = vertices[j];
 
     const std::string orient = trimmed_lower(marker->attr("orient"));

@@ -37,6 +37,33 @@ bool has_element_child(const Node& n) {
   return false;
 }
 
+// Elements of a subtree, counted up to just past `limit` with an explicit stack.
+std::int64_t count_elements(const Node& node, std::int64_t limit) {
+  std::int64_t n = 0;
+  std::vector<const Node*> stack{&node};
+  while (!stack.empty() && n <= limit) {
+    const Node* cur = stack.back();
+    stack.pop_back();
+    if (!cur->is_element()) continue;
+    ++n;
+    for (const Node& c : cur->children) stack.push_back(&c);
+  }
+  return n;
+}
+
+// Charges drawing `content` to the render's instance budget, as `use` instances are; false when
+// the budget is spent.
+bool charge_budget(Ctx& ctx, const Node& content) {
+  const std::int64_t cost = count_elements(content, ctx.use_budget);
+  if (cost > ctx.use_budget) {
+    ctx.use_budget = 0;
+    ++ctx.stats->use_budget_exceeded;
+    return false;
+  }
+  ctx.use_budget -= cost;
+  return true;
+}
+
 int pattern_nesting(const Ctx& ctx) {
   int n = 0;
   for (const Node* r : ctx.refs_in_progress)
@@ -147,6 +174,8 @@ std::shared_ptr<cairo_pattern_t> make_pattern_shader(Ctx& ctx, const Node& patte
   if (pattern_nesting(ctx) >= kMaxPatternNesting) return nullptr;
   PatternTile tile;
   if (!pattern_tile(ctx.id_map, pattern, box, tile)) return nullptr;
+  // Tiles inside tiles multiply: every tile's content counts against the instance budget.
+  if (!charge_budget(ctx, *tile.content_element)) return nullptr;
 
   // The tile content, recorded through the node walk with a context of its own.
   const Rect tile_rect{0, 0, tile.width, tile.height};

@@ -137,5 +137,20 @@ TEST(Markers, SelfReferenceEndsAndTheRestDraws) {
   EXPECT_EQ(r.stats.markers_drawn, 3);    // the two inner references are counted, not drawn
 }
 
+TEST(Markers, NestedMarkersAreBoundedByTheInstanceBudget) {
+  // Each level's content is a path of 30 vertices marked with the level below: 30^6 instances.
+  std::string pts = "M0 0";
+  for (int i = 1; i < 30; ++i) pts += " L" + std::to_string(i % 2) + " " + std::to_string(i);
+  std::string defs = "<marker id='m0'><rect width='1' height='1'/></marker>";
+  for (int i = 1; i <= 6; ++i)
+    defs += "<marker id='m" + std::to_string(i) + "'><path d='" + pts +
+            "' stroke='black' marker-mid='url(#m" + std::to_string(i - 1) + ")'/></marker>";
+  const auto r = render(
+      svg("<defs>" + defs + "</defs><path d='" + pts + "' stroke='black' marker-mid='url(#m6)'/>"),
+      100, 0, 1, 20000);
+  EXPECT_GE(r.stats.use_budget_exceeded, 1);
+  EXPECT_LE(r.stats.markers_drawn, 20000);
+}
+
 }  // namespace
 }  // namespace svgscene

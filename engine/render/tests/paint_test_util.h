@@ -27,11 +27,13 @@ struct Rendered {
 };
 
 // Renders through a cairo canvas (a draw list replayed at once), or in `threads` tiles.
-inline Rendered render(const std::string& text, int size = 100, int threads = 0, double scale = 1) {
+inline Rendered render(const std::string& text, int size = 100, int threads = 0, double scale = 1,
+                       std::int64_t budget = 0) {
   const Document doc = parse(text);
   Rendered r;
   r.image = make_image_surface(size, size);
   SceneRenderer renderer(doc.root);
+  if (budget > 0) renderer.use_instance_budget = budget;
   const Rect all{0, 0, size / scale, size / scale};
   if (threads > 0) {
     r.stats =

@@ -124,5 +124,21 @@ TEST(PatternShader, ContentReferringToItsPatternStops) {
   EXPECT_EQ(r.at(20, 70), 0xFFFF0000u);  // the mask's pattern content draws unmasked inside
 }
 
+TEST(PatternShader, TilesInsideTilesAreBoundedByTheInstanceBudget) {
+  // Each level fills 40 rectangles with the level below: 40^8 tile contents.
+  std::string defs = "<pattern id='p0' width='1' height='1'><rect width='1' height='1'/></pattern>";
+  for (int i = 1; i <= 8; ++i) {
+    defs += "<pattern id='p" + std::to_string(i) + "' width='1' height='1'>";
+    for (int k = 0; k < 40; ++k)
+      defs += "<rect width='2' height='2' fill='url(#p" + std::to_string(i - 1) + ")'/>";
+    defs += "</pattern>";
+  }
+  const auto r = render(svg("<defs>" + defs +
+                            "</defs><rect width='10' height='10' "
+                            "fill='url(#p8)'/>"),
+                        100, 0, 1, 20000);
+  EXPECT_GE(r.stats.use_budget_exceeded, 1);
+}
+
 }  // namespace
 }  // namespace svgscene
