@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "scene/effective_geometry.h"
+#include "scene/shapes.h"
 #include "scene/style_decl.h"
 #include "scene/transforms.h"
 #include "scene/use_bounds.h"
@@ -22,21 +23,6 @@ constexpr double kBoundsMargin = 4;
 // Deeper subtrees are cut into leaves whatever their size.
 constexpr std::int32_t kMaxBvhDepth = 40;
 constexpr std::uint32_t kMinSplit = 5;
-
-bool is_outline_kind(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool is_svg(const Node& n) { return n.is_element() && n.kind == ElementKind::svg; }
 
@@ -352,7 +338,7 @@ void HitIndex::build() const {
       top = in.top != 0 ? in.top : (c.kind == ElementKind::svg ? 0 : c.nid);
     }
     const Paint paint = resolve_paint(c, in.paint);
-    const bool outline = is_outline_kind(c.kind);
+    const bool outline = is_basic_shape_kind(c.kind);
     if (outline || c.kind == ElementKind::image || c.kind == ElementKind::use) {
       if (v.invisible || locked) continue;
       Prim p;

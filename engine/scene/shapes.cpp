@@ -108,6 +108,21 @@ PathData polyline_to_path(const std::vector<Point>& points, bool closed) {
   return p;
 }
 
+bool is_basic_shape_kind(ElementKind k) {
+  switch (k) {
+    case ElementKind::path:
+    case ElementKind::rect:
+    case ElementKind::circle:
+    case ElementKind::ellipse:
+    case ElementKind::line:
+    case ElementKind::polyline:
+    case ElementKind::polygon:
+      return true;
+    default:
+      return false;
+  }
+}
+
 PathData node_geometry(const Node& node) {
   if (!node.is_element()) return PathData{};
   auto num = [&](std::string_view name, double fallback) { return node.num(name, fallback); };

@@ -22,6 +22,10 @@ PathData circle_to_path(double cx, double cy, double r);
 PathData line_to_path(double x1, double y1, double x2, double y2);
 PathData polyline_to_path(const std::vector<Point>& points, bool closed);
 
+// The kinds whose outline comes from their own geometry attributes: path, rect, circle, ellipse,
+// line, polyline and polygon.
+bool is_basic_shape_kind(ElementKind k);
+
 // The node's outline in its own coordinates (before its transform), ignoring stroke and style;
 // an empty path with `ok` true for anything that is no shape, path or image.
 PathData node_geometry(const Node& node);
