@@ -203,29 +203,6 @@ Node make_layer_group(const std::string& name) {
   return group;
 }
 
-const Node* locate_in_parent(const Node& node, std::uint64_t nid, std::size_t& index) {
-  struct Frame {
-    const Node* node;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{&node, 0}};
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      stack.pop_back();
-      continue;
-    }
-    std::size_t i = f.next++;
-    const Node& child = f.node->children[i];
-    if (child.nid == nid) {
-      index = i;
-      return f.node;
-    }
-    stack.push_back({&child, 0});
-  }
-  return nullptr;
-}
-
 bool subtree_contains(const Node& node, std::uint64_t nid) {
   std::vector<const Node*> stack;
   for (const Node& c : node.children) stack.push_back(&c);

@@ -35,9 +35,6 @@ Node make_layer_title(const std::string& name);
 // A "g" element whose only child is make_layer_title(name).
 Node make_layer_group(const std::string& name);
 
-// Depth-first pre-order search below `node`: the parent of the node carrying `nid`, with the
-// child's index stored in `index`; null when absent.
-const Node* locate_in_parent(const Node& node, std::uint64_t nid, std::size_t& index);
 // True when a descendant of `node` (not `node` itself) carries `nid`.
 bool subtree_contains(const Node& node, std::uint64_t nid);
 

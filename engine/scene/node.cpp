@@ -281,8 +281,7 @@ void collect_descendant_nids(const Node& node, std::vector<std::uint64_t>& out) 
   }
 }
 
-bool find_parent_and_index(const Node& node, std::uint64_t nid, std::uint64_t& parent_nid,
-                           std::size_t& index) {
+const Node* locate_in_parent(const Node& node, std::uint64_t nid, std::size_t& index) {
   // Pre-order: each child is compared before the search descends into it.
   struct Frame {
     const Node* parent;
@@ -298,13 +297,20 @@ bool find_parent_and_index(const Node& node, std::uint64_t nid, std::uint64_t& p
     std::size_t i = f.next++;
     const Node& child = f.parent->children[i];
     if (child.nid == nid) {
-      parent_nid = f.parent->nid;
       index = i;
-      return true;
+      return f.parent;
     }
     if (!child.children.empty()) stack.push_back({&child, 0});
   }
-  return false;
+  return nullptr;
+}
+
+bool find_parent_and_index(const Node& node, std::uint64_t nid, std::uint64_t& parent_nid,
+                           std::size_t& index) {
+  const Node* parent = locate_in_parent(node, nid, index);
+  if (!parent) return false;
+  parent_nid = parent->nid;
+  return true;
 }
 
 std::string trim_ascii_space(std::string_view s) {

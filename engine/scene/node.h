@@ -112,6 +112,9 @@ double node_height(const Node& node, double fallback);
 void clear_nids(Node& node);
 // Appends the nid of every node below `node` (not `node` itself) in pre-order.
 void collect_descendant_nids(const Node& node, std::vector<std::uint64_t>& out);
+// Depth-first pre-order search below `node`: the parent of the node carrying `nid`, with the
+// child's index stored in `index`; null when absent.
+const Node* locate_in_parent(const Node& node, std::uint64_t nid, std::size_t& index);
 // Searches below `node` for `nid`; on a match stores the parent's nid and the child's index.
 bool find_parent_and_index(const Node& node, std::uint64_t nid, std::uint64_t& parent_nid,
                            std::size_t& index);
