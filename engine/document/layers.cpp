@@ -245,6 +245,26 @@ std::vector<LayerInfo> list_layers(const Node& root) {
   return out;
 }
 
+namespace {
+
+// One undo step that puts `group` at `index` among the svg element's children; the new nid, or 0
+// when the insertion failed (no undo step then).
+std::uint64_t insert_layer(Scene& scene, const char* label, std::uint64_t content_nid,
+                           std::size_t index, Node group) {
+  Transaction tx = scene.begin(label, false);
+  // The title's prefix must be bound for the document to stay namespace-well-formed.
+  declare_namespace(tx, scene, content_nid, "xmlns:se", kSvgEditNamespace);
+  std::uint64_t nid = tx.insert(content_nid, index, std::move(group));
+  if (nid == 0) {
+    scene.rollback(tx);
+    return 0;
+  }
+  scene.commit(tx);
+  return nid;
+}
+
+}  // namespace
+
 std::uint64_t layer_create(Scene& scene, const std::string& name) {
   const Node* content = svg_content(scene.root());
   if (!content) return 0;
@@ -252,16 +272,7 @@ std::uint64_t layer_create(Scene& scene, const std::string& name) {
   const std::size_t count = content->children.size();
   Node group = make_element("g", {{"id", layer_id_for_name(scene.root(), name)}});
   group.children.push_back(make_layer_title(name));
-  Transaction tx = scene.begin("Create Layer", false);
-  // The title's prefix must be bound for the document to stay namespace-well-formed.
-  declare_namespace(tx, scene, content_nid, "xmlns:se", kSvgEditNamespace);
-  std::uint64_t nid = tx.insert(content_nid, count, std::move(group));
-  if (nid == 0) {
-    scene.rollback(tx);
-    return 0;
-  }
-  scene.commit(tx);
-  return nid;
+  return insert_layer(scene, "Create Layer", content_nid, count, std::move(group));
 }
 
 bool layer_delete(Scene& scene, std::uint64_t layer) {
@@ -429,15 +440,7 @@ std::uint64_t layer_clone(Scene& scene, std::uint64_t layer, const std::string& 
     reid_layer_copy(copy, ids, counter);
     group.children.push_back(std::move(copy));
   }
-  Transaction tx = scene.begin("Duplicate Layer", false);
-  declare_namespace(tx, scene, content_nid, "xmlns:se", kSvgEditNamespace);
-  std::uint64_t nid = tx.insert(content_nid, index + 1, std::move(group));
-  if (nid == 0) {
-    scene.rollback(tx);
-    return 0;
-  }
-  scene.commit(tx);
-  return nid;
+  return insert_layer(scene, "Duplicate Layer", content_nid, index + 1, std::move(group));
 }
 
 bool layer_merge_down(Scene& scene, std::uint64_t layer) {
