@@ -244,3 +244,50 @@ TEST(RasterExport, TiffCarriesResolutionAndUnassociatedAlpha) {
 
 }  // namespace
 }  // namespace svgexport
+
+#include "render/png_writer.h"
+
+namespace svgexport {
+namespace {
+
+std::string to_base64(const std::vector<std::uint8_t>& in) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); i += 3) {
+    const unsigned n = (in[i] << 16) | ((i + 1 < in.size() ? in[i + 1] : 0) << 8) |
+                       (i + 2 < in.size() ? in[i + 2] : 0);
+    out += k[(n >> 18) & 63];
+    out += k[(n >> 12) & 63];
+    out += i + 1 < in.size() ? k[(n >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? k[n & 63] : '=';
+  }
+  return out;
+}
+
+// Exports draw embedded images at once, never a placeholder for an image still loading.
+TEST(RasterExport, EmbeddedImageIsDrawn) {
+  svgscene::CairoSurface red = svgscene::make_image_surface(4, 4);
+  {
+    svgscene::CairoContext cr(cairo_create(red.get()));
+    cairo_set_source_rgb(cr.get(), 1, 0, 0);
+    cairo_paint(cr.get());
+  }
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(svgscene::encode_png(red.get(), png, 1));
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+      "width='20' height='20'><image width='20' height='20' xlink:href='data:image/png;base64," +
+      to_base64(png) + "'/></svg>";
+  std::string out;
+  svgscene::RenderStats stats;
+  ASSERT_TRUE(render_png(svg, "", at_dpi(72), out, &stats, nullptr, nullptr, nullptr));
+  EXPECT_EQ(stats.images_pending, 0);
+  int w = 0, h = 0;
+  const std::vector<unsigned char> px = decode_png(out, w, h);
+  ASSERT_EQ(w, 20);
+  EXPECT_EQ(px[(10 * 20 + 10) * 4], 255);
+  EXPECT_EQ(px[(10 * 20 + 10) * 4 + 3], 255);
+}
+
+}  // namespace
+}  // namespace svgexport
