@@ -209,9 +209,21 @@ bool drawDiffusionPaint(Ctx& ctx, const Node& node, const PathData& geometry, co
   canvas.clip_path(clip, ClipOp::intersect, true);
   canvas.translate(box.x0, box.y0);
   const std::size_t triangles = mesh.indices.size() / 3;
-  // Either at a fixed raster scale (flat output), or at device resolution when many triangles.
+  // Our rasteriser at device resolution (or at the fixed flat-output scale); cairo's patches for
+  // tiny meshes and when the raster would be too large.
   const bool flat = ctx.flat_output;
-  if (!flat && triangles <= kRasteriseTrianglesAbove) {
+  const double w = mesh.bounds.x1 - mesh.bounds.x0, h = mesh.bounds.y1 - mesh.bounds.y0;
+  double s;
+  if (flat) {
+    s = std::clamp(1024.0 / std::max({w, h, 1.0}), 0.25, 4.0);
+  } else {
+    const Mat3& m = canvas.total_matrix();
+    s = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    if (!(s > 0) || !std::isfinite(s)) s = 1;
+  }
+  const double rw = std::ceil(s * w), rh = std::ceil(s * h);
+  const bool raster_fits = rw >= 1 && rh >= 1 && rw <= 4096 && rh <= 4096;
+  if (!flat && (triangles <= kRasteriseTrianglesAbove || !raster_fits)) {
     CairoPattern pattern(cairo_pattern_create_mesh());
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
       cairo_mesh_pattern_begin_patch(pattern.get());
@@ -242,17 +254,7 @@ bool drawDiffusionPaint(Ctx& ctx, const Node& node, const PathData& geometry, co
     return true;
   }
   // Raster: the mesh bounds at scale s in an image of our own triangles.
-  const double w = mesh.bounds.x1 - mesh.bounds.x0, h = mesh.bounds.y1 - mesh.bounds.y0;
-  double s;
-  if (flat) {
-    s = std::clamp(1024.0 / std::max({w, h, 1.0}), 0.25, 4.0);
-  } else {
-    const Mat3& m = canvas.total_matrix();
-    s = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
-    if (!(s > 0) || !std::isfinite(s)) s = 1;
-  }
-  const double rw = std::ceil(s * w), rh = std::ceil(s * h);
-  if (!(rw >= 1 && rh >= 1 && rw <= 4096 && rh <= 4096)) {
+  if (!raster_fits) {
     canvas.restore();
     return false;
   }

@@ -501,7 +501,9 @@ RenderStats SceneRenderer::renderImpl(
   }
   IdMap scratch_ids;
   const IdMap* id_map = begin_cached_render(scratch_ids);
-  if (mode == 0 && order == nullptr) world_bounds_.clear();
+  // A render limited to a rectangle keeps the boxes of what it culled: the next edit of such a
+  // node must still find where it was.
+  if (mode == 0 && order == nullptr && rect.empty()) world_bounds_.clear();
 
   Ctx ctx;
   fill_context(ctx, canvas, &stats, id_map, *svg, ids, mode, order, lo, hi);
@@ -547,7 +549,7 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
   CacheView view;
   const bool units = open_cache_view(view, params, mode, order);
   const bool unfiltered = mode == 0 && order == nullptr;
-  if (unfiltered) world_bounds_.clear();
+  if (unfiltered && rect.empty()) world_bounds_.clear();
   const Mat3 M = local_transform(*svg);
   const ComputedStyle style = resolve_style(ComputedStyle{}, *svg);
   // The walks share the engine (its drawing is thread-safe) but not the text drawing cache; the

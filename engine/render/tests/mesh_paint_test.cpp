@@ -181,12 +181,11 @@ TEST(DiffusionPaint, VertexLimitAndRasterisedMeshes) {
   Target many;
   ASSERT_TRUE(
       drawDiffusionPaint(many.ctx, node, g, box, rect_path(0, 0, 100, 100), false, 0, 1, false));
-  grid.n = 4;
+  grid.n = 2;  // eight triangles: cairo's patches
   Target few;
   ASSERT_TRUE(
       drawDiffusionPaint(few.ctx, node, g, box, rect_path(0, 0, 100, 100), false, 0, 1, false));
   EXPECT_LT(compare_images(many.image.get(), few.image.get(), 6).bad_fraction, 0.02);
-  grid.n = 4;
   Target flat;
   flat.ctx.flat_output = true;
   ASSERT_TRUE(

@@ -261,6 +261,43 @@ TEST(SceneObservation, DirtyRectangleCoversOldAndNewBoxes) {
   EXPECT_TRUE(a.renderer.dirty_everything());
 }
 
+TEST(SceneObservation, ClippedRedrawKeepsTheBoxesOfCulledNodes) {
+  Attached a(
+      svg("<rect id='r' width='20' height='20'/><rect id='s' x='150' width='5' height='5'/>"));
+  draw(a.renderer);
+  a.set("s", "x", "160");
+  const Rect d = a.renderer.take_dirty_rect();
+  {
+    CairoSurface img = make_image_surface(200, 200);
+    CairoContext cr(cairo_create(img.get()));
+    CairoCanvas canvas(cr.get());
+    a.renderer.render_full(&canvas, d);  // repaints only the area around s; r is culled
+  }
+  a.set("r", "x", "40");
+  const Rect again = a.renderer.take_dirty_rect();
+  EXPECT_DOUBLE_EQ(again.x0, 0);  // r's old box was kept
+  EXPECT_DOUBLE_EQ(again.x1, 60);
+}
+
+TEST(SceneObservation, ParallelWalksFillAMissOnce) {
+  const std::string pic = red_picture(4, 4);
+  std::string body;
+  for (int g = 0; g < 8; ++g) {
+    body += "<g>";
+    for (int i = 0; i < 300; ++i)
+      body += "<image x='" + std::to_string(i % 50) + "' width='4' height='4' xlink:href='" + pic +
+              "'/>";
+    body += "</g>";
+  }
+  const Document doc = parse(svg(body));
+  SceneRenderer r(doc.root);
+  DrawList list;
+  const RenderStats st = r.record_full(list, Mat3{}, Rect{}, 4);
+  EXPECT_EQ(st.images_drawn, 2400);
+  EXPECT_EQ(r.image_cache().entries.size(), 1u);
+  EXPECT_EQ(r.image_cache().total_bytes, 64u);  // counted once
+}
+
 TEST(SceneObservation, SubtreeBoxes) {
   const Document doc =
       parse(svg("<g transform='translate(5,5)'><g id='g'><rect width='10' "
