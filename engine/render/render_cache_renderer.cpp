@@ -5,6 +5,7 @@
 #include "render/brush_sync.h"
 #include "render/render_cache.h"
 #include "render/scene_renderer.h"
+#include "render/text_draw_cache.h"
 #include "render/text_layout.h"
 
 namespace svgscene {
@@ -28,6 +29,7 @@ void SceneRenderer::release_transient_caches() {
   image_cache_->clear();
   mesh_cache_->clear();
   brushes_->stroke_cache.clear();
+  text_draw_cache_->clear();  // entries and bytes; its generation and counters stay
 }
 
 void SceneRenderer::syncBrushLibrary() const {
@@ -77,6 +79,12 @@ std::string SceneRenderer::cache_report() const {
                   std::to_string(raster_cache_->total_bytes >> 20) + " MB \u00B7 images " +
                   std::to_string(images) + " (0 GPU, " + std::to_string(decoding) +
                   " decoding) / " + std::to_string(image_cache_->total_bytes >> 20) + " MB";
+  if (text_draw_cache_) {
+    const TextDrawCache& t = *text_draw_cache_;
+    s += " \u00B7 texts " + std::to_string(t.entries.size()) + " / " +
+         std::to_string(t.totalBytes >> 20) + " MB (" + std::to_string(t.hits) + " hits, " +
+         std::to_string(t.misses) + " misses)";
+  }
   return s;
 }
 

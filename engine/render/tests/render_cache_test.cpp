@@ -189,7 +189,9 @@ TEST(ImageCache, Reports) {
   const Document doc =
       parse(svg("<image width='10' height='5' xlink:href='" + red_picture(1000, 500) + "'/>"));
   SceneRenderer r(doc.root);
-  EXPECT_EQ(r.cache_report(), "rasters 0 / 0 MB \u00B7 images 0 (0 GPU, 0 decoding) / 0 MB");
+  EXPECT_EQ(r.cache_report(),
+            "rasters 0 / 0 MB \u00B7 images 0 (0 GPU, 0 decoding) / 0 MB \u00B7 texts 0 / 0 MB "
+            "(0 hits, 0 misses)");
   EXPECT_EQ(r.image_cache_report(), "");
   draw(r);
   EXPECT_EQ(r.image_cache_report(), "images=1 textured=0 ~2MB last=1000x500");
