@@ -159,6 +159,12 @@ void OffscreenCanvas::on_draw_picture(const Picture& picture) {
   inner_->draw_picture(picture);
 }
 
+int OffscreenCanvas::on_draw_text(const std::shared_ptr<const TextDrawFn>& draw,
+                                  const Rect* device) {
+  sync();
+  return inner_->draw_text(draw, device);
+}
+
 void draw_layer_image(Canvas& canvas, const OffscreenGeometry& geometry, cairo_surface_t* image,
                       double alpha) {
   if (image == nullptr || geometry.empty()) return;
