@@ -9,10 +9,10 @@
 #include "render/cairo_owner.h"
 #include "render/canvas.h"
 #include "render/compositing.h"
+#include "render/paint_bounds.h"
 #include "render/render_cache.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
-#include "scene/boxes.h"
 #include "scene/transforms.h"
 
 namespace svgscene {
@@ -24,12 +24,6 @@ bool finite_rect(const Rect& r) {
 
 bool meets(const Rect& a, const Rect& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
-
-bool is_shape(ElementKind k) {
-  return k == ElementKind::path || k == ElementKind::rect || k == ElementKind::circle ||
-         k == ElementKind::ellipse || k == ElementKind::line || k == ElementKind::polyline ||
-         k == ElementKind::polygon;
 }
 
 bool draw_entry(Ctx& ctx, const Node& node, RasterEntry& e, RasterUnitCache& cache) {
@@ -111,48 +105,11 @@ bool isUnitCandidate(const Ctx& ctx, const Node& node) {
 
 Rect unit_world_bounds(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
                        const Mat3& parentWorld) {
-  Rect out;
-  struct Item {
-    const Node* n;
-    ComputedStyle parent;
-    Mat3 world;  // parent's world matrix
-  };
-  std::vector<Item> stack;
-  stack.push_back({&node, parentStyle, parentWorld});
-  while (!stack.empty()) {
-    Item it = std::move(stack.back());
-    stack.pop_back();
-    const Node& n = *it.n;
-    if (!n.is_element() || node_display_none(n)) continue;
-    const Mat3 W = it.world.mul(local_transform(n));
-    const ComputedStyle style = resolve_style(it.parent, n);
-    Rect local;
-    if (is_shape(n.kind)) {
-      if (shape_paint_box(ctx, n, style, W, local)) out.unite(map_rect(W, local));
-    } else if (n.kind == ElementKind::text) {
-      // Glyphs may reach past the text's box; a margin of the font size covers them.
-      if (ctx.root != nullptr && text_local_box(*ctx.root, n, local)) {
-        const double m = style.fontSize;
-        out.unite(map_rect(W, Rect{local.x0 - m, local.y0 - m, local.x1 + m, local.y1 + m}));
-      }
-    } else if (n.kind == ElementKind::image || n.kind == ElementKind::use) {
-      // A use's content is not followed here: such a unit falls back to being drawn live.
-      if (n.kind == ElementKind::use) return Rect{};
-      const double x = n.num("x", 0), y = n.num("y", 0);
-      out.unite(map_rect(W, Rect{x, y, x + n.num("width", 0), y + n.num("height", 0)}));
-    } else if (n.kind == ElementKind::g || n.kind == ElementKind::unknown) {
-      for (auto c = n.children.rbegin(); c != n.children.rend(); ++c)
-        if (c->is_element()) stack.push_back({&*c, style, W});
-    } else if (n.kind == ElementKind::svg) {
-      return Rect{};  // nested viewports: drawn live
-    }
-  }
-  if (!out.empty() && node_has_filter(node)) {
-    // The default filter region: 10% of the box on every side.
-    const double dx = (out.x1 - out.x0) * 0.1, dy = (out.y1 - out.y0) * 0.1;
-    out = Rect{out.x0 - dx, out.y0 - dy, out.x1 + dx, out.y1 + dy};
-  }
-  return out;
+  // The node's paint bounds (filter regions, clips and strokes included) under its world matrix;
+  // unbounded content gives the empty rectangle and the node is drawn live.
+  const BoundsResult b = node_paint_bounds(ctx, node, stroke_facts_of(parentStyle), 0);
+  if (!b.bounded || b.rect.empty() || !finite_rect(b.rect)) return Rect{};
+  return transform_rect(b.rect, parentWorld.mul(local_transform(node)));
 }
 
 bool draw_cached_node(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,

@@ -32,8 +32,7 @@ bool unit_count_test(const Node& group);
 // True when no element below the group (outside isolated sub-groups) blends.
 bool unitBlendSafe(const Node& group);
 bool isUnitCandidate(const Ctx& ctx, const Node& node);
-// World box of what a unit candidate paints: its shapes with their strokes, text boxes, images;
-// a filtered node grows by the default filter region. Empty when nothing.
+// World box of what a unit candidate paints (its paint bounds); empty when unbounded or nothing.
 Rect unit_world_bounds(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,
                        const Mat3& parentWorld);
 

@@ -422,6 +422,19 @@ TEST(RasterUnits, BudgetAndBlendSafety) {
   }
 }
 
+TEST(RasterUnits, FilteredNodeImageHoldsItsWholeFilterRegion) {
+  Attached a(
+      svg("<filter id='f' x='-1' y='-1' width='4' height='3'><feOffset dx='40' dy='0'/>"
+          "</filter><rect id='r' x='10' y='10' width='20' height='20' fill='navy' "
+          "filter='url(#f)'/>"));
+  const ViewRenderParams v = unit_view();
+  Frame live = draw(a.renderer);
+  Frame unit = draw(a.renderer, 200, &v);
+  EXPECT_EQ(unit.stats.raster_built, 1);
+  EXPECT_EQ(channel(pixel(unit.image.get(), 60, 20), 0), 255);  // the offset copy is inside
+  EXPECT_LT(compare_images(live.image.get(), unit.image.get()).bad_fraction, 0.002);
+}
+
 TEST(RasterUnits, Geometry) {
   EXPECT_DOUBLE_EQ(quantize_unit_scale(1), 1);
   EXPECT_NEAR(quantize_unit_scale(1.2), 1.41421356, 1e-6);
