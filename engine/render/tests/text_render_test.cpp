@@ -144,6 +144,30 @@ TEST(TextRender, RasterTextIsTheSameDirectAndInParallelTiles) {
   EXPECT_EQ(d.bad_fraction, 0);
 }
 
+TEST(TextRender, RendererPaintsWhatTheEngineAlonePaints) {
+  const Document doc = parse(svg(kHello));
+  SceneRenderer r(doc.root);
+  const Frame rendered = draw(r);
+
+  TextRun run;
+  run.text = "Hello";
+  run.font.familyList = "DejaVu Sans";
+  run.font.size = 30;
+  run.hasFill = true;
+  TextChunk chunk;
+  chunk.x = 10;
+  chunk.y = 60;
+  chunk.runs.push_back(run);
+  CairoSurface alone = make_image_surface(200, 200);
+  {
+    CairoContext cr(cairo_create(alone.get()));
+    ASSERT_GT(shared_text_engine().draw(cr.get(), {chunk}), 0);
+  }
+  const ImageDiff d = compare_images(rendered.image.get(), alone.get(), 16);
+  EXPECT_LT(d.mean, 0.1);
+  EXPECT_LT(d.bad_fraction, 0.001);
+}
+
 TEST(TextRender, ListsKeepTheirTextAfterTheRendererIsGone) {
   DrawList list;
   {
