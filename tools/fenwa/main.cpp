@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "facade/export_command.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
@@ -25,9 +26,14 @@ constexpr const char* kUsage =
     "       fenwa export FILE OUTPUT [options]\n"
     "  info     read an SVG document and report what the reader found, and whether writing it\n"
     "           back gives the same bytes\n"
-    "  export   write the document in the format OUTPUT's extension names (.svg), or --format\n"
+    "  export   write the document in the format OUTPUT's extension names (.svg, .png, .tiff,\n"
+    "           .pdf), or --format\n"
     "options of export:\n"
-    "  --format svg           the output format, whatever OUTPUT's extension\n"
+    "  --format F             svg, png, tiff or pdf, whatever OUTPUT's extension\n"
+    "  --dpi N                png, tiff: pixels per inch (default 96)\n"
+    "  --bleed N              pdf: bleed on every side, in points\n"
+    "  --marks                pdf: trim marks\n"
+    "  --cmyk                 pdf: swatch colours as device CMYK\n"
     "  --decimals N           svg: round numbers to N decimals (1 to 6; 0 keeps them as written)\n"
     "  --minify               svg: drop what a renderer does not need\n"
     "  --styling MODE         svg: keep (style attributes as they are), attributes (presentation\n"
@@ -120,6 +126,9 @@ int usage_error(const std::string& sentence) {
 }
 
 int run_export(const std::vector<std::string>& args) {
+  if (fenwa::is_file_export_command(args)) {
+    return fenwa::run_file_export_command(args, std::cout, std::cerr);
+  }
   std::vector<std::string> files;
   std::string format;
   svgnorm::DeliverableOptions svg_options;
@@ -168,7 +177,8 @@ int run_export(const std::vector<std::string>& args) {
   const std::string& output = files[1];
   if (format.empty()) format = extension_of(output);
   if (format != "svg") {
-    return usage_error("cannot export to '" + format + "': the formats are svg.");
+    return usage_error("cannot export to '" + format +
+                       "': the formats are svg, png, tiff and pdf.");
   }
 
   std::string error;
