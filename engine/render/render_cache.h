@@ -13,6 +13,7 @@
 
 #include "render/decode_queue.h"
 #include "render/image_decode.h"
+#include "render/render_bounds.h"
 #include "scene/geometry.h"
 
 namespace svgscene {
@@ -114,6 +115,16 @@ struct MeshCache {
     fills.clear();
     strokes.clear();
   }
+};
+
+// Bounds kept between renders: geometry boxes per node (dropped per changed node), paint boxes and
+// clip reaches (emptied whenever the scene's revision or the view's key changes).
+struct BoundsCaches {
+  std::unordered_map<std::uint64_t, GeometryBounds> geometry;
+  std::unordered_map<std::uint64_t, BoundsResult> paint;
+  std::unordered_map<std::uint64_t, BoundsResult> clip;
+  std::uint64_t revision_key = ~0ull;
+  std::uint64_t view_key = 0;
 };
 
 std::int64_t steady_now_ns();

@@ -1,4 +1,5 @@
 // The renderer's operations on its caches: asynchronous images, releases, trims and reports.
+#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -34,7 +35,32 @@ void SceneRenderer::release_transient_caches() {
 
 void SceneRenderer::syncBrushLibrary() const {
   // A library edited while the document is open changes brush strokes' pixels and paint boxes.
-  if (brushes_->sync(*root_)) raster_cache_->clear();
+  if (brushes_->sync(*root_)) {
+    raster_cache_->clear();
+    bounds_->paint.clear();
+    bounds_->revision_key = ~0ull;
+  }
+}
+
+void SceneRenderer::attach_bounds_caches(Ctx& ctx) const {
+  BoundsCaches& b = *bounds_;
+  const std::uint64_t quality = static_cast<std::uint64_t>(ctx.display_quality);
+  const std::uint64_t view =
+      ((quality * 2 + (ctx.outline_mode ? 1 : 0)) |
+       (static_cast<std::uint64_t>(std::llround(ctx.viewport_width * 16)) << 8)) ^
+      (static_cast<std::uint64_t>(std::llround(ctx.viewport_height * 16)) << 32);
+  const std::uint64_t revision = scene != nullptr ? scene->revision() : ~0ull;
+  if (scene == nullptr || b.view_key != view || b.revision_key != revision) {
+    b.paint.clear();
+    b.clip.clear();
+    b.view_key = view;
+    b.revision_key = revision;
+  }
+  // Without a scene nothing reports edits: geometry boxes last one render only.
+  if (scene == nullptr) b.geometry.clear();
+  ctx.paint_bounds = &b.paint;
+  ctx.geometry_bounds = &b.geometry;
+  ctx.clip_bounds = &b.clip;
 }
 
 void SceneRenderer::clear_raster_cache() { raster_cache_->clear(); }
@@ -123,6 +149,7 @@ void SceneRenderer::end_cached_render(bool units) const {
 }  // namespace svgscene
 
 #include "render/raster_units.h"
+#include "render/render_context.h"
 
 namespace svgscene {
 

@@ -13,6 +13,22 @@
 namespace svgscene {
 namespace {
 
+bool is_shape_or_image(ElementKind k) {
+  switch (k) {
+    case ElementKind::path:
+    case ElementKind::rect:
+    case ElementKind::circle:
+    case ElementKind::ellipse:
+    case ElementKind::line:
+    case ElementKind::polyline:
+    case ElementKind::polygon:
+    case ElementKind::image:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Kinds whose change may affect what other nodes draw (paint servers, clips, filters, defs).
 bool affects_others(const Node& n) {
   switch (n.kind) {
@@ -78,7 +94,9 @@ void SceneRenderer::sync_with_scene() const {
   const bool reaches = scene->changed_since(synced_revision, ids);
   synced_revision = scene->revision();
   RasterUnitCache& rasters = *raster_cache_;
+  BoundsCaches& bounds = *bounds_;
   if (!reaches) {
+    bounds.geometry.clear();
     path_cache_.clear();
     image_cache_->node_keys.clear();
     defs_valid_ = false;
@@ -95,17 +113,22 @@ void SceneRenderer::sync_with_scene() const {
   const std::unordered_set<std::uint64_t> D(ids.begin(), ids.end());
   const std::int64_t now = steady_now_ns();
   bool global = false;
+  bool non_shape = false;
   for (std::uint64_t id : D) {
+    bounds.geometry.erase(id);
     path_cache_.erase(id);
     image_cache_->node_keys.erase(id);
     const Node* n = scene->find(id);
     if (n == nullptr) continue;
     if (n->find("id") != nullptr || n->find("href") != nullptr) defs_valid_ = false;
+    if (!is_shape_or_image(n->kind)) non_shape = true;
     // The changed node and every ancestor: their units hold what changed.
     std::uint64_t t = id;
     const Node* tn = n;
     for (int guard = 0; tn != nullptr && guard < 1'000'000; ++guard) {
       touch_raster(rasters, t, now);
+      // Content inside a text changes the text's box.
+      if (tn->kind == ElementKind::text) bounds.geometry.erase(t);
       if (affects_others(*tn) || (t != 0 && referenced_ids_.count(t) != 0)) global = true;
       const Node* parent = scene->parent_of(t);
       if (parent == nullptr) break;
@@ -118,6 +141,10 @@ void SceneRenderer::sync_with_scene() const {
       }
     }
   }
+  // Text boxes depend on more than their own node.
+  if (non_shape)
+    for (auto it = bounds.geometry.begin(); it != bounds.geometry.end();)
+      it = it->second.is_text ? bounds.geometry.erase(it) : std::next(it);
   for (auto it = rasters.entries.begin(); it != rasters.entries.end();) {
     RasterEntry& e = it->second;
     const bool holds = std::any_of(e.key_path.begin(), e.key_path.end(),
@@ -140,6 +167,8 @@ void SceneRenderer::sync_with_scene() const {
 void SceneRenderer::invalidate_node(std::uint64_t id) {
   path_cache_.erase(id);
   image_cache_->node_keys.erase(id);
+  bounds_->geometry.erase(id);
+  bounds_->revision_key = ~0ull;  // the next render empties the paint and clip tables
   textCacheInvalidate(*text_draw_cache_, id, scene);
   mesh_cache_->rasters.clear();
 }

@@ -339,6 +339,7 @@ SceneRenderer::SceneRenderer(const Node& root)
       raster_cache_(std::make_unique<RasterUnitCache>()),
       mesh_cache_(std::make_unique<MeshCache>()),
       brushes_(std::make_unique<BrushLibraryState>()),
+      bounds_(std::make_unique<BoundsCaches>()),
       text_draw_cache_(std::make_unique<TextDrawCache>()) {}
 
 SceneRenderer::~SceneRenderer() {
@@ -507,6 +508,7 @@ RenderStats SceneRenderer::renderImpl(
 
   Ctx ctx;
   fill_context(ctx, canvas, &stats, id_map, *svg, ids, mode, order, lo, hi);
+  attach_bounds_caches(ctx);
   if (ctx.text_draw_cache != nullptr) textCacheBeginRender(*ctx.text_draw_cache, *scene);
   CacheView view;
   const bool units = open_cache_view(view, params, mode, order);

@@ -95,6 +95,7 @@ struct CacheView;
 struct TextDrawCache;
 class TextEngine;
 struct BrushLibraryState;
+struct BoundsCaches;
 
 class SceneRenderer : public UndoObserver {
  public:
@@ -159,6 +160,7 @@ class SceneRenderer : public UndoObserver {
   MeshCache& mesh_cache() const { return *mesh_cache_; }
   TextDrawCache& text_draw_cache() const { return *text_draw_cache_; }
   BrushLibraryState& brush_library() const { return *brushes_; }
+  BoundsCaches& bounds_caches() const { return *bounds_; }
   // Brings the parsed brush library up to the document's library text (each render does).
   void syncBrushLibrary() const;
 
@@ -202,6 +204,8 @@ class SceneRenderer : public UndoObserver {
   // Opens a render's use of the caches (counter, decodes, registry); closes it with trims.
   const IdMap* begin_cached_render(IdMap& scratch) const;
   void end_cached_render(bool units) const;
+  // Hands the kept bounds tables to a single-thread walk, emptied when their keys changed.
+  void attach_bounds_caches(Ctx& ctx) const;
   // Fills the render's raster-unit view from the view parameters; false when units are off.
   bool open_cache_view(CacheView& view, const ViewRenderParams* params, SelFilterMode mode,
                        const PaintOrder* order) const;
@@ -223,6 +227,7 @@ class SceneRenderer : public UndoObserver {
   std::unique_ptr<RasterUnitCache> raster_cache_;
   std::unique_ptr<MeshCache> mesh_cache_;
   std::unique_ptr<BrushLibraryState> brushes_;
+  std::unique_ptr<BoundsCaches> bounds_;
   mutable Rect dirty_rect_;
   mutable bool dirty_everything_ = false;
   // The defs registry: ids to elements, ids of elements some href names, and the scene's

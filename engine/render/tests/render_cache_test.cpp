@@ -435,6 +435,24 @@ TEST(RasterUnits, FilteredNodeImageHoldsItsWholeFilterRegion) {
   EXPECT_LT(compare_images(live.image.get(), unit.image.get()).bad_fraction, 0.002);
 }
 
+TEST(RasterUnits, BoundsTablesFollowRevisionsAndInvalidation) {
+  Attached a(svg(unit_group()));
+  const ViewRenderParams v = unit_view();
+  draw(a.renderer, 200, &v);
+  BoundsCaches& b = a.renderer.bounds_caches();
+  const std::uint64_t unit = nid_of(a.scene.root(), "unit");
+  ASSERT_EQ(b.paint.count(unit), 1u);  // the unit's paint box, kept for the next frames
+  EXPECT_EQ(b.revision_key, a.scene.revision());
+  a.set("r3", "x", "300");
+  draw(a.renderer, 200, &v);
+  EXPECT_GE(b.paint.at(unit).rect.x1, 308);  // a new revision: recomputed
+  const std::uint64_t r = nid_of(a.scene.root(), "r3");
+  b.geometry[r] = GeometryBounds{};
+  a.renderer.invalidate_node(r);
+  EXPECT_EQ(b.geometry.count(r), 0u);
+  EXPECT_EQ(b.revision_key, ~0ull);
+}
+
 TEST(RasterUnits, Geometry) {
   EXPECT_DOUBLE_EQ(quantize_unit_scale(1), 1);
   EXPECT_NEAR(quantize_unit_scale(1.2), 1.41421356, 1e-6);
