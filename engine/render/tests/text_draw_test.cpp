@@ -13,10 +13,6 @@
 #include "scene/boxes.h"
 #include "scene/reader.h"
 
-// fontconfig keeps a few bytes of its configuration unreleased until exit; they are not the
-// engine's to free, and the stacks end inside the library, so the leak check passes them over.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace svgscene {
 namespace {
 
