@@ -2,9 +2,12 @@
 // stroke (aligned, dashed, non-scaling) with flat paints and the paint-server rule.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "render/brush_stroke_cache.h"
 #include "render/compositing.h"
 #include "render/markers.h"
+#include "render/mesh_paint.h"
 #include "render/path_convert.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
@@ -57,7 +60,31 @@ double join_factor(const ComputedStyle& s) {
 struct ServerPaint {
   ServerOutcome outcome = ServerOutcome::no_server;
   std::shared_ptr<cairo_pattern_t> shader;
-  bool mesh = false;
+  const Node* mesh = nullptr;
+};
+
+CanvasPath rect_path(const Rect& r) {
+  PathBuilder b;
+  b.move_to(r.x0, r.y0);
+  b.line_to(r.x1, r.y0);
+  b.line_to(r.x1, r.y1);
+  b.line_to(r.x0, r.y1);
+  b.close();
+  return b.finish();
+}
+
+// The geometry is rebuilt only for the paints that need more than the cached path.
+class LazyGeometry {
+ public:
+  explicit LazyGeometry(const Node& node) : node_(node) {}
+  const PathData& get() {
+    if (!g_) g_ = node_geometry(node_);
+    return *g_;
+  }
+
+ private:
+  const Node& node_;
+  std::optional<PathData> g_;
 };
 
 // Resolves a paint-server reference of a fill or stroke.
@@ -73,7 +100,7 @@ ServerPaint resolve_server(Ctx& ctx, const std::string& id, const Rect& box, dou
   }
   switch (el->kind) {
     case ElementKind::meshgradient:
-      out.mesh = true;
+      out.mesh = el;
       return out;
     case ElementKind::linearGradient:
     case ElementKind::radialGradient:
@@ -174,9 +201,22 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   const double k = nonscaling_factor(ctx, node, world, nonscaling);
   const double w = style.strokeWidth * k;
   const bool has_stroke = !style.strokeNone && style.strokeWidth > 0;
+  LazyGeometry geometry(node);
+
+  // A brush or pressure stroke replaces the plain stroke. Without a brush library there is none,
+  // so the geometry is not rebuilt for it.
+  const BrushStrokeEntry* brush = nullptr;
+  if (has_stroke && w > 0 && !ctx.outline_mode && ctx.brushes != nullptr)
+    brush = brushStrokeGeometry(ctx, node, geometry.get(), w);
 
   if (ctx.world_bounds != nullptr && node.nid != 0) {
     Rect R = map_rect(world, B);
+    if (brush != nullptr && !brush->bounds.empty()) {
+      const Rect bb = map_rect(world, brush->bounds);
+      R = R.empty() ? bb
+                    : Rect{std::min(R.x0, bb.x0), std::min(R.y0, bb.y0), std::max(R.x1, bb.x1),
+                           std::max(R.y1, bb.y1)};
+    }
     if (!style.strokeNone) {
       const double s = std::sqrt(std::max(std::fabs(world.a * world.d - world.b * world.c), 1e-12));
       double e = align.extent * w * s;
@@ -267,8 +307,14 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   // Fill.
   if (!style.fillNone) {
     const ServerPaint server = resolve_server(ctx, style.fillServer, B, m, true);
-    if (server.mesh) {
-      note_render_event(stats, "mesh");  // mesh paint comes with the paint-server drawing
+    if (server.mesh != nullptr) {
+      if (drawDiffusionPaint(ctx, node, geometry.get(), B, path, false, 0, style.fillOpacity,
+                             style.fillEvenOdd))
+        ++stats.diffusions_used;
+      else if (drawMeshPaint(ctx, *server.mesh, B, path, style.fillOpacity))
+        ++stats.meshes_used;
+      else
+        note_render_event(stats, "mesh");
     } else {
       Paint p;
       p.antialias = aa;
@@ -292,7 +338,31 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   }
 
   // Stroke.
-  if (has_stroke) {
+  if (brush != nullptr) {
+    // The brush pieces are outlines: they are filled with the stroke's paint.
+    const ServerPaint server = resolve_server(ctx, style.strokeServer, B, m, false);
+    if (server.mesh != nullptr) {
+      bool drawn = false;
+      for (const CanvasPath& q : brush->paths)
+        drawn = drawMeshPaint(ctx, *server.mesh, B, q, style.strokeOpacity) || drawn;
+      if (drawn)
+        ++stats.meshes_used;
+      else
+        note_render_event(stats, "mesh");
+    } else {
+      Paint p;
+      p.antialias = aa;
+      if (server.outcome == ServerOutcome::shader) {
+        p.shader = server.shader;
+        p.set_alphaf(style.strokeOpacity);
+      } else {
+        p.color = with_opacity(style.strokeColor, style.strokeOpacity * m);
+        if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
+      }
+      applyDirectBlend(ctx, p);
+      for (const CanvasPath& q : brush->paths) dc.draw_path(q, p);
+    }
+  } else if (has_stroke) {
     const bool aligned = !align.centred;
     if (aligned) {
       dc.save();
@@ -312,22 +382,52 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
       p.dash_offset = style.dashOffset * k;
     }
     if (nonscaling) ++stats.nonscaling_strokes;
+    // Bevel joins stroke curves whose ends turn sharply with those ends trimmed straight.
+    CanvasPath stroked = path;
+    if (p.join == LineJoin::bevel) {
+      PathData trimmed;
+      if (trimBevelEnds(geometry.get(), trimmed, p.stroke_width / 2))
+        stroked = to_canvas_path(trimmed, false);
+    }
     const ServerPaint server = resolve_server(ctx, style.strokeServer, B, m, false);
-    if (server.mesh) {
-      note_render_event(stats, "mesh");
+    if (server.mesh != nullptr) {
+      bool done = false;
+      if (!trim_whitespace(node.attr("data-fnwa-diffuse-stroke")).empty()) {
+        // The diffusion fills a box around the stroke inside a layer, which the stroke itself then
+        // cuts down to the band it covers (dashes included).
+        const double reach = (aligned ? 1.0 : 0.5) * w * std::max(style.miterLimit, 1.0);
+        const Rect band = grown(B, p.stroke_width * std::max(style.miterLimit, 1.5));
+        dc.save_layer(nullptr, LayerPaint{});
+        if (drawDiffusionPaint(ctx, node, geometry.get(), B, rect_path(band), true, reach,
+                               style.strokeOpacity, style.fillEvenOdd)) {
+          Paint cut = p;
+          cut.color = 0xFF000000u;
+          cut.blend = BlendMode::dst_in;
+          dc.draw_path(stroked, cut);
+          ++stats.diffusions_used;
+          done = true;
+        }
+        dc.restore();
+      }
+      if (!done) {
+        if (drawMeshPaint(ctx, *server.mesh, B, stroked, style.strokeOpacity, &p))
+          ++stats.meshes_used;
+        else
+          note_render_event(stats, "mesh");
+      }
     } else {
       switch (paint_source(false, server.outcome)) {
         case PaintSource::color:
           p.color = with_opacity(style.strokeColor, style.strokeOpacity * m);
           if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
           applyDirectBlend(ctx, p);
-          dc.draw_path(path, p);
+          dc.draw_path(stroked, p);
           break;
         case PaintSource::shader:
           p.shader = server.shader;
           p.set_alphaf(style.strokeOpacity);
           applyDirectBlend(ctx, p);
-          dc.draw_path(path, p);
+          dc.draw_path(stroked, p);
           break;
         case PaintSource::nothing:
           break;
