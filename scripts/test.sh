@@ -28,7 +28,7 @@ for target in build/fuzz/fuzz/*_fuzz; do
   args=(-max_total_time=5 -timeout=10 -rss_limit_mb=2048 "$scratch")
   [ -d "$corpus" ] && args+=("$corpus")
   echo "-- $name"
-  "$target" "${args[@]}" 2>&1 | tail -n 2
+  LSAN_OPTIONS="suppressions=$(pwd)/cmake/lsan.supp" "$target" "${args[@]}" 2>&1 | tail -n 2
   rm -rf "$scratch"
 done
 
