@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 mkdir -p build
-bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DFENWA_BENCH=OFF
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DFENWA_BENCH=OFF -DFENWA_TESTS=OFF
 fenwa=./build/release/tools/fenwa/fenwa
 mkdir -p build/out
 "$fenwa" info samples/harbour.svg
