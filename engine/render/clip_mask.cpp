@@ -24,21 +24,6 @@ constexpr int kRegionBudget = 4096;
 
 std::string trimmed_lower(std::string_view s) { return lowercase_copy(trim_whitespace(s)); }
 
-bool is_clip_shape(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
-
 const Node* lookup(const Ctx& ctx, std::string_view id) {
   if (ctx.id_map == nullptr || id.empty()) return nullptr;
   auto it = ctx.id_map->find(std::string(id));
@@ -146,7 +131,7 @@ bool applyClip(Ctx& ctx, const Node& clip_path, const Rect& box) {
       return false;
     }
     --ctx.use_budget;
-    if (is_clip_shape(n.kind)) {
+    if (is_basic_shape_kind(n.kind)) {
       PathData g = node_geometry(n);
       if (!g.segs.empty()) {
         if (!m.isIdentity()) g.applyTransform(m);
@@ -216,7 +201,7 @@ bool clipRegionLocal(Ctx& ctx, const Node& node, Rect& out) {
         return false;
       }
       --budget;
-      if (is_clip_shape(n.kind)) r = unite(r, map_rect(m, node_geometry(n).bbox()));
+      if (is_basic_shape_kind(n.kind)) r = unite(r, map_rect(m, node_geometry(n).bbox()));
       return true;
     });
     if (!any_child || r.empty()) result = false;

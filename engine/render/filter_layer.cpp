@@ -54,21 +54,6 @@ const std::unordered_set<std::string>& known_primitives() {
   return set;
 }
 
-bool is_shape(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool finite_rect(const Rect& r) {
   return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
 }
@@ -247,7 +232,7 @@ int filterRegionLocal(Ctx& ctx, const Node& node, Rect& out) {
       if (ctx.id_map != nullptr)
         for (const Node& c : node.children)
           if (c.is_element()) add_subtree_bounds(c, local_transform(c), box, *ctx.id_map, 0);
-    } else if (is_shape(node.kind)) {
+    } else if (is_basic_shape_kind(node.kind)) {
       box = node_geometry(node).bbox();
     } else if (node.kind == ElementKind::image) {
       const double x = node.num("x", 0), y = node.num("y", 0);

@@ -11,6 +11,7 @@
 #include "render/render_context.h"
 #include "render/style_values.h"
 #include "scene/boxes.h"
+#include "scene/shapes.h"
 #include "scene/transforms.h"
 
 namespace svgscene {
@@ -21,21 +22,6 @@ constexpr int kMaxBoundsNesting = 256;
 constexpr int kMaxChildrenInUse = 4096;
 
 std::string trimmed_lower(std::string_view s) { return lowercase_copy(trim_whitespace(s)); }
-
-bool is_shape(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
 
 Rect grown(Rect r, double d) {
   if (r.empty() || !(d > 0)) return r;
@@ -105,7 +91,7 @@ BoundsResult compute(Ctx& ctx, const Node& node, const StrokeState& inherited, i
       break;
   }
 
-  const bool shape = is_shape(node.kind);
+  const bool shape = is_basic_shape_kind(node.kind);
   const bool container = isBoundsContainer(node, tag);
   bool has_clip = false;
   Rect clip;

@@ -20,21 +20,6 @@ namespace {
 
 std::string trimmed_lower(std::string_view s) { return lowercase_copy(trim_whitespace(s)); }
 
-bool is_shape(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_text_like(std::string_view tag) {
   return tag == "text" || tag == "tspan" || tag == "textpath" || tag == "tref";
 }
@@ -198,7 +183,7 @@ GeometryBounds geometryBoundsLocal(Ctx& ctx, const Node& node) {
     if (it != ctx.geometry_bounds->end()) return it->second;
   }
   GeometryBounds g;
-  if (is_shape(node.kind)) {
+  if (is_basic_shape_kind(node.kind)) {
     g.box = node_geometry(node).bbox();
     g.valid = true;
   } else if (node.kind == ElementKind::text) {

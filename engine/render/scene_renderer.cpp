@@ -6,33 +6,19 @@
 #include <optional>
 #include <thread>
 
+#include "render/brush_sync.h"
 #include "render/compositing.h"
 #include "render/draw_text.h"
-#include "render/brush_sync.h"
 #include "render/raster_units.h"
 #include "render/render_cache.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
 #include "render/text_draw_cache.h"
+#include "scene/shapes.h"
 #include "scene/transforms.h"
 
 namespace svgscene {
 namespace {
-
-bool is_shape_kind(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool meets(const Rect& a, const Rect& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
@@ -100,7 +86,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
     return;
   }
   const ElementKind kind = node.kind;
-  const bool shape = is_shape_kind(kind);
+  const bool shape = is_basic_shape_kind(kind);
   const Mat3 local = local_transform(node);
   const Mat3 W = parentWorld.mul(local);
 
