@@ -1,8 +1,11 @@
 // Whole documents against reference images, with a tolerance: anti-aliasing differs between
 // rasterisers, so images are compared by mean difference and by the share of clearly different
-// pixels.
+// pixels. Each is drawn directly and in parallel tiles. FENWA_DUMP_GOLDEN=DIR writes the direct
+// renders there, for making new references.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,7 +29,7 @@ std::string read_text(const std::string& path) {
 class Golden : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Golden, MatchesTheReferenceImage) {
-  const std::string base = std::string(FENWA_TEST_DATA) + "/render/" + GetParam();
+  const std::string base = std::string(FENWA_TEST_DATA) + "/" + GetParam();
   const std::string text = read_text(base + ".svg");
   ASSERT_FALSE(text.empty());
   CairoSurface want(cairo_image_surface_create_from_png((base + ".png").c_str()));
@@ -47,6 +50,10 @@ TEST_P(Golden, MatchesTheReferenceImage) {
   }
   CairoSurface tiled = make_image_surface(w, h);
   renderer.render_full_parallel(tiled.get(), Mat3{}, all, 3);
+  if (const char* dump = std::getenv("FENWA_DUMP_GOLDEN")) {
+    const std::string name = std::filesystem::path(GetParam()).filename().string();
+    cairo_surface_write_to_png(single.get(), (std::string(dump) + "/" + name + ".png").c_str());
+  }
 
   for (cairo_surface_t* got : {single.get(), tiled.get()}) {
     const auto d = compare_images(want.get(), got, 48);
@@ -59,7 +66,9 @@ TEST_P(Golden, MatchesTheReferenceImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, Golden,
-                         ::testing::Values("shapes_strokes", "groups_use", "blend_modes"));
+                         ::testing::Values("render/shapes_strokes", "render/groups_use",
+                                           "render/blend_modes", "paint/gradients",
+                                           "paint/patterns", "paint/clips_masks", "paint/markers"));
 
 }  // namespace
 }  // namespace svgscene
