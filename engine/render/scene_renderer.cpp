@@ -10,6 +10,7 @@
 #include "render/compositing.h"
 #include "render/draw_text.h"
 #include "render/raster_units.h"
+#include "render/render_bounds.h"
 #include "render/render_cache.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
@@ -45,32 +46,6 @@ void viewport_size(const Node& svg, double& w, double& h) {
   }
   w = svg.num("width", 0);
   h = svg.num("height", 0);
-}
-
-// Names of unrecognised elements that draw nothing.
-bool silent_element(const std::string& name) {
-  static const char* const names[] = {"symbol",
-                                      "marker",
-                                      "mask",
-                                      "style",
-                                      "title",
-                                      "desc",
-                                      "metadata",
-                                      "rdf",
-                                      "namedview",
-                                      "script",
-                                      "font-face",
-                                      "svgtestcase",
-                                      "testdescription",
-                                      "passcriteria",
-                                      "operatorscript",
-                                      "flowroot",
-                                      "work",
-                                      "format",
-                                      "type"};
-  for (const char* n : names)
-    if (name == n) return true;
-  return false;
 }
 
 }  // namespace
@@ -300,7 +275,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
           note_render_event(stats, "text-advanced");
         } else if (name == "text") {
           drawText(ctx, node, parentStyle, W);
-        } else if (name == "tspan" || silent_element(name)) {
+        } else if (name == "tspan" || isNonRenderingTag(name)) {
           // nothing drawn here
         } else {
           drawGroup(ctx, node, resolve_style(parentStyle, node), W, depth);
