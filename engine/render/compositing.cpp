@@ -13,6 +13,13 @@ std::string trimmed_lower(std::string_view s) { return lowercase_copy(trim_white
 
 }  // namespace
 
+bool attr_set(const Node& node, std::string_view name) {
+  const Attr* a = node.find(name);
+  if (a == nullptr || !a->has_value) return false;
+  const std::string v = trimmed_lower(a->value);
+  return !v.empty() && v != "none";
+}
+
 bool node_display_none(const Node& node) {
   if (const Attr* style = node.find("style"); style != nullptr && style->has_value) {
     const StyleDeclarations decls = parse_style_declarations(style->value);
