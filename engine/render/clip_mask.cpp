@@ -234,8 +234,9 @@ bool clipRegionLocal(Ctx& ctx, const Node& node, Rect& out) {
 
 namespace {
 
-// Multiplies every content pixel by the luminance of the mask pixel over it.
-void apply_luminance(cairo_surface_t* content, cairo_surface_t* mask) {
+// Multiplies every content pixel by the luminance of the mask pixel over it, or by its alpha for
+// a mask of type alpha.
+void apply_mask_pixels(cairo_surface_t* content, cairo_surface_t* mask, bool alpha_mask) {
   cairo_surface_flush(content);
   cairo_surface_flush(mask);
   const int w = cairo_image_surface_get_width(content), h = cairo_image_surface_get_height(content);
@@ -249,8 +250,10 @@ void apply_luminance(cairo_surface_t* content, cairo_surface_t* mask) {
     for (int x = 0; x < w; ++x) {
       const std::uint32_t m = mrow[x];
       // Premultiplied channels: the luminance already carries the mask's alpha.
-      const std::uint32_t lum = static_cast<std::uint32_t>(std::lround(
-          0.2125 * ((m >> 16) & 0xFF) + 0.7154 * ((m >> 8) & 0xFF) + 0.0721 * (m & 0xFF)));
+      const std::uint32_t lum = alpha_mask ? m >> 24
+                                           : static_cast<std::uint32_t>(std::lround(
+                                                 0.2125 * ((m >> 16) & 0xFF) +
+                                                 0.7154 * ((m >> 8) & 0xFF) + 0.0721 * (m & 0xFF)));
       if (lum >= 255) continue;
       const std::uint32_t c = crow[x];
       if (lum == 0 || c == 0) {
@@ -406,10 +409,15 @@ void endMask(Ctx& ctx, MaskScope& scope) {
   }
   std::shared_ptr<cairo_surface_t> shared_mask =
       mask_pixels ? share_surface(mask_pixels.release()) : nullptr;
-  layer.on_finish = [hidden, shared_mask](OffscreenCanvas& c) {
+  bool alpha_mask = false;
+  if (mask != nullptr) {
+    const std::optional<std::string_view> type = style_property(*mask, "mask-type");
+    alpha_mask = type && trimmed_lower(*type) == "alpha";
+  }
+  layer.on_finish = [hidden, shared_mask, alpha_mask](OffscreenCanvas& c) {
     if (hidden || c.parent() == nullptr) return;
     if (shared_mask) {
-      apply_luminance(c.surface(), shared_mask.get());
+      apply_mask_pixels(c.surface(), shared_mask.get(), alpha_mask);
       draw_layer_image(*c.parent(), c.geometry(), c.surface(), 1);
     }
   };

@@ -51,10 +51,10 @@ bool node_isolated(const Node& node) {
 }
 
 bool node_has_filter(const Node& node) {
-  const Attr* a = node.find("filter");
-  if (a == nullptr || !a->has_value) return false;
-  const std::string v = trimmed_lower(a->value);
-  return !v.empty() && v != "none";
+  const std::optional<std::string_view> v = style_property(node, "filter");
+  if (!v) return false;
+  const std::string t = trimmed_lower(*v);
+  return !t.empty() && t != "none";
 }
 
 bool node_blend_mode(const Node& node, BlendMode& out) {

@@ -114,10 +114,15 @@ struct FilterChain {
   std::vector<FilterPrimitive> primitives;
   SkslEffect effect;
   bool partly_unsupported = false;  // something in the filter could not be honoured
+  bool in_error = false;  // a primitive's attributes are in error: the node is not rendered
 
   // False when there is nothing to apply: the node draws unfiltered.
   bool has_output() const { return !primitives.empty() || effect.kind != 0; }
 };
+
+// feColorMatrix's "saturate" and "hueRotate" matrices (also the CSS filter functions').
+ColorMatrix saturate_matrix(double s);
+ColorMatrix hue_rotate_matrix(double degrees);
 
 // The number list of the primitives: white space and commas separate; a character where no
 // number can be read is skipped and the walk goes on ("1, 2 x 3" reads 1, 2, 3).
@@ -141,6 +146,7 @@ struct FilterChainState {
   std::unordered_map<std::string, Entry> results;  // by "result" name
   bool has_previous = false;
   Entry previous;
+  const std::function<const Node*(std::string_view id)>* lookup = nullptr;  // ids of the document
 };
 
 // Reads one primitive element with the colour space it runs in (updated when the primitive

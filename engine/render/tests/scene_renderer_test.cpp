@@ -201,7 +201,7 @@ TEST(SceneRenderer, CompositingReaders) {
   EXPECT_TRUE(node_blend_mode(*find_id(r, "g"), m));
   EXPECT_EQ(m, BlendMode::multiply);
   EXPECT_FALSE(node_has_filter(*find_id(r, "h")));
-  EXPECT_FALSE(node_has_filter(*find_id(r, "i")));
+  EXPECT_TRUE(node_has_filter(*find_id(r, "i")));  // a style declaration counts, as in CSS
   RenderStats stats;
   note_render_event(stats, "paint-unresolved");
   note_render_event(stats, "paint-unresolved");
