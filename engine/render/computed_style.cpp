@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "render/style_values.h"
+#include "scene/style_decl.h"
 
 namespace svgscene {
 
@@ -172,7 +173,8 @@ void collect(const Node& node, Slots& slots) {
       continue;
     }
     const int i = prop_index(local);
-    if (i < 0 || slots.attr_seen[i]) continue;
+    // "marker" is a shorthand of CSS alone: as an attribute it means nothing.
+    if (i < 0 || i == kMarker || slots.attr_seen[i]) continue;
     slots.attr_seen[i] = true;
     if (a.has_value) {
       slots.value[i] = a.value;
@@ -180,27 +182,20 @@ void collect(const Node& node, Slots& slots) {
     }
   }
   if (!style || !style->has_value) return;
-  const std::string_view text = style->value;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t semi = text.find(';', start);
-    const std::string_view piece =
-        text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
-    const std::size_t colon = piece.find(':');
-    if (colon != std::string_view::npos) {
-      const std::string_view name = trim_view(piece.substr(0, colon));
-      if (!name.empty() && name.size() <= kMaxPropName) {
-        char buf[kMaxPropName];
-        for (std::size_t k = 0; k < name.size(); ++k) buf[k] = lower(name[k]);
-        const int i = prop_index(std::string_view(buf, name.size()));
-        if (i >= 0 && i != kSpace) {
-          slots.value[i] = trim_view(piece.substr(colon + 1));
-          slots.present[i] = true;
-        }
-      }
-    }
-    if (semi == std::string_view::npos) break;
-    start = semi + 1;
+  bool important[kPropCount] = {};
+  std::size_t pos = 0;
+  StyleDeclarationView d;
+  while (next_style_declaration(style->value, pos, d)) {
+    const std::string_view name = d.name;
+    if (name.empty() || name.size() > kMaxPropName) continue;
+    char buf[kMaxPropName];
+    for (std::size_t k = 0; k < name.size(); ++k) buf[k] = lower(name[k]);
+    const int i = prop_index(std::string_view(buf, name.size()));
+    // A later declaration wins unless an earlier one of the name is important and it is not.
+    if (i < 0 || i == kSpace || (important[i] && !d.important)) continue;
+    slots.value[i] = d.value;
+    slots.present[i] = true;
+    important[i] = d.important;
   }
 }
 
