@@ -294,7 +294,8 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
   ctx.uses_in_progress.insert(target);
   scope.target = target;
 
-  const ComputedStyle style = resolve_style(parentStyle, node);
+  ComputedStyle style = resolve_style(parentStyle, node);
+  set_context_paints(style, style);
   const double x = node.num("x", 0), y = node.num("y", 0);
   Mat3 world = parentWorld.mul(Mat3{1, 0, 0, 1, x, y});
   ctx.canvas->save();

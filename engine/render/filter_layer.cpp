@@ -121,7 +121,6 @@ bool applyFilter(Ctx& ctx, const Node& node, const Rect& box) {
   if (chain.partly_unsupported) note_render_event(*ctx.stats, "filter-primitive");
   // A filter in error, or one without primitives, leaves nothing of the node to draw.
   const bool swallowed = chain.in_error || !chain.has_output();
-  if (swallowed) note_render_event(*ctx.stats, "filter-in-error");
 
   // The filter runs in an axis-aligned pixel space of the node's coordinates: the device's own
   // pixels when the canvas neither rotates nor mirrors, else the canvas's scale along each axis.
