@@ -6,11 +6,11 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "canvas/offscreen_layer.h"
 #include "geometry/float_path.h"
 #include "geometry/path_ops.h"
 #include "render/compositing.h"
 #include "render/filter_layer_readers.h"
-#include "render/offscreen_layer.h"
 #include "render/path_convert.h"
 #include "render/render_bounds.h"
 #include "render/style_values.h"
@@ -349,17 +349,12 @@ void endMask(Ctx& ctx, MaskScope& scope) {
         mc.concat(content);
       }
       const ComputedStyle style = resolve_style(ComputedStyle{}, *mask);
-      Canvas* saved_canvas = ctx.canvas;
-      const std::int8_t saved_state = ctx.canvas_limit_state;
-      const Rect saved_limit = ctx.canvas_limit;
       const IdSet* ids = ctx.selection_ids;
       const SelFilterMode mode = ctx.selection_mode;
       const PaintOrder* order = ctx.paint_order;
       auto* bounds = ctx.world_bounds;
-      ctx.canvas = &mc;
-      ctx.canvas_limit_state = 1;
-      ctx.canvas_limit = Rect{0, 0, static_cast<double>(layer.geometry().width),
-                              static_cast<double>(layer.geometry().height)};
+      const CanvasBinding saved =
+          bind_pixel_canvas(ctx, &mc, layer.geometry().width, layer.geometry().height);
       ctx.selection_ids = nullptr;
       ctx.selection_mode = 0;
       ctx.paint_order = nullptr;
@@ -374,9 +369,7 @@ void endMask(Ctx& ctx, MaskScope& scope) {
         ctx.indirect_content = indirect;
       }
       mc.restore_to_count(0);
-      ctx.canvas = saved_canvas;
-      ctx.canvas_limit_state = saved_state;
-      ctx.canvas_limit = saved_limit;
+      restore_canvas_binding(ctx, saved);
       ctx.selection_ids = ids;
       ctx.selection_mode = mode;
       ctx.paint_order = order;

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "render/cairo_owner.h"
+#include "canvas/cairo_owner.h"
 #include "render/mesh_paint.h"
 #include "render/style_values.h"
 #include "scene/boxes.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/image_decode.h"
+#include "image/image_decode.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/path_data.h"

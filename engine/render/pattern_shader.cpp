@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/offscreen_layer.h"
 #include "render/gradient_shader.h"
-#include "render/offscreen_layer.h"
 #include "render/path_convert.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
