@@ -244,19 +244,6 @@ void apply_luminance(cairo_surface_t* content, cairo_surface_t* mask) {
   cairo_surface_mark_dirty(content);
 }
 
-std::int64_t count_elements(const Node& node, std::int64_t limit) {
-  std::int64_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty() && n <= limit) {
-    const Node* cur = stack.back();
-    stack.pop_back();
-    if (!cur->is_element()) continue;
-    ++n;
-    for (const Node& c : cur->children) stack.push_back(&c);
-  }
-  return n;
-}
-
 }  // namespace
 
 MaskScope beginMask(Ctx& ctx, const Node& node, const Rect& box) {
@@ -333,13 +320,8 @@ void endMask(Ctx& ctx, MaskScope& scope) {
   CairoSurface mask_pixels;
   if (!hidden && mask != nullptr) {
     mask_pixels = make_image_surface(layer.geometry().width, layer.geometry().height);
-    const std::int64_t cost = count_elements(*mask, ctx.use_budget);
-    if (cost > ctx.use_budget) {
-      // Mask content counts against the render's instance budget like `use` instances.
-      ctx.use_budget = 0;
-      ++ctx.stats->use_budget_exceeded;
-    } else if (mask_pixels) {
-      ctx.use_budget -= cost;
+    // Mask content counts against the render's instance budget like `use` instances.
+    if (charge_budget(ctx, *mask) && mask_pixels) {
       CairoContext cr(cairo_create(mask_pixels.get()));
       CairoCanvas mc(cr.get());
       mc.set_matrix(layer.total_matrix());

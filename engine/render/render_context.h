@@ -118,6 +118,11 @@ Ctx derive_render_context(const Ctx& parent);
 // stack on pathological nesting).
 inline constexpr std::int32_t kMaxWalkDepth = 256;
 
+// Charges drawing `content` to the render's instance budget by its element count, as `use`
+// instances are (so are mask, marker and pattern content); false, with the budget spent, when it
+// does not fit.
+bool charge_budget(Ctx& ctx, const Node& content);
+
 void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
               int depth);
 void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world);

@@ -174,6 +174,17 @@ void subtree_bounds(const Node& n, const Mat3& m, Rect& r, const IdMap& ids, int
 
 }  // namespace
 
+bool is_non_rendering_name(std::string_view lower_local_name) {
+  static constexpr std::string_view kNames[] = {
+      "style",         "title",          "desc",        "metadata",
+      "rdf",           "work",           "format",      "type",
+      "namedview",     "perspective",    "guide",       "font-face",
+      "font-face-src", "font-face-uri",  "svgtestcase", "testdescription",
+      "passcriteria",  "operatorscript", "symbol",      "mask",
+      "marker",        "script"};
+  return std::find(std::begin(kNames), std::end(kNames), lower_local_name) != std::end(kNames);
+}
+
 bool is_non_rendering(const Node& element) {
   switch (element.kind) {
     case ElementKind::defs:
@@ -191,15 +202,7 @@ bool is_non_rendering(const Node& element) {
       return false;
   }
   if (!element.is_element()) return false;
-  static constexpr std::string_view kNames[] = {
-      "style",         "title",          "desc",        "metadata",
-      "rdf",           "work",           "format",      "type",
-      "namedview",     "perspective",    "guide",       "font-face",
-      "font-face-src", "font-face-uri",  "svgtestcase", "testdescription",
-      "passcriteria",  "operatorscript", "symbol",      "mask",
-      "marker",        "script"};
-  const std::string name = lower(localName(element.tag));
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+  return is_non_rendering_name(lower(localName(element.tag)));
 }
 
 Rect use_bounds(const Node& use, const IdMap& ids, int depth) {

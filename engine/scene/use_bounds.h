@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "scene/geometry.h"
@@ -17,6 +18,8 @@ using IdMap = std::unordered_map<std::string, const Node*>;
 // True for elements that never render: defs, gradients, stops, patterns, clip paths, filters and
 // their primitives, and unknown elements such as style, title, metadata, symbol, mask, marker.
 bool is_non_rendering(const Node& element);
+// The names (lower-cased local names) of the unrecognised elements that never render.
+bool is_non_rendering_name(std::string_view lower_local_name);
 
 // The bounds of the content that `use` references, in its own coordinates; empty when there is
 // none, beyond depth 32, or when the work cap is reached with nothing found. Callers pass 0.
