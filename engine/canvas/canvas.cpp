@@ -77,15 +77,7 @@ void append(cairo_t* cr, const CanvasPath& path) {
 
 }  // namespace
 
-Rect map_rect(const Mat3& m, const Rect& r) {
-  Rect out;
-  if (r.empty()) return out;
-  out.add(m.apply(Point{r.x0, r.y0}));
-  out.add(m.apply(Point{r.x1, r.y0}));
-  out.add(m.apply(Point{r.x0, r.y1}));
-  out.add(m.apply(Point{r.x1, r.y1}));
-  return out;
-}
+Rect map_rect(const Mat3& m, const Rect& r) { return mapped_bounds(r, m); }
 
 // ---- CanvasPath, PathBuilder ----
 

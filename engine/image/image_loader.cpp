@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "scene/node.h"
+
 namespace svgscene {
 namespace {
 
@@ -22,13 +24,6 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   for (std::size_t i = 0; i < prefix.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
   return true;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Reads a regular file of at most `cap` bytes; false otherwise. Opened without blocking so that a
@@ -110,9 +105,10 @@ std::string resolve_image_path(std::string_view href, std::string_view base_dire
     href.remove_prefix(7);
     path.reserve(href.size());
     for (std::size_t i = 0; i < href.size(); ++i) {
-      if (href[i] == '%' && i + 2 < href.size() && hex_value(href[i + 1]) >= 0 &&
-          hex_value(href[i + 2]) >= 0) {
-        const char c = static_cast<char>(hex_value(href[i + 1]) * 16 + hex_value(href[i + 2]));
+      if (href[i] == '%' && i + 2 < href.size() && hex_digit_value(href[i + 1]) >= 0 &&
+          hex_digit_value(href[i + 2]) >= 0) {
+        const char c =
+            static_cast<char>(hex_digit_value(href[i + 1]) * 16 + hex_digit_value(href[i + 2]));
         if (c == '\0') return {};
         path.push_back(c);
         i += 2;

@@ -13,6 +13,11 @@
 #include "scene/transforms.h"
 
 namespace svgscene {
+
+bool is_mesh_kind(ElementKind kind) {
+  return kind == ElementKind::meshgradient || kind == ElementKind::meshrow ||
+         kind == ElementKind::meshpatch;
+}
 namespace {
 
 // Reading stops after this many patches: a mesh is a grid, and a document could list millions.

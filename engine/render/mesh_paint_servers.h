@@ -17,6 +17,10 @@
 
 namespace svgscene {
 
+// meshgradient, meshrow and meshpatch: a mesh paint server and its parts, which never draw by
+// themselves.
+bool is_mesh_kind(ElementKind kind);
+
 struct MeshPatch {
   std::array<Point, 12> points;  // corner, control, control, corner, ... clockwise from the top
   std::array<std::array<double, 4>, 4> colors;  // per corner: red, green, blue, alpha on 0..255
