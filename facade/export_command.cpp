@@ -9,8 +9,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "render/export_pdf.h"
-#include "render/export_raster.h"
+#include "export/export_pdf.h"
+#include "export/export_raster.h"
 #include "scene/writer.h"
 
 namespace fenwa {

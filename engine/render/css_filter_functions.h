@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "render/filter_chain.h"
+#include "render/filter_reader.h"
 #include "scene/geometry.h"
 
 namespace svgscene {

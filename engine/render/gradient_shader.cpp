@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/offscreen_layer.h"
+#include "filter/filter_image.h"
 #include "render/compositing.h"
-#include "render/filter_image.h"
-#include "render/offscreen_layer.h"
 #include "render/path_convert.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
@@ -284,8 +284,7 @@ std::shared_ptr<cairo_pattern_t> make_gradient_shader(Ctx& ctx, const Node& grad
     // The focal circle's radius; one beyond the end circle makes nothing sensible: 0.
     double fr = length("fr", "0%", 0, diagonal);
     if (!(fr >= 0) || fr > r) fr = 0;
-    return finish_pattern(cairo_pattern_create_radial(fx, fy, fr, cx, cy, r), local, spread,
-                          stops);
+    return finish_pattern(cairo_pattern_create_radial(fx, fy, fr, cx, cy, r), local, spread, stops);
   }
   const double x1 = length("x1", "0%", 0, vw), y1 = length("y1", "0%", 0, vh),
                x2 = length("x2", "100%", 1, vw), y2 = length("y2", "0%", 0, vh);
