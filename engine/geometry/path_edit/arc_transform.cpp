@@ -46,7 +46,7 @@ ArcParams transform_arc(const ArcParams& a, const Mat3& m) {
   const double hint = a.rotation + std::atan2(m.b, m.a) * 180 / kPi;
   double deg = theta * 180 / kPi;
   if (r1 - r2 <= 1e-12 * r1) {
-    deg = hint;  // a circle: every angle draws the same
+    deg = a.rotation;  // a circle: every angle draws the same, so keep the written one
   } else {
     double best = deg, best_r1 = r1, best_r2 = r2, best_gap = INFINITY;
     for (int quarter = 0; quarter < 2; ++quarter) {
