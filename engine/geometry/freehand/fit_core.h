@@ -25,6 +25,21 @@ inline FitPoint unit(FitPoint v) {
   return {v.x / len, v.y / len};
 }
 
+// The point of the segment at t (Bernstein form).
+inline FitPoint cubic_at(const CubicSeg& s, double t) {
+  const double v = 1 - t;
+  const double b0 = v * v * v, b1 = 3 * t * v * v, b2 = 3 * t * t * v, b3 = t * t * t;
+  return {b0 * s.p0.x + b1 * s.c1.x + b2 * s.c2.x + b3 * s.p3.x,
+          b0 * s.p0.y + b1 * s.c1.y + b2 * s.c2.y + b3 * s.p3.y};
+}
+
+// The largest, over `points`, of the distance to the nearest edge of `line` (the foot of the
+// perpendicular clamped to the edge; an edge whose squared length is at most `degenerate_sq`
+// measures to its start). Each nearest distance starts at 1e300, which is also what every point
+// gets against a line of fewer than two points. 0 for no points.
+double max_distance_to_polyline(const std::vector<FitPoint>& points,
+                                const std::vector<FitPoint>& line, double degenerate_sq);
+
 // An anchor with its handle offsets (vectors from the anchor to its control points).
 struct FitNode {
   FitPoint anchor;

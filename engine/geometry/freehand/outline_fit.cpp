@@ -59,18 +59,6 @@ bool beats(const CornerCandidate& a, const CornerCandidate& b) {
   return a.score > b.score || (a.score == b.score && a.index < b.index);
 }
 
-double seg_dist_sq(FitPoint p, FitPoint a, FitPoint b) {
-  const FitPoint ab = b - a;
-  const double len_sq = dot(ab, ab);
-  FitPoint q = a;
-  if (len_sq > 0) {
-    const double t = std::clamp(dot(p - a, ab) / len_sq, 0.0, 1.0);
-    q = a + t * ab;
-  }
-  const FitPoint d = p - q;
-  return dot(d, d);
-}
-
 }  // namespace
 
 FitPathResult fit_path(const std::vector<FitPoint>& points, double tol, bool closed) {
@@ -291,66 +279,10 @@ double fit_deviation(const std::vector<FitPoint>& points, const std::vector<Cubi
   samples.reserve(segs.size() * kSteps + 1);
   samples.push_back(segs.front().p0);
   for (const CubicSeg& s : segs) {
-    const FitPoint q[4] = {s.p0, s.c1, s.c2, s.p3};
-    for (int i = 1; i <= kSteps; ++i) {
-      const double t = static_cast<double>(i) / kSteps, v = 1 - t;
-      const double b0 = v * v * v, b1 = 3 * t * v * v, b2 = 3 * t * t * v, b3 = t * t * t;
-      samples.push_back(b0 * q[0] + b1 * q[1] + b2 * q[2] + b3 * q[3]);
-    }
+    for (int i = 1; i <= kSteps; ++i)
+      samples.push_back(cubic_at(s, static_cast<double>(i) / kSteps));
   }
-  if (samples.size() < 2) return 0;
-
-  // The edges come in chunks of one segment's flattening; a chunk whose box lies farther than
-  // the best distance so far cannot hold the nearest edge, which keeps long outlines cheap
-  // without changing the answer.
-  struct Box {
-    double x0, y0, x1, y1;
-  };
-  const std::size_t edges = samples.size() - 1;
-  const std::size_t chunks = (edges + kSteps - 1) / kSteps;
-  std::vector<Box> boxes(chunks);
-  for (std::size_t c = 0; c < chunks; ++c) {
-    Box b{samples[c * kSteps].x, samples[c * kSteps].y, samples[c * kSteps].x,
-          samples[c * kSteps].y};
-    const std::size_t end = std::min(edges, (c + 1) * kSteps);
-    for (std::size_t k = c * kSteps + 1; k <= end; ++k) {
-      b.x0 = std::min(b.x0, samples[k].x);
-      b.y0 = std::min(b.y0, samples[k].y);
-      b.x1 = std::max(b.x1, samples[k].x);
-      b.y1 = std::max(b.y1, samples[k].y);
-    }
-    boxes[c] = b;
-  }
-  auto box_dist_sq = [](const Box& b, FitPoint p) {
-    const double dx = p.x < b.x0 ? b.x0 - p.x : (p.x > b.x1 ? p.x - b.x1 : 0.0);
-    const double dy = p.y < b.y0 ? b.y0 - p.y : (p.y > b.y1 ? p.y - b.y1 : 0.0);
-    return dx * dx + dy * dy;
-  };
-
-  double worst = 0;
-  std::size_t hint = 0;
-  for (const FitPoint& p : points) {
-    // The nearest distance starts at 1e300, which stays for points nothing can be measured to.
-    double best_sq = std::numeric_limits<double>::infinity();
-    auto scan = [&](std::size_t c) {
-      const std::size_t end = std::min(edges, (c + 1) * kSteps);
-      for (std::size_t k = c * kSteps; k < end; ++k) {
-        const double d = seg_dist_sq(p, samples[k], samples[k + 1]);
-        if (d < best_sq) {
-          best_sq = d;
-          hint = c;
-        }
-      }
-    };
-    const std::size_t first = hint;
-    scan(first);
-    for (std::size_t c = 0; c < chunks; ++c) {
-      // Slack for rounding between the box bound and the edge distances.
-      if (c != first && !(box_dist_sq(boxes[c], p) > best_sq * (1 + 1e-9))) scan(c);
-    }
-    worst = std::max(worst, std::min(std::sqrt(best_sq), 1e300));
-  }
-  return worst;
+  return max_distance_to_polyline(points, samples, 0);
 }
 
 }  // namespace svgscene
