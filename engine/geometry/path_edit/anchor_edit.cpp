@@ -42,7 +42,7 @@ int outgoing_segment(const std::vector<PathCmd>& cmds, int i, const Point& ancho
 
 std::string path_clone_nodes(std::string_view d, const std::vector<std::int32_t>& segments,
                              double t) {
-  std::vector<PathCmd> cmds = parse_path_cmds(d);
+  const std::vector<PathCmd> cmds = parse_path_cmds(d);
   if (cmds.empty()) return {};
   if (!std::isfinite(t)) t = 0.5;
   t = std::clamp(t, 1e-6, 0.999999);
@@ -50,36 +50,62 @@ std::string path_clone_nodes(std::string_view d, const std::vector<std::int32_t>
   std::vector<std::int32_t> order(segments);
   std::sort(order.begin(), order.end());
   if (order.empty()) return {};
-  // Indices are handled from the highest down, so every start point below stays valid.
+  // Built in one pass: every insertion lands just before its own segment, so the indices still
+  // to be handled never move. A repeated index splits the first half of its segment again.
   const std::vector<Point> after = points_after(cmds);
+  const std::int32_t n = static_cast<std::int32_t>(cmds.size());
+  std::vector<PathCmd> out;
+  out.reserve(cmds.size() + order.size());
+  std::vector<PathCmd> pieces;  // one segment's pieces, last piece first
   bool inserted = false;
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const std::int32_t j = *it;
-    if (j < 1 || j >= static_cast<std::int32_t>(cmds.size())) continue;
+  auto next = order.begin();
+  for (std::int32_t j = 0; j < n; ++j) {
+    while (next != order.end() && *next < j) ++next;
+    std::size_t repeats = 0;
+    while (next != order.end() && *next == j) {
+      ++repeats;
+      ++next;
+    }
+    const PathCmd& c = cmds[static_cast<std::size_t>(j)];
+    if (repeats == 0 || j < 1 || (c.cmd != 'C' && c.cmd != 'L' && c.cmd != 'Z')) {
+      out.push_back(c);
+      continue;
+    }
     const Point s = after[static_cast<std::size_t>(j - 1)];
-    PathCmd& c = cmds[static_cast<std::size_t>(j)];
-    const auto at = cmds.begin() + j;
-    if (c.cmd == 'C') {
-      const Point p1{c.args[0], c.args[1]}, p2{c.args[2], c.args[3]}, p3{c.args[4], c.args[5]};
-      const Point q0 = lerp(s, p1, t, half), q1 = lerp(p1, p2, t, half), q2 = lerp(p2, p3, t, half);
-      const Point r0 = lerp(q0, q1, t, half), r1 = lerp(q1, q2, t, half);
-      const Point n = lerp(r0, r1, t, half);
-      c.args = {r1.x, r1.y, q2.x, q2.y, p3.x, p3.y};
-      cmds.insert(at, make_cmd('C', {q0.x, q0.y, r0.x, r0.y, n.x, n.y}));
-      inserted = true;
-    } else if (c.cmd == 'L') {
-      const Point n = lerp(s, path_cmd_end(c), t, half);
-      cmds.insert(at, make_cmd('L', {n.x, n.y}));
-      inserted = true;
-    } else if (c.cmd == 'Z') {
+    Point close_to;
+    if (c.cmd == 'Z') {
       const int m = move_at_or_before(cmds, j - 1);
-      if (m < 0) continue;
-      const Point n = lerp(s, path_cmd_end(cmds[static_cast<std::size_t>(m)]), t, half);
-      cmds.insert(at, make_cmd('L', {n.x, n.y}));
+      if (m < 0) {
+        out.push_back(c);
+        continue;
+      }
+      close_to = path_cmd_end(cmds[static_cast<std::size_t>(m)]);
+    }
+    pieces.assign(1, c);
+    for (std::size_t r = 0; r < repeats; ++r) {
+      PathCmd first = std::move(pieces.back());
+      pieces.pop_back();
+      if (first.cmd == 'C') {
+        const Point p1{first.args[0], first.args[1]}, p2{first.args[2], first.args[3]},
+            p3{first.args[4], first.args[5]};
+        const Point q0 = lerp(s, p1, t, half), q1 = lerp(p1, p2, t, half),
+                    q2 = lerp(p2, p3, t, half);
+        const Point r0 = lerp(q0, q1, t, half), r1 = lerp(q1, q2, t, half);
+        const Point m = lerp(r0, r1, t, half);
+        pieces.push_back(make_cmd('C', {r1.x, r1.y, q2.x, q2.y, p3.x, p3.y}));
+        pieces.push_back(make_cmd('C', {q0.x, q0.y, r0.x, r0.y, m.x, m.y}));
+      } else {
+        const Point end = first.cmd == 'Z' ? close_to : path_cmd_end(first);
+        const Point m = lerp(s, end, t, half);
+        pieces.push_back(std::move(first));
+        pieces.push_back(make_cmd('L', {m.x, m.y}));
+      }
       inserted = true;
     }
+    out.insert(out.end(), std::make_move_iterator(pieces.rbegin()),
+               std::make_move_iterator(pieces.rend()));
   }
-  return inserted ? write_path_cmds(cmds) : std::string();
+  return inserted ? write_path_cmds(out) : std::string();
 }
 
 std::string path_set_segtype(std::string_view d, const std::vector<std::int32_t>& segments,

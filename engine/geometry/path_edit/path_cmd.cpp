@@ -80,27 +80,24 @@ void scan_path_d(std::string_view d, Emit&& emit) {
   }
 }
 
-void append_chars(std::string& out, const char* first, const char* last) {
-  out.append(first, last);
-}
-
 // short_float appended to `out`, without building a temporary string on the common path.
-void append_short_float(std::string& out, double v) {
+// Returns the value a reader of the text gets back.
+double append_short_float(std::string& out, double v) {
   if (!std::isfinite(v)) {
     out.push_back('0');
-    return;
+    return 0;
   }
   char buf[400];
   const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
   if (res.ec != std::errc()) {
     out.push_back('0');
-    return;
+    return 0;
   }
   double rounded = 0;
   std::from_chars(buf, res.ptr, rounded);
   if (rounded == 0) {
     out.push_back('0');
-    return;
+    return 0;
   }
   if (std::fabs(rounded) < 1e9) {
     // At most fifteen significant digits: the five-decimal text without its trailing zeros is
@@ -108,27 +105,19 @@ void append_short_float(std::string& out, double v) {
     const char* last = res.ptr;
     while (last[-1] == '0') --last;
     if (last[-1] == '.') --last;
-    append_chars(out, buf, last);
-    return;
+    out.append(buf, static_cast<std::size_t>(last - buf));
+    return rounded;
   }
   out += js_number_to_string(rounded);
+  return rounded;
 }
 
-void append_pair(std::string& out, double x, double y) {
-  append_short_float(out, x);
+// Appends "x,y"; returns the pair a reader gets back.
+Point append_pair(std::string& out, double x, double y) {
+  const double rx = append_short_float(out, x);
   out.push_back(',');
-  append_short_float(out, y);
-}
-
-// The value a reader gets back from short_float(v).
-double short_float_value(double v) {
-  if (!std::isfinite(v)) return 0;
-  char buf[400];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
-  if (res.ec != std::errc()) return 0;
-  double rounded = 0;
-  std::from_chars(buf, res.ptr, rounded);
-  return rounded == 0 ? 0.0 : rounded;
+  const double ry = append_short_float(out, y);
+  return Point{rx, ry};
 }
 
 void append_flag(std::string& out, double v) { out.push_back(v == 0 ? '0' : '1'); }
@@ -308,14 +297,11 @@ std::string save_d(std::string_view d) {
   Point exact, exact_start;
   Point read, read_start;
   bool seen_move = false;
-  auto offset_pair = [&](double x, double y) {
-    const double ox = short_float_value(x - read.x);
-    const double oy = short_float_value(y - read.y);
-    return Point{ox, oy};
-  };
-  auto put_pair = [&](double x, double y) {
-    // Written from the rounded values, which give the same text as the unrounded ones.
-    append_pair(out, x - read.x, y - read.y);
+  // Writes the offset of (x, y) from the reader's point; returns the offset the reader gets.
+  auto put_pair = [&](double x, double y) { return append_pair(out, x - read.x, y - read.y); };
+  auto advance = [&](const Point& target, const Point& offset) {
+    exact = target;
+    read = Point{read.x + offset.x, read.y + offset.y};
   };
   scan_path_d(d, [&](char letter, const double* v, int count) {
     const bool rel = letter >= 'a' && letter <= 'z';
@@ -328,10 +314,7 @@ std::string save_d(std::string_view d) {
       case 'T': {
         const Point target{bx + v[0], by + v[1]};
         out.push_back(to_lower(up));
-        put_pair(target.x, target.y);
-        const Point o = offset_pair(target.x, target.y);
-        exact = target;
-        read = Point{read.x + o.x, read.y + o.y};
+        advance(target, put_pair(target.x, target.y));
         if (up == 'M') {
           exact_start = exact;
           read_start = read;
@@ -342,16 +325,14 @@ std::string save_d(std::string_view d) {
       case 'H': {
         const double x = bx + v[0];
         out.push_back('h');
-        append_short_float(out, x - read.x);
-        read.x += short_float_value(x - read.x);
+        read.x += append_short_float(out, x - read.x);
         exact.x = x;
         break;
       }
       case 'V': {
         const double y = by + v[0];
         out.push_back('v');
-        append_short_float(out, y - read.y);
-        read.y += short_float_value(y - read.y);
+        read.y += append_short_float(out, y - read.y);
         exact.y = y;
         break;
       }
@@ -359,14 +340,12 @@ std::string save_d(std::string_view d) {
       case 'Q':
       case 'S': {
         out.push_back(to_lower(up));
+        Point o;
         for (int i = 0; i < count; i += 2) {
           if (i > 0) out.push_back(' ');
-          put_pair(bx + v[i], by + v[i + 1]);
+          o = put_pair(bx + v[i], by + v[i + 1]);
         }
-        const Point target{bx + v[count - 2], by + v[count - 1]};
-        const Point o = offset_pair(target.x, target.y);
-        exact = target;
-        read = Point{read.x + o.x, read.y + o.y};
+        advance(Point{bx + v[count - 2], by + v[count - 1]}, o);
         break;
       }
       case 'A': {
@@ -380,10 +359,7 @@ std::string save_d(std::string_view d) {
         append_flag(out, v[4]);
         out.push_back(' ');
         const Point target{bx + v[5], by + v[6]};
-        put_pair(target.x, target.y);
-        const Point o = offset_pair(target.x, target.y);
-        exact = target;
-        read = Point{read.x + o.x, read.y + o.y};
+        advance(target, put_pair(target.x, target.y));
         break;
       }
       case 'Z':

@@ -139,6 +139,8 @@ ArcCenter arc_center(const ResolvedSegment& seg, const Point& p0) {
       Point{cs * cxp - sn * cyp + (p0.x + p1.x) / 2, sn * cxp + cs * cyp + (p0.y + p1.y) / 2};
   ac.radii = Point{rx, ry};
   ac.phi = phi;
+  ac.cos_phi = cs;
+  ac.sin_phi = sn;
   ac.phi_degrees = seg.rotation;
   ac.theta1 = theta1;
   ac.delta_theta = delta;
@@ -150,7 +152,7 @@ ArcCenter arc_center(const ResolvedSegment& seg, const Point& p0) {
 }
 
 Point arc_point(const ArcCenter& arc, double a) {
-  const double cp = std::cos(arc.phi), sp = std::sin(arc.phi);
+  const double cp = arc.cos_phi, sp = arc.sin_phi;
   const double ca = std::cos(a), sa = std::sin(a);
   return Point{arc.center.x + arc.radii.x * cp * ca - arc.radii.y * sp * sa,
                arc.center.y + arc.radii.x * sp * ca + arc.radii.y * cp * sa};

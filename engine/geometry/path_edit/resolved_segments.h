@@ -31,6 +31,8 @@ struct ArcCenter {
   double delta_theta = 0;
   int sweep = 0;
   bool valid = false;
+  double cos_phi = 1;  // of `phi`, kept so that sampling an arc costs one sine and cosine a point
+  double sin_phi = 0;
 };
 
 // False (and `out` untouched) when a drawing command comes before the first M or a letter is not

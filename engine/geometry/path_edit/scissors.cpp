@@ -16,7 +16,10 @@ bool load(std::string_view d, std::vector<ResolvedSegment>& segs) {
   return resolve_segments(parse_path_cmds(d), segs);
 }
 
-double dist(const Point& a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
+double dist(const Point& a, double x, double y) {
+  const double dx = a.x - x, dy = a.y - y;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 Point lerp(const Point& a, const Point& b, double t) {
   return Point{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
@@ -83,10 +86,10 @@ std::string write_cut_segment(const ResolvedSegment& s, double scale) {
   return out;
 }
 
-ScissorsHit scissors_nearest(std::string_view d, double x, double y) {
+namespace {
+
+ScissorsHit nearest_on(const std::vector<ResolvedSegment>& segs, double x, double y) {
   ScissorsHit hit;
-  std::vector<ResolvedSegment> segs;
-  if (!load(d, segs)) return hit;
   double best = 1e300;
   Point cur, start;
   bool have_start = false;
@@ -130,11 +133,20 @@ ScissorsHit scissors_nearest(std::string_view d, double x, double y) {
   return hit;
 }
 
-ScissorsHit scissors_nearest_refined(std::string_view d, double x, double y) {
-  ScissorsHit hit = scissors_nearest(d, x, y);
-  if (!hit.found) return hit;
+}  // namespace
+
+ScissorsHit scissors_nearest(std::string_view d, double x, double y) {
   std::vector<ResolvedSegment> segs;
-  if (!load(d, segs)) return hit;
+  if (!load(d, segs)) return ScissorsHit{};
+  return nearest_on(segs, x, y);
+}
+
+ScissorsHit scissors_nearest_refined(std::string_view d, double x, double y) {
+  // One parse serves both the sampling and the refinement.
+  std::vector<ResolvedSegment> segs;
+  if (!load(d, segs)) return ScissorsHit{};
+  ScissorsHit hit = nearest_on(segs, x, y);
+  if (!hit.found) return hit;
   const std::int32_t g = hit.segment;
   if (g < 1 || static_cast<std::size_t>(g) >= segs.size()) return hit;
   const ResolvedSegment& seg = segs[static_cast<std::size_t>(g)];
