@@ -6,6 +6,7 @@
 #include "geometry/path_edit/arc_transform.h"
 #include "geometry/path_edit/path_cmd.h"
 #include "geometry/path_edit/path_walk.h"
+#include "geometry/path_edit/resolved_segments.h"
 
 namespace svgscene {
 
@@ -25,11 +26,8 @@ struct EndCandidate {
   Point point;
 };
 
-struct JoinSegment {
-  char kind = 'L';
-  Point end, c1, c2;
-  double rx = 0, ry = 0, rotation = 0, large_arc = 0, sweep = 0;
-};
+// One command of a subpath with its controls made explicit (S as C, T as Q).
+using JoinSegment = ResolvedSegment;
 
 // Spans from each M to the command before the next M (a Z included).
 std::vector<SubpathSpan> list_subpaths(const Cmds& cmds) {
@@ -61,57 +59,12 @@ std::vector<EndCandidate> open_end_candidates(const Cmds& cmds,
   return out;
 }
 
-// The commands first..last with the controls of smooth curves made explicit.
+// The commands first..last (an M first) with the controls of smooth curves made explicit.
 std::vector<JoinSegment> segment_records(const Cmds& cmds, std::int32_t first, std::int32_t last) {
   std::vector<JoinSegment> out;
-  Point cur, ctrl;
-  char prev = 0;
-  for (std::int32_t i = first; i <= last; ++i) {
-    const PathCmd& c = cmds[static_cast<std::size_t>(i)];
-    if (c.cmd == 'Z') continue;
-    const std::vector<double>& a = c.args;
-    JoinSegment r;
-    r.end = path_cmd_end(c);
-    switch (c.cmd) {
-      case 'M':
-        r.kind = 'M';
-        break;
-      case 'C':
-        r.kind = 'C';
-        r.c1 = Point{a[0], a[1]};
-        r.c2 = Point{a[2], a[3]};
-        break;
-      case 'Q':
-        r.kind = 'Q';
-        r.c1 = Point{a[0], a[1]};
-        break;
-      case 'S':
-        r.kind = 'C';
-        r.c1 = (prev == 'C' || prev == 'S') ? Point{2 * cur.x - ctrl.x, 2 * cur.y - ctrl.y} : cur;
-        r.c2 = Point{a[0], a[1]};
-        break;
-      case 'T':
-        r.kind = 'Q';
-        r.c1 = (prev == 'Q' || prev == 'T') ? Point{2 * cur.x - ctrl.x, 2 * cur.y - ctrl.y} : cur;
-        break;
-      case 'A':
-        r.kind = 'A';
-        r.rx = a[0];
-        r.ry = a[1];
-        r.rotation = a[2];
-        r.large_arc = a[3];
-        r.sweep = a[4];
-        break;
-      default:
-        r.kind = 'L';
-        break;
-    }
-    if (c.cmd == 'C' || c.cmd == 'S') ctrl = r.c2;
-    if (c.cmd == 'Q' || c.cmd == 'T') ctrl = r.c1;
-    prev = c.cmd;
-    cur = r.end;
-    out.push_back(r);
-  }
+  const Cmds span(cmds.begin() + first, cmds.begin() + last + 1);
+  if (!resolve_segments(span, out)) out.clear();
+  std::erase_if(out, [](const JoinSegment& r) { return r.kind == 'Z'; });
   return out;
 }
 
@@ -141,8 +94,8 @@ void append_segments(Cmds& out, const std::vector<JoinSegment>& segs, bool with_
     }
     switch (r.kind) {
       case 'A':
-        out.push_back(
-            make_cmd('A', {r.rx, r.ry, r.rotation, r.large_arc, r.sweep, r.end.x, r.end.y}));
+        out.push_back(make_cmd('A', {r.rx, r.ry, r.rotation, static_cast<double>(r.large_arc),
+                                     static_cast<double>(r.sweep), r.end.x, r.end.y}));
         break;
       case 'Q':
         out.push_back(make_cmd('Q', {r.c1.x, r.c1.y, r.end.x, r.end.y}));
