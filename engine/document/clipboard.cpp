@@ -16,7 +16,7 @@ namespace svgscene {
 namespace {
 
 // Set once at start-up by the brush library; read whenever a document stores no brushes.
-std::atomic<brushlib::DefaultBrushes> g_default_brushes{nullptr};
+std::atomic<clipboard_brushes::DefaultBrushes> g_default_brushes{nullptr};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -103,7 +103,7 @@ bool rewrite_urls(std::string& v, const RenameMap& map) {
 
 // --- Brush library
 
-namespace brushlib {
+namespace clipboard_brushes {
 
 void set_default_brushes(DefaultBrushes supplier) { g_default_brushes.store(supplier); }
 
@@ -186,7 +186,7 @@ bool write_library(Scene& scene, Transaction& tx, const std::vector<Brush>& list
   return tx.insert(meta, index, std::move(el)) != 0;
 }
 
-}  // namespace brushlib
+}  // namespace clipboard_brushes
 
 // --- Definitions referenced by markup
 
@@ -234,7 +234,7 @@ void collect_brush_ids(const Node& node, std::vector<std::string>& out,
   while (!stack.empty()) {
     const Node* n = stack.back();
     stack.pop_back();
-    std::string b = brushlib::node_brush(*n);
+    std::string b = clipboard_brushes::node_brush(*n);
     if (!b.empty() && seen.insert(b).second) out.push_back(std::move(b));
     for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
   }
@@ -253,14 +253,14 @@ ClipboardHead copy_selection_svg_report(const Node& root, const std::vector<cons
     if (n) collect_brush_ids(*n, brush_ids, seen);
   }
   if (!brush_ids.empty()) {
-    const std::vector<brushlib::Brush> lib = brushlib::library(root);
-    std::vector<brushlib::Brush> kept;
+    const std::vector<clipboard_brushes::Brush> lib = clipboard_brushes::library(root);
+    std::vector<clipboard_brushes::Brush> kept;
     for (const std::string& id : brush_ids) {
-      if (const brushlib::Brush* b = brushlib::find(lib, id)) kept.push_back(*b);
+      if (const clipboard_brushes::Brush* b = clipboard_brushes::find(lib, id)) kept.push_back(*b);
     }
     if (!kept.empty()) {
       head.text += std::string("<metadata xmlns:fnwa=\"") + kFenwaNamespace + "\"><fnwa:brushes>" +
-                   escape_brush_json(brushlib::library_to_json(kept)) +
+                   escape_brush_json(clipboard_brushes::library_to_json(kept)) +
                    "</fnwa:brushes></metadata>";
     }
   }
@@ -449,18 +449,18 @@ std::vector<std::string> merge_pasted_brushes(Scene& scene, Transaction& tx, con
   Node svg = make_element("svg");
   svg.children.push_back(metadata);
   temp_doc.children.push_back(std::move(svg));
-  const std::string text = brushlib::library_text(temp_doc);
+  const std::string text = clipboard_brushes::library_text(temp_doc);
   if (text.empty()) return {};
-  const std::vector<brushlib::Brush> incoming = brushlib::library_from_json(text);
-  std::vector<brushlib::Brush> list = brushlib::library(scene.root());
+  const std::vector<clipboard_brushes::Brush> incoming = clipboard_brushes::library_from_json(text);
+  std::vector<clipboard_brushes::Brush> list = clipboard_brushes::library(scene.root());
   std::vector<std::string> added;
-  for (const brushlib::Brush& b : incoming) {
-    if (b.id.empty() || brushlib::find(list, b.id)) continue;
+  for (const clipboard_brushes::Brush& b : incoming) {
+    if (b.id.empty() || clipboard_brushes::find(list, b.id)) continue;
     list.push_back(b);
     added.push_back(b.id);
   }
   if (added.empty()) return {};
-  if (!brushlib::write_library(scene, tx, list)) return {};
+  if (!clipboard_brushes::write_library(scene, tx, list)) return {};
   return added;
 }
 

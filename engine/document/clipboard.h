@@ -23,7 +23,7 @@ namespace svgscene {
 
 // --- Brush library (the part the clipboard reads and writes)
 
-namespace brushlib {
+namespace clipboard_brushes {
 
 struct Brush {
   std::string id;
@@ -48,7 +48,7 @@ std::vector<Brush> library_from_json(const std::string& text);
 // Replaces or creates the document's brushes element; true when it was written.
 bool write_library(Scene& scene, Transaction& tx, const std::vector<Brush>& list);
 
-}  // namespace brushlib
+}  // namespace clipboard_brushes
 
 // --- Definitions referenced by markup
 

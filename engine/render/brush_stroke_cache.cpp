@@ -20,10 +20,10 @@ void append(std::string& s, const void* p, std::size_t n) {
 
 const BrushStrokeEntry* brushStrokeGeometry(Ctx& ctx, const Node& node, const PathData& geometry,
                                             double width) {
-  if (ctx.brushes == nullptr || node.nid == 0 || !brushlib::has_stroke_geometry_provider())
+  if (ctx.brushes == nullptr || node.nid == 0 || !render_brush::has_stroke_geometry_provider())
     return nullptr;
   BrushLibraryState& lib = *ctx.brushes;
-  const brushlib::Brush* brush = nullptr;
+  const render_brush::Brush* brush = nullptr;
   std::uint64_t revision = 0;
   if (const Attr* a = node.find("data-fnwa-brush");
       a != nullptr && a->has_value && !a->value.empty()) {
@@ -66,12 +66,12 @@ const BrushStrokeEntry* brushStrokeGeometry(Ctx& ctx, const Node& node, const Pa
   if (!inserted && e.key == key) return &e;
   e = BrushStrokeEntry{};
   e.key = key;
-  e.pieces = brush != nullptr
-                 ? brushlib::stroke_geometry(*brush, geometry, width, parsed ? &samples : nullptr)
-                 : brushlib::pressure_width_geometry(geometry, width, samples);
+  e.pieces = brush != nullptr ? render_brush::stroke_geometry(*brush, geometry, width,
+                                                              parsed ? &samples : nullptr)
+                              : render_brush::pressure_width_geometry(geometry, width, samples);
   e.paths.reserve(e.pieces.size());
-  for (const brushlib::Piece& p : e.pieces) e.paths.push_back(to_canvas_path(p.path, p.flag));
-  e.bounds = brushlib::pieces_bounds(e.pieces);
+  for (const render_brush::Piece& p : e.pieces) e.paths.push_back(to_canvas_path(p.path, p.flag));
+  e.bounds = render_brush::pieces_bounds(e.pieces);
   return &e;
 }
 

@@ -8,7 +8,7 @@
 #include "render/style_values.h"
 
 namespace svgscene {
-namespace brushlib {
+namespace render_brush {
 namespace {
 
 std::mutex provider_mutex;
@@ -143,42 +143,11 @@ std::vector<Piece> pressure_width_geometry(const PathData& path, double width,
   return f ? f(path, width, pressure) : std::vector<Piece>{};
 }
 
-}  // namespace brushlib
-
-namespace pressure {
-
-bool parse(std::string_view text, std::vector<double>& out) {
-  out.clear();
-  std::size_t i = 0;
-  auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; };
-  while (i < text.size()) {
-    while (i < text.size() && sep(text[i])) ++i;
-    if (i >= text.size()) break;
-    double v = 0;
-    const auto [p, ec] = std::from_chars(text.data() + i, text.data() + text.size(), v);
-    if (ec != std::errc() || !std::isfinite(v)) {
-      out.clear();
-      return false;
-    }
-    out.push_back(v);
-    i = static_cast<std::size_t>(p - text.data());
-    if (i < text.size() && !sep(text[i])) {
-      out.clear();
-      return false;
-    }
-  }
-  return true;
-}
-
-bool all_full(const std::vector<double>& samples) {
-  return std::all_of(samples.begin(), samples.end(), [](double s) { return s >= 0.995; });
-}
-
-}  // namespace pressure
+}  // namespace render_brush
 
 bool BrushLibraryState::sync(const Node& root) {
   std::uint64_t key = 0x2545F4914F6CDD1Dull;  // no library
-  if (const Node* lib = brushlib::library_node(root)) {
+  if (const Node* lib = render_brush::library_node(root)) {
     std::string text;
     for (const Node& c : lib->children)
       if (c.type == NodeType::Text || c.type == NodeType::CData) text += c.text;
@@ -188,12 +157,12 @@ bool BrushLibraryState::sync(const Node& root) {
   const bool was_synced = synced;
   synced = true;
   library_key = key;
-  brushes = brushlib::library(root);
+  brushes = render_brush::library(root);
   name_index.clear();
   revisions.clear();
   for (std::size_t i = 0; i < brushes.size(); ++i) {
     name_index.emplace(brushes[i].name, i);
-    revisions.push_back(image_hash(0xB3E5, brushlib::brush_to_json(brushes[i])));
+    revisions.push_back(image_hash(0xB3E5, render_brush::brush_to_json(brushes[i])));
   }
   stroke_cache.clear();
   return was_synced;

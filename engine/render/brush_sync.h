@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "geometry/brushes/pressure.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/path_data.h"
 
 namespace svgscene {
-namespace brushlib {
+// The renderer's stand-in for the brush library's record and pieces, kept apart from the
+// library's own types until the renderer draws with those.
+namespace render_brush {
 
 enum class Kind : std::int32_t { basic = 0 };
 
@@ -69,18 +72,11 @@ std::vector<Piece> stroke_geometry(const Brush& brush, const PathData& path, dou
 std::vector<Piece> pressure_width_geometry(const PathData& path, double width,
                                            const std::vector<double>& pressure);
 
-}  // namespace brushlib
-
-namespace pressure {
-// Samples separated by blanks, tabs, line breaks or commas; false when the text is not such a list.
-bool parse(std::string_view text, std::vector<double>& out);
-// True when the list is empty or every sample is at least 0.995.
-bool all_full(const std::vector<double>& samples);
-}  // namespace pressure
+}  // namespace render_brush
 
 struct BrushStrokeEntry {
   std::uint64_t key = 0;
-  std::vector<brushlib::Piece> pieces;
+  std::vector<render_brush::Piece> pieces;
   std::vector<CanvasPath> paths;
   Rect bounds;
 };
@@ -89,7 +85,7 @@ struct BrushStrokeEntry {
 struct BrushLibraryState {
   bool synced = false;
   std::uint64_t library_key = 0;
-  std::vector<brushlib::Brush> brushes;
+  std::vector<render_brush::Brush> brushes;
   std::unordered_map<std::string, std::uint64_t> name_index;
   std::vector<std::uint64_t> revisions;
   std::unordered_map<std::uint64_t, BrushStrokeEntry> stroke_cache;

@@ -139,8 +139,8 @@ TEST_F(ClipboardTest, BrushesTravelAndTheDocumentsBrushWins) {
   Scene other(parse(kHead + "<g id=\"L\"/></svg>"));
   PasteResult r = paste_text(other, frag, "L");
   EXPECT_EQ(r.brushes_added, std::vector<std::string>{"b1"});
-  EXPECT_EQ(brushlib::library(other.root()).size(), 1u);
-  EXPECT_EQ(brushlib::library(other.root())[0].data["n"], "a<b");
+  EXPECT_EQ(clipboard_brushes::library(other.root()).size(), 1u);
+  EXPECT_EQ(clipboard_brushes::library(other.root())[0].data["n"], "a<b");
   EXPECT_TRUE(paste_text(other, frag, "L").brushes_added.empty());
   EXPECT_EQ(by_nid(0), nullptr);
 

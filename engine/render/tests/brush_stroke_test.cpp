@@ -32,20 +32,19 @@ struct Provider {
   Provider() {
     auto piece = [this](const PathData& p, double w) {
       ++builds;
-      brushlib::Piece piece;
+      render_brush::Piece piece;
       const Rect b = p.bbox();
       piece.path =
           parse_path_d("M " + std::to_string(b.x0) + " " + std::to_string(b.y0 - w) + " H " +
                        std::to_string(b.x1) + " V " + std::to_string(b.y1 + w) + " Z");
-      return std::vector<brushlib::Piece>{piece};
+      return std::vector<render_brush::Piece>{piece};
     };
-    brushlib::set_stroke_geometry_provider(
-        [piece](const brushlib::Brush&, const PathData& p, double w, const std::vector<double>*) {
-          return piece(p, w);
-        },
+    render_brush::set_stroke_geometry_provider(
+        [piece](const render_brush::Brush&, const PathData& p, double w,
+                const std::vector<double>*) { return piece(p, w); },
         [piece](const PathData& p, double w, const std::vector<double>&) { return piece(p, w); });
   }
-  ~Provider() { brushlib::set_stroke_geometry_provider(nullptr, nullptr); }
+  ~Provider() { render_brush::set_stroke_geometry_provider(nullptr, nullptr); }
 };
 
 TEST(BrushLibrary, ParsedOnceAndFollowsItsText) {
@@ -128,18 +127,6 @@ TEST(BrushStrokes, CachedByInputs) {
   lib.revisions[0] += 1;
   brushStrokeGeometry(ctx, *node("a"), g, 2.0000001);
   EXPECT_EQ(provider.builds.load(), 4);
-}
-
-TEST(BrushStrokes, PressureText) {
-  std::vector<double> v;
-  EXPECT_TRUE(pressure::parse(" 0.5,1\t0.25\n1 ", v));
-  EXPECT_EQ(v, (std::vector<double>{0.5, 1, 0.25, 1}));
-  EXPECT_FALSE(pressure::parse("0.5 abc", v));
-  EXPECT_FALSE(pressure::parse("0.5x", v));
-  EXPECT_TRUE(pressure::parse("", v));
-  EXPECT_TRUE(pressure::all_full(v));
-  EXPECT_TRUE(pressure::all_full({0.995, 1}));
-  EXPECT_FALSE(pressure::all_full({0.994}));
 }
 
 }  // namespace
