@@ -83,18 +83,6 @@ BENCHMARK(BM_IncrementalPush)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
-void BM_FitCurve(benchmark::State& state) {
-  const std::vector<FitPoint>& pts = stroke_for(0);
-  std::size_t segs = 0;
-  for (auto _ : state) {
-    const std::vector<CubicSeg> fit = fit_curve(pts, kTol);
-    segs = fit.size();
-    benchmark::DoNotOptimize(fit.data());
-  }
-  state.counters["segments"] = static_cast<double>(segs);
-}
-BENCHMARK(BM_FitCurve)->Unit(benchmark::kMillisecond);
-
 // lib2geom's recursive fitter on the same points and squared tolerance.
 std::vector<CubicSeg> fit_lib2geom(const std::vector<FitPoint>& pts, double tol) {
   std::vector<Geom::Point> data;
@@ -113,17 +101,20 @@ std::vector<CubicSeg> fit_lib2geom(const std::vector<FitPoint>& pts, double tol)
   return segs;
 }
 
-void BM_FitCurveLib2geom(benchmark::State& state) {
+// Arg 0: fit_curve; arg 1: lib2geom's bezier_fit_cubic_r on the same points.
+void BM_FitCurve(benchmark::State& state) {
   const std::vector<FitPoint>& pts = stroke_for(0);
+  const bool peer = state.range(0) != 0;
   std::size_t segs = 0;
   for (auto _ : state) {
-    const std::vector<CubicSeg> fit = fit_lib2geom(pts, kTol);
+    const std::vector<CubicSeg> fit = peer ? fit_lib2geom(pts, kTol) : fit_curve(pts, kTol);
     segs = fit.size();
     benchmark::DoNotOptimize(fit.data());
   }
+  state.SetLabel(peer ? "bezier_fit_cubic_r" : "fit_curve");
   state.counters["segments"] = static_cast<double>(segs);
 }
-BENCHMARK(BM_FitCurveLib2geom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitCurve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A closed outline of 10^5 points: a wobbly blob with a dozen sharp notches, with a little
 // noise as a traced or hand-drawn outline has, or smooth as a path operation's result is.

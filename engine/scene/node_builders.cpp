@@ -27,14 +27,14 @@ Node make_empty_element(const std::string& tag,
 }
 
 void node_set_attrs(Node& node, const std::vector<std::pair<std::string, std::string>>& attrs) {
-  for (const auto& [name, value] : attrs) {
+  for (const auto& pair : attrs) {
     auto it = std::find_if(node.attrs.begin(), node.attrs.end(),
-                           [&](const Attr& a) { return a.name == name; });
+                           [&](const Attr& a) { return a.name == pair.first; });
     if (it == node.attrs.end()) {
-      node.attrs.push_back(make_attr(name, value));
+      node.attrs.push_back(make_attr(pair.first, pair.second));
       continue;
     }
-    it->value = value;
+    it->value = pair.second;
     it->has_value = true;
     it->rebuild = true;
     it->raw.clear();

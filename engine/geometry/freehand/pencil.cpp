@@ -4,6 +4,7 @@
 
 #include "geometry/brushes/pressure.h"
 #include "geometry/freehand/curve_fit.h"
+#include "geometry/freehand/fit_core.h"
 #include "scene/node_builders.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
@@ -15,12 +16,6 @@ namespace {
 bool is_paint_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 double sign_of(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
-
-void append_xy(std::string& out, double x, double y) {
-  out += r3str(x);
-  out += ',';
-  out += r3str(y);
-}
 
 }  // namespace
 
@@ -94,17 +89,17 @@ std::string pencil_path_d(const std::vector<BrushPt>& points, double zoom, doubl
   }
 
   std::string d = "M";
-  append_xy(d, kept[0].x - sx * eps, kept[0].y - sy * eps);
+  append_r3_xy(d, kept[0].x - sx * eps, kept[0].y - sy * eps);
   for (std::size_t i = 0; i + 1 < n; ++i) {
     const BrushPt a = kept[i], b = kept[i + 1];
     if (a.x == b.x && a.y == b.y) continue;
     d += " Q";
-    append_xy(d, a.x, a.y);
+    append_r3_xy(d, a.x, a.y);
     d += ' ';
-    append_xy(d, (a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+    append_r3_xy(d, (a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
   }
   d += " L";
-  append_xy(d, kept[n - 1].x + ex * eps, kept[n - 1].y + ey * eps);
+  append_r3_xy(d, kept[n - 1].x + ex * eps, kept[n - 1].y + ey * eps);
   return d;
 }
 
