@@ -28,13 +28,16 @@ Node make_empty_element(const std::string& tag,
 
 void node_set_attrs(Node& node, const std::vector<std::pair<std::string, std::string>>& attrs) {
   for (const auto& pair : attrs) {
+    // Named members rather than a structured binding: clang before 16 cannot capture one.
+    const std::string& name = pair.first;
+    const std::string& value = pair.second;
     auto it = std::find_if(node.attrs.begin(), node.attrs.end(),
-                           [&](const Attr& a) { return a.name == pair.first; });
+                           [&](const Attr& a) { return a.name == name; });
     if (it == node.attrs.end()) {
-      node.attrs.push_back(make_attr(pair.first, pair.second));
+      node.attrs.push_back(make_attr(name, value));
       continue;
     }
-    it->value = pair.second;
+    it->value = value;
     it->has_value = true;
     it->rebuild = true;
     it->raw.clear();
