@@ -202,22 +202,14 @@ std::string cubics_d(const std::vector<CubicSeg>& segs) {
   if (segs.empty()) return d;
   d.reserve(segs.size() * 48 + 16);
   d += 'M';
-  d += r3str(segs.front().p0.x);
-  d += ',';
-  d += r3str(segs.front().p0.y);
+  append_r3_xy(d, segs.front().p0.x, segs.front().p0.y);
   for (const CubicSeg& s : segs) {
     d += " C";
-    d += r3str(s.c1.x);
-    d += ',';
-    d += r3str(s.c1.y);
+    append_r3_xy(d, s.c1.x, s.c1.y);
     d += ' ';
-    d += r3str(s.c2.x);
-    d += ',';
-    d += r3str(s.c2.y);
+    append_r3_xy(d, s.c2.x, s.c2.y);
     d += ' ';
-    d += r3str(s.p3.x);
-    d += ',';
-    d += r3str(s.p3.y);
+    append_r3_xy(d, s.p3.x, s.p3.y);
   }
   return d;
 }

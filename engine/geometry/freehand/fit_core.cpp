@@ -1,6 +1,7 @@
 #include "geometry/freehand/fit_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace svgscene {
@@ -35,6 +36,11 @@ double max_distance_to_polyline(const std::vector<FitPoint>& points,
   double worst = 0;
   std::size_t hint = 0;  // the chunk that held the previous point's nearest edge
   for (const FitPoint& p : points) {
+    // Nothing is nearer than 1e300 to a point that is not finite: no need to look.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      worst = std::max(worst, 1e300);
+      continue;
+    }
     double best_sq = std::numeric_limits<double>::infinity();
     auto scan = [&](std::size_t c) {
       const std::size_t end = std::min(edges, (c + 1) * kChunk);

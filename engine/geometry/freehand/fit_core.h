@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "geometry/freehand/curve_fit.h"
@@ -23,6 +24,13 @@ inline FitPoint unit(FitPoint v) {
   const double len = length(v);
   if (!(len > 0) || !std::isfinite(len)) return {0, 0};
   return {v.x / len, v.y / len};
+}
+
+// "x,y", each through r3str: the point text of the freehand path writers.
+inline void append_r3_xy(std::string& out, double x, double y) {
+  out += r3str(x);
+  out += ',';
+  out += r3str(y);
 }
 
 // The point of the segment at t (Bernstein form).

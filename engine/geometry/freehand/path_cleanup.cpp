@@ -75,10 +75,11 @@ class Parser {
   }
 
  private:
-  // A whole token that reads as a finite number.
+  // A whole token that reads as a finite decimal number (no hexadecimal, inf or nan).
   bool number(double& v) {
     if (i_ >= tokens_.size()) return false;
     const std::string_view tok = tokens_[i_++];
+    if (tok.find_first_not_of("0123456789.+-eE") != std::string_view::npos) return false;
     return read_c_double(tok, v) == tok.size() && std::isfinite(v);
   }
 
@@ -212,11 +213,7 @@ void refit_smooth_run(FitPoint start, std::span<const CleanSeg> run, FitPoint en
   out.back().p = end;
 }
 
-void write_point(std::string& out, FitPoint p) {
-  out += r3str(p.x);
-  out += ',';
-  out += r3str(p.y);
-}
+void write_point(std::string& out, FitPoint p) { append_r3_xy(out, p.x, p.y); }
 
 void write_subpath(std::string& out, FitPoint start, const std::vector<CleanSeg>& segs,
                    bool closed) {

@@ -88,6 +88,16 @@ TEST(CurveFit, ZigzagBeyondAnyCubicEndsInStraightPieces) {
   EXPECT_LT(fit_deviation(pts, segs), 1e-6);
 }
 
+TEST(CurveFit, RecursionStaysBoundedOnHugeInput) {
+  // 20,000 spikes that grow along the stroke: the worst point is always near the end, so every
+  // split peels off little; past the depth limit the rest is written as straight pieces.
+  std::vector<FitPoint> pts;
+  for (int i = 0; i < 20000; ++i) pts.push_back({i * 1.0, (i % 2) ? 1.0 + i * 0.005 : 0.0});
+  const std::vector<CubicSeg> segs = fit_curve(pts, 0.01);
+  ASSERT_EQ(segs.size(), pts.size() - 1);
+  EXPECT_EQ(segs.back().p3.y, pts.back().y);
+}
+
 TEST(IncrementalFit, RepeatedPointIsRefusedAndKeepsCaches) {
   IncrementalFit fit(2.5);
   EXPECT_TRUE(fit.push({0, 0}));
