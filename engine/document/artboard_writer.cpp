@@ -6,9 +6,10 @@
 #include "document/artboard_overlap.h"
 #include "document/document_element.h"
 #include "document/document_settings.h"
-#include "document/node_builders.h"
 #include "document/review_comments.h"
+#include "scene/node_builders.h"
 #include "scene/svg_content.h"
+#include "scene/tree_helpers.h"
 #include "scene/writer.h"
 
 namespace svgscene {

@@ -4,10 +4,11 @@
 #include <utility>
 
 #include "document/groups.h"
-#include "document/node_builders.h"
 #include "document/structure_helpers.h"
 #include "document/symbols.h"
+#include "scene/node_builders.h"
 #include "scene/transforms.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene {
 

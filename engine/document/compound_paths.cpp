@@ -7,11 +7,12 @@
 #include <utility>
 
 #include "document/layers.h"
-#include "document/node_builders.h"
 #include "document/structure_helpers.h"
+#include "scene/node_builders.h"
 #include "scene/path_data.h"
 #include "scene/shapes.h"
 #include "scene/transforms.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "document/node_builders.h"
+#include "scene/node_builders.h"
 #include "scene/svg_content.h"
 
 namespace svgscene {
@@ -45,28 +45,6 @@ Node make_metadata_element() {
   meta.children.push_back(make_text("\n    "));
   meta.children.push_back(make_text("\n  "));
   return meta;
-}
-
-void declare_namespace(Transaction& tx, Scene& scene, std::uint64_t element_nid,
-                       const std::string& qualified, const std::string& uri) {
-  const Node* element = scene.find(element_nid);
-  if (!element || !element->is_element()) return;
-  const auto& attrs = element->attrs;
-  if (std::any_of(attrs.begin(), attrs.end(), [&](const Attr& a) { return a.name == qualified; })) {
-    return;
-  }
-  // set_attr matches by local name: when another attribute shares it ("fnwa" of some other
-  // prefix) it would be overwritten, so the declaration is appended to the list instead.
-  const std::string_view local = localName(qualified);
-  bool shared = std::any_of(attrs.begin(), attrs.end(),
-                            [&](const Attr& a) { return localName(a.name) == local; });
-  if (!shared) {
-    tx.set_attr(element_nid, qualified, uri);
-    return;
-  }
-  std::vector<Attr> list = attrs;
-  list.push_back(make_attr(qualified, uri));
-  tx.set_ordered_attrs(element_nid, std::move(list));
 }
 
 std::uint64_t ensure_metadata(Transaction& tx, Scene& scene, std::string_view preferred) {

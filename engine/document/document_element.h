@@ -14,9 +14,6 @@
 
 namespace svgscene {
 
-// The namespace URI bound to the "fnwa" prefix by every writer of editor metadata.
-inline constexpr const char* kFenwaNamespace = "http://fenwa.com/ns/editor";
-
 // An element node whose tag's local name equals `name`.
 bool is_element_named(const Node& node, std::string_view name);
 
@@ -37,11 +34,6 @@ const Node* choose_metadata(const Node& svg, std::string_view preferred);
 
 // A new `metadata` element holding "\n    " and "\n  ".
 Node make_metadata_element();
-
-// Adds `qualified`="uri" to the element when it has no attribute of exactly that name. Recorded
-// in the transaction; an existing declaration is never changed.
-void declare_namespace(Transaction& tx, Scene& scene, std::uint64_t element_nid,
-                       const std::string& qualified, const std::string& uri);
 
 // The nid of the `metadata` element to write into (see choose_metadata), creating one as the
 // first child of the svg element when there is none; 0 when there is no svg element or the

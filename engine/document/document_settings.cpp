@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "document/document_element.h"
-#include "document/node_builders.h"
-#include "document/xml_text.h"
+#include "scene/node_builders.h"
 #include "scene/svg_content.h"
 #include "scene/transaction.h"
+#include "scene/tree_helpers.h"
 #include "scene/writer.h"
+#include "scene/xml_text.h"
 
 namespace svgscene {
 

@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "document/layers.h"
-#include "document/node_builders.h"
 #include "document/structure_helpers.h"
+#include "scene/node_builders.h"
 #include "scene/transforms.h"
+#include "scene/tree_helpers.h"
 #include "scene/writer.h"
 
 namespace svgscene {

@@ -8,9 +8,10 @@
 
 #include "document/document_element.h"
 #include "document/layers.h"
-#include "document/node_builders.h"
+#include "scene/node_builders.h"
 #include "scene/svg_content.h"
 #include "scene/transaction.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene {
 

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "document/document_element.h"
-#include "document/node_builders.h"
-#include "document/xml_text.h"
+#include "scene/node_builders.h"
 #include "scene/transaction.h"
+#include "scene/tree_helpers.h"
+#include "scene/xml_text.h"
 
 namespace svgscene {
 

@@ -8,10 +8,11 @@
 
 #include "document/document_element.h"
 #include "document/layers.h"
-#include "document/node_builders.h"
-#include "document/xml_text.h"
+#include "scene/node_builders.h"
 #include "scene/svg_content.h"
+#include "scene/tree_helpers.h"
 #include "scene/writer.h"
+#include "scene/xml_text.h"
 
 namespace svgscene {
 

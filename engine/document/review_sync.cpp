@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "document/document_element.h"
-#include "document/node_builders.h"
 #include "document/review_comments.h"
-#include "document/xml_text.h"
+#include "scene/node_builders.h"
 #include "scene/svg_content.h"
 #include "scene/transaction.h"
+#include "scene/xml_text.h"
 
 namespace svgscene {
 

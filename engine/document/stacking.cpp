@@ -6,6 +6,7 @@
 #include "document/layers.h"
 #include "document/structure_helpers.h"
 #include "scene/transaction.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene {
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "document/layers.h"
-#include "document/node_builders.h"
+#include "scene/node_builders.h"
 #include "scene/writer.h"
 
 namespace svgscene {
@@ -33,23 +33,6 @@ void for_each_declaration(std::string_view style, Fn fn) {
 }
 
 }  // namespace
-
-std::vector<std::uint64_t> sort_by_document_order(const Scene& scene,
-                                                  const std::vector<std::uint64_t>& nids) {
-  std::vector<std::uint64_t> all;
-  collect_descendant_nids(scene.root(), all);
-  std::unordered_map<std::uint64_t, std::size_t> position;
-  position.reserve(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) position.emplace(all[i], i);  // first one counts
-  auto pos = [&](std::uint64_t id) {
-    auto it = position.find(id);
-    return it == position.end() ? all.size() : it->second;
-  };
-  std::vector<std::uint64_t> out = nids;
-  std::stable_sort(out.begin(), out.end(),
-                   [&](std::uint64_t a, std::uint64_t b) { return pos(a) < pos(b); });
-  return out;
-}
 
 std::vector<std::uint64_t> resolved_elements(const Scene& scene,
                                              const std::vector<std::uint64_t>& nids) {
@@ -136,59 +119,6 @@ std::string clip_path_ref(const Node& node) {
 }
 
 std::string mask_ref(const Node& node) { return url_ref_id(presentation_value(node, "mask")); }
-
-std::string matrix_string(const Mat3& m) {
-  std::string out = "matrix(";
-  const double v[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
-  for (int i = 0; i < 6; ++i) {
-    if (i) out += ',';
-    out += js_number_to_string(v[i]);
-  }
-  out += ')';
-  return out;
-}
-
-const Node* document_root_element(const Node& root) {
-  const Node* first = nullptr;
-  for (const Node& c : root.children) {
-    if (!c.is_element()) continue;
-    if (c.kind == ElementKind::svg) return &c;
-    if (!first) first = &c;
-  }
-  return first;
-}
-
-std::uint64_t find_defs(const Scene& scene) {
-  const Node* svg = document_root_element(scene.root());
-  if (!svg) return 0;
-  for (const Node& c : svg->children) {
-    if (c.is_element() && localName(c.tag) == "defs") return c.nid;
-  }
-  return 0;
-}
-
-std::uint64_t open_for_children(Scene& scene, Transaction& tx, std::uint64_t nid) {
-  const Node* node = scene.find(nid);
-  if (!node) return 0;
-  if (!node->is_element() || !node->self_closing) return nid;
-  std::size_t index = 0;
-  const Node* parent = locate_in_parent(scene.root(), nid, index);
-  if (!parent) return nid;
-  const std::uint64_t parent_nid = parent->nid;
-  Node open = *node;
-  reopen_element(open);
-  tx.remove(nid);
-  return tx.insert(parent_nid, index, std::move(open));
-}
-
-std::uint64_t ensure_defs(Scene& scene, Transaction& tx) {
-  if (std::uint64_t defs = find_defs(scene)) return open_for_children(scene, tx, defs);
-  const Node* svg = document_root_element(scene.root());
-  if (!svg) return 0;
-  const std::uint64_t svg_nid = open_for_children(scene, tx, svg->nid);
-  if (!svg_nid) return 0;
-  return tx.insert(svg_nid, 0, make_element("defs"));
-}
 
 std::optional<double> leading_number(std::string_view text) {
   double v = 0;

@@ -1,6 +1,6 @@
 // Small helpers shared by the structure edits (groups, compound paths, symbols, clipping
-// groups): document order of node ids, presentation values read from attributes and inline
-// `style`, references of the form url(#id), matrix text, and the document's defs element.
+// groups): presentation values read from attributes and inline
+// `style`, and references of the form url(#id).
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,6 @@
 #include "scene/use_bounds.h"  // is_non_rendering: the structure edits use the scene's rule
 
 namespace svgscene {
-
-// A copy of `nids` in pre-order of the tree; ids not in the tree go last, in the given order.
-std::vector<std::uint64_t> sort_by_document_order(const Scene& scene,
-                                                  const std::vector<std::uint64_t>& nids);
 
 // The ids of `nids` that resolve to element nodes, in the given order, each once.
 std::vector<std::uint64_t> resolved_elements(const Scene& scene,
@@ -45,25 +41,6 @@ std::string style_set_property(std::string_view style, std::string_view name,
 std::string url_ref_id(std::string_view value);
 std::string clip_path_ref(const Node& node);
 std::string mask_ref(const Node& node);
-
-// "matrix(a,b,c,d,e,f)" with shortest round-trip numbers.
-std::string matrix_string(const Mat3& m);
-
-// The document's root element: the first top-level svg element, else the first top-level
-// element; null when there is none.
-const Node* document_root_element(const Node& root);
-
-// The nid of the first `defs` child of the root element; 0 when there is none.
-std::uint64_t find_defs(const Scene& scene);
-
-// Makes sure the element can hold children: an empty-element node (written "<x/>") is replaced,
-// inside the transaction, by an open copy that keeps its nid and attributes. Returns the nid, or
-// 0 when it does not resolve.
-std::uint64_t open_for_children(Scene& scene, Transaction& tx, std::uint64_t nid);
-
-// The document's defs, made (as the root element's first child) when missing; 0 when the
-// document has no root element.
-std::uint64_t ensure_defs(Scene& scene, Transaction& tx);
 
 // Reads the number at the start of `text` (leading white space skipped); nothing when the text
 // does not begin with a number.

@@ -5,12 +5,13 @@
 #include <utility>
 
 #include "document/layers.h"
-#include "document/node_builders.h"
 #include "document/structure_helpers.h"
-#include "document/xml_text.h"
+#include "scene/node_builders.h"
 #include "scene/path_data.h"
 #include "scene/shapes.h"
 #include "scene/transforms.h"
+#include "scene/tree_helpers.h"
+#include "scene/xml_text.h"
 
 namespace svgscene {
 
@@ -207,19 +208,6 @@ Node clean_copy(const Node& node) {
     for (Node& c : n->children) stack.push_back(&c);
   }
   return copy;
-}
-
-const Node* find_element_by_id(const Node& start, const std::string& id) {
-  std::vector<const Node*> stack{&start};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element()) {
-      if (const Attr* a = n->find("id"); a && a->value == id) return n;
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
-  return nullptr;
 }
 
 Node make_title(const std::string& text) {

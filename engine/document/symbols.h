@@ -45,9 +45,6 @@ std::string number_text(double v);
 // attribute written afresh, start-tag ends reset.
 Node clean_copy(const Node& node);
 
-// The first element in pre-order (the start node first) whose `id` equals `id`.
-const Node* find_element_by_id(const Node& start, const std::string& id);
-
 // A `title` element holding `text` (escaped for the text node).
 Node make_title(const std::string& text);
 

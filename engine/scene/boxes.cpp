@@ -9,6 +9,7 @@
 #include "scene/shapes.h"
 #include "scene/style_decl.h"
 #include "scene/transforms.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene {
 
@@ -30,23 +31,6 @@ std::string ascii_lower(std::string_view s) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
   return out;
-}
-
-// The first element in document order below (or at) `root` whose "id" is `id` and that
-// `accept` takes. An explicit stack, so deep trees cannot overflow the call stack.
-template <typename Accept>
-const Node* find_element_by_id(const Node& root, std::string_view id, Accept accept) {
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element() && accept(*n)) {
-      const Attr* a = n->find("id");
-      if (a && a->value == id) return n;
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
-  return nullptr;
 }
 
 void add_mapped_corners(const Rect& r, const Mat3& m, Rect& out) {
@@ -120,9 +104,9 @@ bool clip_region_box(const Node& root, const Node& node, const Mat3& m, Rect& ou
   while (!id.empty() && is_trailing_space(id.back())) id.remove_suffix(1);
   if (id.empty()) return false;
 
-  const Node* clip =
-      find_element_by_id(root, id, [](const Node& n) { return n.kind == ElementKind::clipPath; });
-  if (!clip) return false;
+  // The first element bearing the id is the one referenced; anything but a clipPath is no clip.
+  const Node* clip = find_element_by_id(root, id);
+  if (!clip || clip->kind != ElementKind::clipPath) return false;
   if (ascii_lower(clip->attr("clipPathUnits")).find("objectboundingbox") != std::string::npos) {
     return false;
   }
@@ -164,7 +148,7 @@ bool gradient_def_to_user(const Node& root, const Node& gradient, const Rect& bb
     std::string_view ref = href;
     if (ref.empty()) break;
     if (ref.front() == '#') ref.remove_prefix(1);
-    const Node* target = find_element_by_id(root, ref, [](const Node&) { return true; });
+    const Node* target = find_element_by_id(root, ref);
     if (!target || target == current) break;
     current = target;
   }

@@ -6,6 +6,7 @@
 #include "document/document_element.h"
 #include "document/review_comments.h"
 #include "document_test_util.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene {
 namespace {

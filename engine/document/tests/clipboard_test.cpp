@@ -4,6 +4,7 @@
 
 #include "document/document_element.h"
 #include "scene/svg_content.h"
+#include "scene/tree_helpers.h"
 #include "structure_test_util.h"
 
 namespace svgscene {

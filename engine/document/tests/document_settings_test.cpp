@@ -4,6 +4,7 @@
 
 #include "document/document_element.h"
 #include "document_test_util.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene {
 namespace {

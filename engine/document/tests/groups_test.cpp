@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/structure_helpers.h"
+#include "scene/tree_helpers.h"
 #include "structure_test_util.h"
 
 namespace svgscene {

@@ -8,6 +8,7 @@
 #include "document/document_element.h"
 #include "document/document_settings.h"
 #include "document_test_util.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene {
 namespace {

@@ -46,7 +46,9 @@ TEST(ImageDecode, EveryFormatDecodesTheSamePicture) {
     EXPECT_EQ(cairo_image_surface_get_width(img.get()), 7);
     EXPECT_EQ(cairo_image_surface_get_height(img.get()), 5);
     // JPEG's chroma subsampling smears the single red pixel; lossless formats keep it.
-    if (c.tol == 0) EXPECT_EQ(px(img, 0, 0), 0xFFFF0000u);
+    if (c.tol == 0) {
+      EXPECT_EQ(px(img, 0, 0), 0xFFFF0000u);
+    }
     EXPECT_TRUE(near_pixel(px(img, 6, 4), pixel(pic.get(), 6, 4), c.tol));
   }
 }

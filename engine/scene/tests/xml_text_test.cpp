@@ -1,4 +1,4 @@
-#include "document/xml_text.h"
+#include "scene/xml_text.h"
 
 #include <gtest/gtest.h>
 

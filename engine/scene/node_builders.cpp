@@ -1,4 +1,4 @@
-#include "document/node_builders.h"
+#include "scene/node_builders.h"
 
 namespace svgscene {
 
