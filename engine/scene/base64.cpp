@@ -63,4 +63,23 @@ std::string base64_decode_lenient(std::string_view text) {
   return out;
 }
 
+bool base64_decode(std::string_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size() / 4 * 3 + 3);
+  std::uint32_t pending = 0;
+  int bits = 0;
+  for (char ch : text) {
+    if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '=') continue;
+    const int v = kValues[static_cast<unsigned char>(ch)];
+    if (v < 0) return false;
+    pending = ((pending << 6) | static_cast<std::uint32_t>(v)) & 0xFFFFFF;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((pending >> bits) & 0xFF));
+    }
+  }
+  return true;
+}
+
 }  // namespace svgscene

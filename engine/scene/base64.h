@@ -14,4 +14,10 @@ std::string base64_encode(std::string_view bytes);
 // at the end are dropped. Stored texts are decoded this way so a damaged one still reads.
 std::string base64_decode_lenient(std::string_view text);
 
+// The strict reader of the text editor's stored runs and paragraph overrides: blanks, tabs, line
+// feeds, carriage returns and "=" are skipped anywhere, any other character outside the alphabet
+// makes it return false (the bytes decoded so far stay in `out`, which is cleared first).
+// Leftover bits at the end are dropped.
+bool base64_decode(std::string_view text, std::string& out);
+
 }  // namespace svgscene

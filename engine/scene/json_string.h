@@ -12,6 +12,11 @@ namespace svgscene {
 // sequence becomes U+FFFD, so the output is always valid JSON text.
 std::string json_escape(std::string_view text);
 
+// The escaping of the JSON the text editor stores in attributes, fixed byte for byte: only tab,
+// line feed, carriage return, quote and backslash are escaped; every other byte, control
+// characters and non-ASCII included, is copied as it is, so a stored value reads back exactly.
+std::string json_escape_stored(std::string_view text);
+
 // Appends the escaped text to `out` (no quotes added).
 void append_json_escaped(std::string& out, std::string_view text);
 

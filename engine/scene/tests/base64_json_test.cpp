@@ -39,6 +39,26 @@ TEST(Base64Test, LenientReaderSkipsJunkAndDropsLeftoverBits) {
   EXPECT_EQ(base64_decode_lenient("\xC3\xA9"), "");
 }
 
+TEST(Base64Test, StrictReaderRefusesCharactersOutsideTheAlphabet) {
+  std::string out = "old";
+  EXPECT_TRUE(base64_decode(" Zm9v\nYm\r\tFy==", out));
+  EXPECT_EQ(out, "foobar");
+  EXPECT_TRUE(base64_decode("Zm9vY", out));  // six bits left over are dropped
+  EXPECT_EQ(out, "foo");
+  EXPECT_FALSE(base64_decode("Zm9v!Zm9v", out));
+  EXPECT_EQ(out, "foo");  // what was read before the bad character
+  EXPECT_FALSE(base64_decode("Zm9v\f", out));
+  EXPECT_TRUE(base64_decode("", out));
+  EXPECT_EQ(out, "");
+}
+
+TEST(JsonStringTest, StoredFormEscapesOnlyFiveCharacters) {
+  using namespace std::string_literals;
+  EXPECT_EQ(json_escape_stored("a\"b\\c\t\n\r"), "a\\\"b\\\\c\\t\\n\\r");
+  const std::string kept = "\x01\x1f\x7f\xC3\xA9\xFF/"s;
+  EXPECT_EQ(json_escape_stored(kept), kept);
+}
+
 TEST(JsonStringTest, EscapesControlsQuotesAndBackslashes) {
   EXPECT_EQ(json_escape("a\"b\\c"), "a\\\"b\\\\c");
   EXPECT_EQ(json_escape("\t\n\r"), "\\t\\n\\r");
