@@ -15,44 +15,22 @@ namespace {
 
 // Reads one run object at the cursor into `run`; false on a syntax error.
 bool read_run(JsonCursor& cur, CharStyleRun& run) {
-  if (json_peek(cur) != '{') return false;
-  ++cur.pos;
-  while (true) {
-    const std::string key = json_read_string(cur);
-    if (!cur.ok || json_peek(cur) != ':') return false;
-    ++cur.pos;
+  return json_read_object(cur, false, [&](JsonCursor& c, const std::string& key) {
     if (key == "s" || key == "e") {
-      const std::int64_t v = json_read_int(cur);
-      if (!cur.ok) return false;
+      const std::int64_t v = json_read_int(c);
       (key == "s" ? run.s : run.e) = v < 1 ? 0 : static_cast<std::size_t>(v);
-    } else if (key == "st") {
-      if (json_peek(cur) != '{') return false;
-      ++cur.pos;
-      if (json_peek(cur) == '}') {
-        ++cur.pos;
-      } else {
-        while (true) {
-          std::string k = json_read_string(cur);
-          if (!cur.ok || json_peek(cur) != ':') return false;
-          ++cur.pos;
-          std::string v = json_read_string(cur);
-          if (!cur.ok) return false;
-          if (!v.empty()) run.st[std::move(k)] = std::move(v);
-          const char next = json_peek(cur);
-          ++cur.pos;
-          if (next == '}') break;
-          if (next != ',') return false;
-        }
-      }
-    } else {
-      json_read_string(cur);
-      if (!cur.ok) return false;
+      return c.ok;
     }
-    const char next = json_peek(cur);
-    ++cur.pos;
-    if (next == '}') return true;
-    if (next != ',') return false;
-  }
+    if (key == "st") {
+      return json_read_object(c, true, [&](JsonCursor& e, const std::string& k) {
+        std::string v = json_read_string(e);
+        if (e.ok && !v.empty()) run.st[k] = std::move(v);
+        return e.ok;
+      });
+    }
+    json_read_string(c);  // any other member must hold a string, which is dropped
+    return c.ok;
+  });
 }
 
 // Whether `name` is one of the character properties a span's "style" may declare.
@@ -92,19 +70,15 @@ std::vector<CharStyleRun> parse_char_style_runs(std::string_view value) {
   std::string json;
   if (!base64_decode(value, json)) return {};
   JsonCursor cur{json};
-  if (json_peek(cur) != '[') return {};
-  ++cur.pos;
-  if (json_peek(cur) == ']') return {};
   std::vector<CharStyleRun> runs;
-  while (true) {
+  const bool ok = json_read_array(cur, [&](JsonCursor& c) {
     CharStyleRun run;
-    if (!read_run(cur, run)) return {};
+    if (!read_run(c, run)) return false;
     if (run.s < run.e) runs.push_back(std::move(run));
-    const char next = json_peek(cur);
-    ++cur.pos;
-    if (next == ']') return runs;
-    if (next != ',') return {};
-  }
+    return true;
+  });
+  if (!ok) return {};
+  return runs;
 }
 
 std::string encode_char_style_runs(const std::vector<CharStyleRun>& runs) {

@@ -31,4 +31,46 @@ std::int64_t json_read_int(JsonCursor& cur);
 // Whether the text at `pos` starts with `word`; moves past it when it does.
 bool json_take(JsonCursor& cur, std::string_view word);
 
+// After white space, "[" items separated by "," and "]", `read_item(cur)` reading each item;
+// "[]" has none. False on a syntax error or when an item's reader fails.
+template <typename ReadItem>
+bool json_read_array(JsonCursor& cur, ReadItem read_item) {
+  if (json_peek(cur) != '[') return false;
+  ++cur.pos;
+  if (json_peek(cur) == ']') {
+    ++cur.pos;
+    return true;
+  }
+  while (true) {
+    if (!read_item(cur)) return false;
+    const char next = json_peek(cur);
+    ++cur.pos;
+    if (next == ']') return true;
+    if (next != ',') return false;
+  }
+}
+
+// After white space, "{" members separated by "," and "}": each a string key, ":" and a value
+// that `read_member(cur, key)` reads. "{}" is accepted only when `allow_empty`. False on a
+// syntax error or when a member's reader fails.
+template <typename ReadMember>
+bool json_read_object(JsonCursor& cur, bool allow_empty, ReadMember read_member) {
+  if (json_peek(cur) != '{') return false;
+  ++cur.pos;
+  if (allow_empty && json_peek(cur) == '}') {
+    ++cur.pos;
+    return true;
+  }
+  while (true) {
+    const std::string key = json_read_string(cur);
+    if (!cur.ok || json_peek(cur) != ':') return false;
+    ++cur.pos;
+    if (!read_member(cur, key)) return false;
+    const char next = json_peek(cur);
+    ++cur.pos;
+    if (next == '}') return true;
+    if (next != ',') return false;
+  }
+}
+
 }  // namespace svgscene

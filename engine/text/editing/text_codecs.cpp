@@ -186,24 +186,12 @@ void store_para_member(AreaParaOverride& entry, const std::string& key, const st
 bool read_para_entry(JsonCursor& cur, AreaParaOverride& entry) {
   json_skip_space(cur);
   if (json_take(cur, "null")) return true;
-  if (json_peek(cur) != '{') return false;
-  ++cur.pos;
-  if (json_peek(cur) == '}') {
-    ++cur.pos;
-    return true;
-  }
-  while (true) {
-    const std::string key = json_read_string(cur);
-    if (!cur.ok || json_peek(cur) != ':') return false;
-    ++cur.pos;
+  return json_read_object(cur, true, [&](JsonCursor& c, const std::string& key) {
     std::optional<std::string> value;
-    if (!read_para_value(cur, value)) return false;
+    if (!read_para_value(c, value)) return false;
     if (value && !value->empty()) store_para_member(entry, key, *value);
-    const char next = json_peek(cur);
-    ++cur.pos;
-    if (next == '}') return true;
-    if (next != ',') return false;
-  }
+    return true;
+  });
 }
 
 }  // namespace
@@ -213,19 +201,14 @@ std::vector<AreaParaOverride> decode_area_paras(std::string_view value) {
   std::string json;
   if (!base64_decode(value, json)) return {};
   JsonCursor cur{json};
-  if (json_peek(cur) != '[') return {};
-  ++cur.pos;
   std::vector<AreaParaOverride> paras;
-  if (json_peek(cur) == ']') return {};
-  while (true) {
+  const bool ok = json_read_array(cur, [&](JsonCursor& c) {
     AreaParaOverride entry;
-    if (!read_para_entry(cur, entry)) return {};
+    if (!read_para_entry(c, entry)) return false;
     paras.push_back(std::move(entry));
-    const char next = json_peek(cur);
-    ++cur.pos;
-    if (next == ']') break;
-    if (next != ',') return {};
-  }
+    return true;
+  });
+  if (!ok) return {};
   drop_trailing_empty(paras);
   return paras;
 }

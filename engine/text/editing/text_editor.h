@@ -121,6 +121,10 @@ class TextEditor {
   void replace_range(std::size_t from, std::size_t to, const std::string& utf8);
   void normalize_char_styles();
   void merge_char_style(std::size_t from, std::size_t to, const CharStyle& style);
+  // Appends the runs of text bytes [from, to) to `span`: character data for unstyled runs,
+  // styled spans for the others (only when `styled`).
+  void append_line_runs(Node& span, std::size_t from, std::size_t to, bool styled, bool point_order,
+                        double font_size) const;
 };
 
 }  // namespace svgscene

@@ -98,35 +98,10 @@ void TextEditor::writeContent() {
     for (std::size_t k = 0;; ++k) {
       const std::size_t lf = text.find('\n', line_start);
       const std::size_t line_end = lf == std::string::npos ? text.size() : lf;
-      const std::string_view line =
-          std::string_view(text).substr(line_start, line_end - line_start);
       Node span = make_element("tspan", {{"x", fmt2(x0)},
                                          {"y", fmt2(y0 + static_cast<double>(k) * leading)},
                                          {"xml:space", "preserve"}});
-      if (!styled) {
-        if (!line.empty()) span.children.push_back(make_text(xml_text_encode(line)));
-      } else {
-        // Runs by code point: each takes the style of the grapheme holding its first byte.
-        std::string run_key;
-        std::string run_text;
-        const CharStyle* run_style = &kNone;
-        auto flush = [&] {
-          if (run_text.empty()) return;
-          span.children.push_back(run_node(*run_style, run_key, run_text, true, font_size));
-          run_text.clear();
-        };
-        for (std::size_t p = line_start; p < line_end;) {
-          const std::size_t len = code_point_length(text, p);
-          const CharStyle& st = style_of(graphemeOfByte(p));
-          std::string key = char_style_key(st);
-          if (key != run_key) flush();
-          run_key = std::move(key);
-          run_style = &st;
-          run_text.append(text, p, len);
-          p += len;
-        }
-        flush();
-      }
+      append_line_runs(span, line_start, line_end, styled, true, font_size);
       tx->insert(nid, k, std::move(span));
       if (lf == std::string::npos) break;
       line_start = lf + 1;
@@ -142,6 +117,32 @@ void TextEditor::writeContent() {
   }
   write_runs(nid, font_size_of(scene.find(nid)));
   text_node_nid = 0;
+}
+
+void TextEditor::append_line_runs(Node& span, std::size_t from, std::size_t to, bool styled,
+                                  bool point_order, double font_size) const {
+  // Runs by code point: each takes the style of the grapheme holding its first byte.
+  const CharStyle kNone;
+  std::string run_key;
+  std::string run_text;
+  const CharStyle* run_style = &kNone;
+  auto flush = [&] {
+    if (run_text.empty()) return;
+    span.children.push_back(run_node(*run_style, run_key, run_text, point_order, font_size));
+    run_text.clear();
+  };
+  for (std::size_t p = from; p < to;) {
+    const std::size_t len = code_point_length(text, p);
+    const std::size_t g = graphemeOfByte(p);
+    const CharStyle& st = styled && g < char_styles.size() ? char_styles[g] : kNone;
+    std::string key = char_style_key(st);
+    if (key != run_key) flush();
+    run_key = std::move(key);
+    run_style = &st;
+    run_text.append(text, p, len);
+    p += len;
+  }
+  flush();
 }
 
 void TextEditor::writeAreaContent() {
@@ -163,7 +164,6 @@ void TextEditor::writeAreaContent() {
   element = scene.find(nid);
   const double x0 = element ? element->num("x", 0) : 0;
   const double y0 = element ? element->num("y", 0) : 0;
-  const CharStyle kNone;
   std::size_t line_start = 0;
   const double auto_leading = std::round(attrs.font.size * 1.2 * 100.0) / 100.0;
   double y = y0 + attrs.font.size;
@@ -171,26 +171,7 @@ void TextEditor::writeAreaContent() {
     const std::size_t lf = text.find('\n', line_start);
     const std::size_t line_end = lf == std::string::npos ? text.size() : lf;
     Node span = make_element("tspan", {{"x", fmt2(x0)}, {"y", fmt2(y)}, {"xml:space", "preserve"}});
-    std::string run_key;
-    std::string run_text;
-    const CharStyle* run_style = &kNone;
-    auto flush = [&] {
-      if (run_text.empty()) return;
-      span.children.push_back(run_node(*run_style, run_key, run_text, false, attrs.font.size));
-      run_text.clear();
-    };
-    for (std::size_t p = line_start; p < line_end;) {
-      const std::size_t len = code_point_length(text, p);
-      const std::size_t g = graphemeOfByte(p);
-      const CharStyle& st = styled && g < char_styles.size() ? char_styles[g] : kNone;
-      std::string key = char_style_key(st);
-      if (key != run_key) flush();
-      run_key = std::move(key);
-      run_style = &st;
-      run_text.append(text, p, len);
-      p += len;
-    }
-    flush();
+    append_line_runs(span, line_start, line_end, styled, false, attrs.font.size);
     tx->insert(nid, k, std::move(span));
     if (lf == std::string::npos) break;
     line_start = lf + 1;

@@ -1,30 +1,15 @@
 // Small helpers shared by the text editing tests.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "scene/node.h"
 #include "scene/scene.h"
+#include "scene/tests/scene_test_util.h"
 #include "scene/writer.h"
 
 namespace svgscene::testing {
-
-// The nid of the element whose id is `id`; a test failure and 0 when there is none.
-inline std::uint64_t nid_of(const Node& root, const std::string& id) {
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element() && n->attr("id") == id) return n->nid;
-    for (const Node& c : n->children) stack.push_back(&c);
-  }
-  ADD_FAILURE() << "no element with id " << id;
-  return 0;
-}
 
 // The markup of the children of the element `nid`.
 inline std::string inner_markup(const Scene& scene, std::uint64_t nid) {
@@ -35,9 +20,21 @@ inline std::string inner_markup(const Scene& scene, std::uint64_t nid) {
   return out;
 }
 
-// A scene over an svg root holding `content`.
+// A document whose svg root holds `content`.
 inline Document svg_doc(const std::string& content) {
   return parse("<svg xmlns=\"http://www.w3.org/2000/svg\">" + content + "</svg>");
 }
+
+// A scene holding one <text id="t"> with the attributes `attrs` and the markup `content`.
+struct TextFixture {
+  TextFixture(const std::string& attrs, const std::string& content)
+      : scene(svg_doc("<text id=\"t\" " + attrs + ">" + content + "</text>")),
+        nid(nid_of(scene.root(), "t")) {}
+  std::string attr(const char* name) const { return scene.find(nid)->attr(name); }
+  bool has(const char* name) const { return scene.find(nid)->find(name) != nullptr; }
+
+  Scene scene;
+  std::uint64_t nid;
+};
 
 }  // namespace svgscene::testing

@@ -16,16 +16,9 @@ namespace {
 using testing::inner_markup;
 using testing::nid_of;
 using testing::svg_doc;
+using Fixture = testing::TextFixture;
 
 // A scene holding one <text id="t"> with `attrs` and `content`.
-struct Fixture {
-  explicit Fixture(const std::string& attrs, const std::string& content)
-      : scene(svg_doc("<text id=\"t\" " + attrs + ">" + content + "</text>")),
-        nid(nid_of(scene.root(), "t")) {}
-  const Node& element() const { return *scene.find(nid); }
-  Scene scene;
-  std::uint64_t nid;
-};
 
 TEST(SessionTables, GraphemesLinesAndUtf16) {
   Fixture f("", "");

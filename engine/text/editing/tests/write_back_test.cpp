@@ -14,16 +14,7 @@ namespace {
 using testing::inner_markup;
 using testing::nid_of;
 using testing::svg_doc;
-
-struct Fixture {
-  Fixture(const std::string& attrs, const std::string& content)
-      : scene(svg_doc("<text id=\"t\" " + attrs + ">" + content + "</text>")),
-        nid(nid_of(scene.root(), "t")) {}
-  std::string attr(const char* name) const { return scene.find(nid)->attr(name); }
-  bool has(const char* name) const { return scene.find(nid)->find(name) != nullptr; }
-  Scene scene;
-  std::uint64_t nid;
-};
+using Fixture = testing::TextFixture;
 
 TEST(WriteContent, MultiLinePointText) {
   Fixture f(
