@@ -1,9 +1,12 @@
 // Writing the session's model back into the edited element, inside the session's transaction.
 // The content is always rebuilt from scratch: old children out, new ones in.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "scene/node_builders.h"
+#include "scene/svg_content.h"
+#include "scene/tree_helpers.h"
 #include "text/editing/code_points.h"
 #include "text/editing/text_codecs.h"
 #include "text/editing/text_editor.h"
@@ -36,6 +39,19 @@ Node run_node(const CharStyle& style, const std::string& signature, std::string_
   const std::string escaped = xml_text_encode(plain);
   if (signature.empty()) return make_text(escaped);
   return make_styled_run_tspan(style, escaped, point_order, font_size);
+}
+
+// Styled spans name their swatch as "se:fill-swatch": declare the prefix on the svg element so
+// the document stays namespace-well-formed.
+void declare_swatch_prefix(Scene& scene, Transaction& tx, const std::vector<CharStyle>& styles) {
+  const bool linked = std::any_of(styles.begin(), styles.end(), [](const CharStyle& st) {
+    const auto it = st.find("fsw");
+    return it != st.end() && !it->second.empty();
+  });
+  if (!linked) return;
+  if (const Node* svg = svg_content(scene.root())) {
+    declare_namespace(tx, scene, svg->nid, "xmlns:se", kSvgEditNamespace);
+  }
 }
 
 }  // namespace
@@ -79,6 +95,7 @@ void TextEditor::writeContent() {
       return;
     }
     write_runs(path_nid, font_size_of(scene.find(nid)));
+    declare_swatch_prefix(scene, *tx, char_styles);
     return;
   }
 
@@ -106,6 +123,7 @@ void TextEditor::writeContent() {
       if (lf == std::string::npos) break;
       line_start = lf + 1;
     }
+    if (styled) declare_swatch_prefix(scene, *tx, char_styles);
     text_node_nid = 0;
     return;
   }
@@ -116,6 +134,7 @@ void TextEditor::writeContent() {
     return;
   }
   write_runs(nid, font_size_of(scene.find(nid)));
+  declare_swatch_prefix(scene, *tx, char_styles);
   text_node_nid = 0;
 }
 
@@ -178,6 +197,7 @@ void TextEditor::writeAreaContent() {
     const AreaPara next = resolve_area_para(attrs, k + 1);
     y += next.leading_auto ? auto_leading : next.leading;
   }
+  if (styled) declare_swatch_prefix(scene, *tx, char_styles);
   text_node_nid = 0;
 }
 

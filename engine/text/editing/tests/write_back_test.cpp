@@ -79,6 +79,22 @@ TEST(WriteContent, MiddleGraphemeBold) {
   EXPECT_EQ(again.char_styles[1], (CharStyle{{"fw", "bold"}}));
 }
 
+// A span linked to a swatch carries "se:fill-swatch": the prefix is declared with it, in the
+// same undo step.
+TEST(WriteContent, SwatchLinkDeclaresItsPrefix) {
+  Fixture f("", "abc");
+  TextEditor ed(f.scene, f.nid);
+  ASSERT_TRUE(ed.apply_char_style(0, 1, {{"fill", "#f00"}, {"fsw", "sw1"}}));
+  ed.end_session();
+  const std::string doc = serialize(f.scene.doc);
+  EXPECT_NE(doc.find("xmlns:se=\"http://svg-edit.googlecode.com\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("se:fill-swatch=\"sw1\""), std::string::npos) << doc;
+  TextEditor again(f.scene, f.nid);
+  EXPECT_EQ(again.char_style_at(0).at("fsw"), "sw1");
+  f.scene.undo();
+  EXPECT_EQ(serialize(f.scene.doc).find("xmlns:se"), std::string::npos);
+}
+
 TEST(WriteContent, TextOnPath) {
   Fixture f("data-fnwa-text=\"keep\"", "<textPath id=\"p\" href=\"#c\">ab</textPath>");
   TextEditor ed(f.scene, f.nid);
