@@ -6,7 +6,6 @@
 
 #include "scene/base64.h"
 #include "scene/json_string.h"
-#include "scene/markup_scan.h"
 #include "text/editing/editor_json.h"
 
 namespace svgscene {
@@ -41,26 +40,6 @@ bool is_char_style_property(std::string_view name) {
     if (name == p) return true;
   }
   return false;
-}
-
-// Calls `visit(name, value)` for each "name:value" declaration of a style text, both trimmed of
-// blanks and tabs. A piece without ":" runs into the next declaration's name, as the stored
-// styles have always been read.
-template <typename Visit>
-void for_each_declaration(std::string_view style, Visit visit) {
-  std::size_t pos = 0;
-  while (pos <= style.size()) {
-    const std::size_t colon = style.find(':', pos);
-    if (colon == std::string_view::npos) return;
-    const std::size_t semi = style.find(';', colon + 1);
-    const std::size_t end = semi == std::string_view::npos ? style.size() : semi;
-    if (!visit(trim_blanks(style.substr(pos, colon - pos)),
-               trim_blanks(style.substr(colon + 1, end - colon - 1)))) {
-      return;
-    }
-    if (semi == std::string_view::npos) return;
-    pos = semi + 1;
-  }
 }
 
 }  // namespace
@@ -145,7 +124,7 @@ bool is_char_style_span(const Node& span) {
   const Attr* style = span.find("style");
   if (!style || style->value.empty()) return true;
   bool pass = true;
-  for_each_declaration(style->value, [&](std::string_view name, std::string_view) {
+  for_each_style_declaration(style->value, [&](std::string_view name, std::string_view) {
     pass = name.empty() || is_char_style_property(name);
     return pass;
   });
@@ -174,7 +153,7 @@ CharStyle span_char_style(const Node& span, double font_size) {
   if (const Attr* a = span.find("letter-spacing"); a && !a->value.empty()) spacing = a->value;
 
   if (const Attr* style = span.find("style"); style && !style->value.empty()) {
-    for_each_declaration(style->value, [&](std::string_view name, std::string_view value) {
+    for_each_style_declaration(style->value, [&](std::string_view name, std::string_view value) {
       if (name.empty() || value.empty()) return true;
       const std::string v(value);
       if (name == "font-size") {

@@ -111,20 +111,12 @@ std::string attr_or(const Node* element, std::string_view name, std::string_view
 std::string style_or_attr(const Node* element, std::string_view property) {
   if (!element) return {};
   if (const Attr* style = element->find("style"); style && !style->value.empty()) {
-    const std::string_view s = style->value;
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-      const std::size_t colon = s.find(':', pos);
-      if (colon == std::string_view::npos) break;
-      const std::size_t semi = s.find(';', colon + 1);
-      const std::size_t end = semi == std::string_view::npos ? s.size() : semi;
-      if (trim_blanks(s.substr(pos, colon - pos)) == property) {
-        const std::string_view value = trim_blanks(s.substr(colon + 1, end - colon - 1));
-        if (!value.empty()) return std::string(value);
-      }
-      if (semi == std::string_view::npos) break;
-      pos = semi + 1;
-    }
+    std::string found;
+    for_each_style_declaration(style->value, [&](std::string_view name, std::string_view value) {
+      if (name == property && !value.empty()) found = value;
+      return found.empty();
+    });
+    if (!found.empty()) return found;
   }
   if (const Attr* a = element->find(property); a && !a->value.empty()) return a->value;
   return {};

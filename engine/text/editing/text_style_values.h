@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "scene/markup_scan.h"
 #include "scene/node.h"
 
 namespace svgscene {
@@ -46,6 +47,26 @@ std::string attr_or(const Node* element, std::string_view name, std::string_view
 // trimmed of blanks and tabs), else the non-empty attribute, else "".
 std::string style_or_attr(const Node* element, std::string_view property);
 inline constexpr auto& style_prop_or_attr = style_or_attr;
+// Calls `visit(name, value)` for each "name:value" declaration of a "style" text, both trimmed of
+// blanks and tabs, until it returns false. A piece without ":" runs into the next declaration's
+// name (and so matches no property), as the stored styles have always been read.
+template <typename Visit>
+void for_each_style_declaration(std::string_view style, Visit visit) {
+  std::size_t pos = 0;
+  while (pos <= style.size()) {
+    const std::size_t colon = style.find(':', pos);
+    if (colon == std::string_view::npos) return;
+    const std::size_t semi = style.find(';', colon + 1);
+    const std::size_t end = semi == std::string_view::npos ? style.size() : semi;
+    if (!visit(trim_blanks(style.substr(pos, colon - pos)),
+               trim_blanks(style.substr(colon + 1, end - colon - 1)))) {
+      return;
+    }
+    if (semi == std::string_view::npos) return;
+    pos = semi + 1;
+  }
+}
+
 // Appends "name:value;" when the value is not empty.
 void append_css_decl(std::string& style, std::string_view name, std::string_view value);
 
