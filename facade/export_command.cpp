@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "document/appearance/document_load.h"
 #include "export/export_pdf.h"
 #include "export/export_raster.h"
 #include "scene/writer.h"
@@ -151,6 +152,8 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
     message = error;
     return false;
   }
+  // Loaded as the editor loads it, so mm, pt and % documents export at their real size.
+  svg = svgscene::loaded_document_text(svg);
   // Relative image references resolve against the document's own folder.
   std::string base = std::filesystem::path(request.input).parent_path().string();
   if (base.empty()) base = ".";

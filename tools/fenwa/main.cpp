@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "document/appearance/document_load.h"
 #include "facade/export_command.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
 #include "svg/deliverable.h"
-#include "svg/normalize.h"
 
 namespace {
 
@@ -189,15 +189,13 @@ int run_export(const std::vector<std::string>& args) {
   std::string error;
   std::optional<std::string> text = read_file(input, error);
   if (!text) return fail(error);
-  // As on load: style sheets become presentation attributes, the sheets themselves stay.
-  svgnorm::Options load;
-  load.keep_style_sheets = true;
-  load.keep_doctype = true;
-  svgnorm::NormalizeResult normalized = svgnorm::normalize(*text, load);
-  for (const std::string& w : normalized.warnings) std::cerr << "fenwa: warning: " << w << "\n";
-  if (normalized.changed && !normalized.text.empty()) text = std::move(normalized.text);
+  // As on load: style sheets become presentation attributes (the sheets themselves stay) and
+  // lengths in physical units or percentages become user units.
+  svgscene::LoadedDocument loaded = svgscene::load_document(*text);
+  for (const std::string& w : loaded.warnings) std::cerr << "fenwa: warning: " << w << "\n";
 
-  std::string out = svgnorm::deliverable_svg_text(*text, svg_options);
+  std::string out =
+      svgnorm::deliverable_svg_text(svgscene::serialize(loaded.scene->doc), svg_options);
   if (!write_file(output, out, error)) return fail(error);
   std::cout << "wrote " << output << " (" << out.size() << " bytes)\n";
   return 0;
