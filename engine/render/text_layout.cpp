@@ -207,19 +207,18 @@ std::vector<double> length_list(const Node& element, std::string_view name, doub
   const std::string& v = a->value;
   std::size_t i = 0;
   while (i < v.size()) {
-    while (i < v.size() && (v[i] == ' ' || v[i] == ',' || v[i] == '\t' || v[i] == '\n' ||
-                            v[i] == '\r'))
+    while (i < v.size() &&
+           (v[i] == ' ' || v[i] == ',' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r'))
       ++i;
     std::size_t j = i;
-    while (j < v.size() && !(v[j] == ' ' || v[j] == ',' || v[j] == '\t' || v[j] == '\n' ||
-                             v[j] == '\r'))
+    while (j < v.size() &&
+           !(v[j] == ' ' || v[j] == ',' || v[j] == '\t' || v[j] == '\n' || v[j] == '\r'))
       ++j;
     if (j == i) break;
     const std::string_view item = std::string_view(v).substr(i, j - i);
     double n = 0;
     if (read_style_number(item, n) == 0) break;
-    out.push_back(item.back() == '%' ? n * percent_base / 100
-                                     : parse_length(item, font_size, n));
+    out.push_back(item.back() == '%' ? n * percent_base / 100 : parse_length(item, font_size, n));
     i = j;
   }
   return out;
@@ -260,7 +259,8 @@ double chunk_pen_x(const LayoutState& st) {
 
 // Lays out one character-data node in positioned mode: white space collapsed across the whole
 // text, then each character with a position of its own starts a chunk there.
-void lay_out_positioned(LayoutState& st, const Node& data, const ComputedStyle& style) {
+void lay_out_positioned(LayoutState& st, const Node& source, const Node& data,
+                        const ComputedStyle& style) {
   const TextRun base = make_run(st.ctx, style, data);
   const std::string text = collapse_run_text(base.text, base.preserveSpace, st.last_space);
   std::size_t i = 0;
@@ -298,12 +298,23 @@ void lay_out_positioned(LayoutState& st, const Node& data, const ComputedStyle& 
       run = &chunk.runs.back();
       run->text.clear();
       run->preserveSpace = true;  // collapsed already
-      if (st.sources != nullptr) st.sources->push_back(&data);
+      if (st.sources != nullptr) st.sources->push_back(&source);
     }
     run->text.append(text, at, i - at);
   }
 }
 
+// One piece of character data (`data`, from the node `source`) added to the layout.
+void lay_out_data(LayoutState& st, const Node& source, const Node& data,
+                  const ComputedStyle& style) {
+  if (st.positioned) {
+    lay_out_positioned(st, source, data, style);
+    return;
+  }
+  if (st.current < 0 || st.current >= static_cast<int>(st.chunks.size())) start_chunk(st, style);
+  st.chunks[static_cast<std::size_t>(st.current)].runs.push_back(make_run(st.ctx, style, data));
+  if (st.sources != nullptr) st.sources->push_back(&source);
+}
 
 void lay_out(LayoutState& st, const Node& element, const ComputedStyle& style, int depth) {
   RenderStats& stats = *st.ctx.stats;
@@ -346,18 +357,28 @@ void lay_out(LayoutState& st, const Node& element, const ComputedStyle& style, i
         continue;
       }
       const std::string name = lowercase_copy(std::string(localName(child.tag)));
-      if (name == "textpath" || name == "tref" || name == "altglyph")
-        note_render_event(stats, "text-advanced");
+      if (name == "tref") {
+        // The referenced element's character data, in the tref's own style.
+        if (const Node* target = lookup_id(st.ctx, href_target(child.href()))) {
+          Node data;
+          data.type = NodeType::Text;
+          std::vector<const Node*> stack{target};
+          while (!stack.empty()) {
+            const Node* n = stack.back();
+            stack.pop_back();
+            if (n->type == NodeType::Text) data.text += n->text;
+            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+              stack.push_back(&*it);
+          }
+          lay_out_data(st, child, data, resolve_style(style, child));
+        }
+        continue;
+      }
+      if (name == "textpath" || name == "altglyph") note_render_event(stats, "text-advanced");
       continue;
     }
     if (child.type != NodeType::Text && child.type != NodeType::CData) continue;
-    if (st.positioned) {
-      lay_out_positioned(st, child, style);
-      continue;
-    }
-    if (st.current < 0 || st.current >= static_cast<int>(st.chunks.size())) start_chunk(st, style);
-    st.chunks[static_cast<std::size_t>(st.current)].runs.push_back(make_run(st.ctx, style, child));
-    if (st.sources != nullptr) st.sources->push_back(&child);
+    lay_out_data(st, child, child, style);
   }
   if (st.positioned) st.lists.pop_back();
 }

@@ -1,10 +1,8 @@
 #include "scene/shapes.h"
 
-#include <cmath>
-#include <limits>
-
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace svgscene {
 

@@ -6,9 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <string>
-#include <vector>
-
 #include "scene/reader.h"
 
 namespace svgscene {
@@ -100,7 +97,9 @@ TEST(TextLayout, WhatIsNotLaidOutIsCounted) {
       {"<text>Hi</text>", 0, 0, 0, 1},
       {"<text x='3' dy='5'>Hi</text>", 3, 5, 0, 1},
       {"<text dx='1' dy='5' rotate='9'>Hi</text>", 1, 5, 1, 1},
-      {"<text>A<textPath href='#p'>B</textPath><tref/></text>", 0, 0, 2, 1},
+      {"<text>A<textPath href='#p'>B</textPath><tref/></text>", 0, 0, 1, 1},
+      // A tref adds the referenced element's characters in its own style.
+      {"<text><tref href='#s' font-size='9'/></text><desc id='s'>R<a>ef</a></desc>", 0, 0, 0, 1},
       {"<text><g/><desc/></text>", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
