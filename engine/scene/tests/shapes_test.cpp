@@ -173,7 +173,10 @@ TEST(NodeGeometry, ByElementKind) {
       {"<rect width='0' height='5'/>", 0, true},
       {"<rect width='50%' height='5'/>", 5, true},
       {"<rect width='10' height='5' rx='5'/>", 10, true},
-      {"<ellipse rx='5'/>", 0, true},
+      {"<ellipse rx='5'/>", 4, true},  // a radius left auto takes the other
+      {"<ellipse ry='5' rx='auto'/>", 4, true},
+      {"<ellipse rx='-5'/>", 0, true},  // negative: no shape
+      {"<ellipse/>", 0, true},
       {"<circle r='0'/>", 0, true},
       {"<circle r='2'/>", 4, true},
       {"<line x2='3'/>", 2, true},
