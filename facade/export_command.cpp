@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "document/appearance/document_load.h"
-#include "render/export_pdf.h"
-#include "render/export_raster.h"
+#include "export/export_pdf.h"
+#include "export/export_raster.h"
 #include "scene/writer.h"
 
 namespace fenwa {
