@@ -59,18 +59,19 @@ bool is_basic_shape(ElementKind k) {
 template <class Drop>
 bool drop_defs_children(Node& defs, Drop&& drop) {
   bool dropped = false;
+  for (const Node& c : defs.children) dropped = dropped || drop(c);
+  if (!dropped) return false;
   std::vector<Node> kept;
   kept.reserve(defs.children.size());
   for (Node& c : defs.children) {
     if (drop(c)) {
       if (!kept.empty() && is_blank_text(kept.back())) kept.pop_back();
-      dropped = true;
       continue;
     }
     kept.push_back(std::move(c));
   }
-  if (dropped) defs.children = std::move(kept);
-  return dropped;
+  defs.children = std::move(kept);
+  return true;
 }
 
 }  // namespace
