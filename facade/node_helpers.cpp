@@ -1,5 +1,7 @@
 #include "facade/node_helpers.h"
 
+#include <algorithm>
+
 #include "document/layers.h"
 #include "scene/node_builders.h"
 #include "scene/tree_helpers.h"
@@ -74,6 +76,13 @@ Node* fnwa_find_element_by_id(Node& node, const std::string& id) {
 }
 
 namespace {
+
+std::string_view trim_blanks(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 Attr* first_named(Node& element, std::string_view name) {
   for (Attr& a : element.attrs) {
@@ -160,12 +169,29 @@ std::string fnwa_join_style(const std::vector<StyleDeclaration>& declarations) {
 }
 
 std::string fnwa_effective_property(const Node& element, std::string_view name) {
+  // Scanned in place: the passes ask this many times per element.
   if (const Attr* style = element.find("style")) {
-    for (const StyleDeclaration& d : fnwa_parse_style(style->value)) {
-      if (d.first == name && !d.second.empty()) return d.second;
+    const std::string_view text = style->value;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find(';', start);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view piece = text.substr(start, end - start);
+      const std::size_t colon = piece.find(':');
+      if (colon != std::string_view::npos) {
+        const std::string_view property = trim_blanks(piece.substr(0, colon));
+        if (property.size() == name.size() &&
+            std::equal(property.begin(), property.end(), name.begin(),
+                       [](char a, char b) { return svgnorm::detail::to_lower_ascii(a) == b; })) {
+          std::string value = trim_ascii_space(piece.substr(colon + 1));
+          if (!value.empty()) return value;
+        }
+      }
+      start = end + 1;
     }
   }
-  return trim_ascii_space(element.attr(name));
+  const Attr* attr = element.find(name);
+  return attr ? trim_ascii_space(attr->value) : std::string();
 }
 
 void fnwa_set_property(Node& element, std::string_view name, std::string_view value) {

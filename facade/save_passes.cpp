@@ -324,11 +324,12 @@ Node clip_copy(const Node& element) {
 }
 
 void bake_element(Node& e, std::vector<Node>& clips) {
-  if (!e.attr("data-fnwa-stroke-align-bake").empty() ||
-      !e.attr("data-fnwa-knockout-bake").empty()) {
-    return;
+  for (std::string_view baked : {"data-fnwa-stroke-align-bake", "data-fnwa-knockout-bake"}) {
+    const Attr* a = e.find(baked);
+    if (a && !a->value.empty()) return;
   }
-  const std::string align = fnwa_lower(trim_ascii_space(e.attr("data-fnwa-stroke-align")));
+  const Attr* align_attr = e.find("data-fnwa-stroke-align");
+  const std::string align = align_attr ? fnwa_lower(trim_ascii_space(align_attr->value)) : "";
   if ((align == "inside" || align == "outside") && is_basic_shape(e.kind) && !e.find("transform")) {
     const std::string stroke = fnwa_lower(fnwa_effective_property(e, "stroke"));
     const double w = leading_double(fnwa_effective_property(e, "stroke-width"));

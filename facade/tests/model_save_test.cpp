@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "facade/load_passes.h"
 #include "facade/model.h"
 #include "facade/save_passes.h"
 #include "model_test_util.h"
@@ -237,17 +238,41 @@ TEST(ModelSave, SaveOfReloadedSaveIsStable) {
   EXPECT_EQ(first, second);
 }
 
-TEST(ModelSave, DeepDocumentsLoadAndSave) {
-  std::string deep = "<svg xmlns='http://www.w3.org/2000/svg'>";
-  for (int i = 0; i < 100000; ++i) deep += "<g data-fnwa-knockout='1' stroke='none'>";
-  deep += "<path d='M0 0' marker-end='url(#fnwa_marker_x)' data-fnwa-stroke-align='outside'/>";
-  FNWASkiaModel model;
-  ASSERT_TRUE(model.loadMasterSVG(deep));
-  const std::optional<std::string> text = model.serializeMasterForSave();
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("data-fnwa-marker-end-bake"), std::string::npos);
-  FNWASkiaModel back;
-  EXPECT_TRUE(back.loadMasterSVG(*text));
+// Every pass walks with its own stack. (A whole load also gives each of the 100,000 groups an id,
+// which costs far more than the passes; the fuzz target and the benchmark cover it.)
+TEST(ModelSave, PassesWalkDeepDocuments) {
+  std::string deep =
+      "<svg xmlns='http://www.w3.org/2000/svg'><defs><linearGradient id='g'/>"
+      "</defs><g id='top'>";
+  for (int i = 0; i < 100000; ++i) deep += "<g data-fnwa-knockout='1'>";
+  deep +=
+      "<text><textPath href='#p'><tspan font-size='3'>a</tspan></textPath></text>"
+      "<path id='p' d='M0 0' stroke='none' marker-end='url(#fnwa_marker_x)' "
+      "data-fnwa-stroke-align='outside' fill='red' se:x='1' data-fnwa-nid='4'/>";
+  svgscene::Document doc = svgscene::parse(deep);
+  svgscene::Node& root = doc.root;
+  fnwa_strip_nid_attrs(root);
+  fnwa_save_path_data(root);
+  fnwa_text_on_path_save_pass(root);
+  fnwa_declare_namespaces(root);
+  fnwa_bake_stroke_align_pass(root);
+  fnwa_gc_unused_defs_pass(root);
+  fnwa_bake_unstroked_markers(root);
+  const std::string text = svgscene::serialize(doc);
+  EXPECT_NE(text.find("data-fnwa-marker-end-bake"), std::string::npos);
+  EXPECT_EQ(text.find("linearGradient"), std::string::npos);
+  EXPECT_EQ(by_id(doc, "p")->attr("d"), "m0,0");
+
+  svgscene::Document back = svgscene::parse(text);
+  EXPECT_TRUE(fnwa_has_editor_markup(back));
+  fnwa_text_on_path_offsets(back.root, true);
+  fnwa_unbake_stroke_align(back.root);
+  fnwa_unbake_markers(back.root);
+  AreaTextMap areas;
+  fnwa_map_area_text_shapes(back.root, areas);
+  fnwa_unstroke_area_frames(back.root, areas);
+  EXPECT_EQ(by_id(back, "p")->attr("marker-end"), "url(#fnwa_marker_x)");
+  EXPECT_EQ(svgscene::serialize(back).find("-bake"), std::string::npos);
 }
 
 }  // namespace
