@@ -149,3 +149,42 @@ TEST_F(ExportCommand, PhysicalAndPercentageLengthsExportAtTheirSize) {
 
 }  // namespace
 }  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+// A saved file holds inside stroke alignment baked as a doubled, clipped stroke; the export loads
+// it as the editor does, so the stroke is drawn once, 4 units wide inside the edge.
+TEST_F(ExportCommand, StrokeAlignmentBakeExportsAsTheEditorShowsIt) {
+  const std::string baked = (dir_ / "baked.svg").string();
+  std::ofstream(baked)
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' "
+         "viewBox='0 0 100 100'><defs><clipPath id='fnwa-stroke-align-r' "
+         "clipPathUnits='userSpaceOnUse'><rect x='10' y='10' width='80' height='80'/></clipPath>"
+         "</defs><rect id='r' x='10' y='10' width='80' height='80' fill='#fff' stroke='#000' "
+         "stroke-width='8' clip-path='url(#fnwa-stroke-align-r)' "
+         "data-fnwa-stroke-align='inside' data-fnwa-stroke-align-bake='inside'/></svg>";
+  FileExportRequest req;
+  req.input = baked;
+  req.output = (dir_ / "baked.png").string();
+  req.dpi = 72;
+  std::string message;
+  ASSERT_TRUE(run_file_export(req, message)) << message;
+  cairo_surface_t* png = cairo_image_surface_create_from_png(req.output.c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(png), 100);
+  cairo_surface_flush(png);
+  const unsigned char* row =
+      cairo_image_surface_get_data(png) + 50 * cairo_image_surface_get_stride(png);
+  int dark = 0;
+  for (int x = 0; x < 50; ++x) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * x, 4);
+    if ((pixel >> 24) > 128 && (pixel & 0xff) < 128) ++dark;
+  }
+  cairo_surface_destroy(png);
+  EXPECT_EQ(dark, 4);
+}
+
+}  // namespace
+}  // namespace fenwa

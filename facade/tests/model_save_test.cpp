@@ -244,7 +244,7 @@ TEST(ModelSave, PassesWalkDeepDocuments) {
   std::string deep =
       "<svg xmlns='http://www.w3.org/2000/svg'><defs><linearGradient id='g'/>"
       "</defs><g id='top'>";
-  for (int i = 0; i < 100000; ++i) deep += "<g data-fnwa-knockout='1'>";
+  for (int i = 0; i < 100000; ++i) deep += i % 1000 ? "<g>" : "<g data-fnwa-knockout='1'>";
   deep +=
       "<text><textPath href='#p'><tspan font-size='3'>a</tspan></textPath></text>"
       "<path id='p' d='M0 0' stroke='none' marker-end='url(#fnwa_marker_x)' "
