@@ -20,8 +20,6 @@ using svgscene::trim_ascii_space;
 
 namespace {
 
-constexpr std::string_view kPositions[] = {"start", "mid", "end"};
-
 bool is_blank_text(const Node& n) {
   return n.type == svgscene::NodeType::Text && trim_ascii_space(n.text).empty();
 }
@@ -111,7 +109,8 @@ void fnwa_text_on_path_offsets(Node& root, bool fold) {
 void fnwa_unbake_stroke_align(Node& root) {
   walk_preorder(root, [](Node& n) {
     if (!n.is_element()) return true;
-    const std::string bake = fnwa_lower(trim_ascii_space(n.attr("data-fnwa-stroke-align-bake")));
+    const Attr* bake_attr = n.find("data-fnwa-stroke-align-bake");
+    const std::string bake = bake_attr ? fnwa_lower(trim_ascii_space(bake_attr->value)) : "";
     if (bake == "inside" || bake == "outside") {
       const std::string width = fnwa_effective_property(n, "stroke-width");
       double w = 0;
@@ -126,7 +125,8 @@ void fnwa_unbake_stroke_align(Node& root) {
       }
       fnwa_remove_attr_local(n, "data-fnwa-stroke-align-bake");
     }
-    if (!trim_ascii_space(n.attr("data-fnwa-knockout-bake")).empty()) {
+    const Attr* knockout = n.find("data-fnwa-knockout-bake");
+    if (knockout && !trim_ascii_space(knockout->value).empty()) {
       if (fnwa_lower(fnwa_effective_property(n, "isolation")) == "isolate") {
         fnwa_remove_property(n, "isolation");
       }
@@ -150,16 +150,19 @@ void fnwa_unbake_stroke_align(Node& root) {
 }
 
 void fnwa_unbake_markers(Node& root) {
+  static const std::string kBakes[] = {"data-fnwa-marker-start-bake", "data-fnwa-marker-mid-bake",
+                                       "data-fnwa-marker-end-bake"};
+  static const std::string kProperties[] = {"marker-start", "marker-mid", "marker-end"};
   walk_preorder(root, [](Node& n) {
     if (!n.is_element()) return true;
-    for (std::string_view pos : kPositions) {
-      const std::string name = "data-fnwa-marker-" + std::string(pos) + "-bake";
-      const std::string value = trim_ascii_space(n.attr(name));
-      if (n.find(name)) fnwa_remove_attr_local(n, name);
+    for (int i = 0; i < 3; ++i) {
+      const Attr* bake = n.find(kBakes[i]);
+      if (!bake) continue;
+      const std::string value = trim_ascii_space(bake->value);
+      fnwa_remove_attr_local(n, kBakes[i]);
       if (!value.empty()) {
-        const std::string property = "marker-" + std::string(pos);
-        fnwa_remove_property(n, property);
-        fnwa_set_attr_exact(n, property, value);
+        fnwa_remove_property(n, kProperties[i]);
+        fnwa_set_attr_exact(n, kProperties[i], value);
       }
     }
     return true;
