@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/appearance/blend.h"
 #include "facade/load_passes.h"
 #include "facade/node_helpers.h"
 #include "geometry/path_edit/path_cmd.h"
@@ -75,12 +76,6 @@ bool drop_defs_children(Node& defs, Drop&& drop) {
 }
 
 }  // namespace
-
-bool is_knockout_group(const Node& element) {
-  std::string v = fnwa_lower(trim_ascii_space(element.attr("data-fnwa-knockout")));
-  if (v.empty()) v = fnwa_lower(trim_ascii_space(element.attr("data-knockout")));
-  return v == "1" || v == "true" || v == "on";
-}
 
 void fnwa_strip_nid_attrs(Node& node) {
   walk_preorder(node, [](Node& n) {
@@ -364,7 +359,7 @@ void bake_element(Node& e, std::vector<Node>& clips) {
       }
     }
   }
-  if (e.kind == ElementKind::g && is_knockout_group(e) &&
+  if (e.kind == ElementKind::g && svgscene::knockout_of(e) &&
       fnwa_effective_property(e, "isolation").empty()) {
     fnwa_set_property(e, "isolation", "isolate");
     fnwa_set_attr_exact(e, "data-fnwa-knockout-bake", "isolation");

@@ -36,7 +36,4 @@ void fnwa_collect_url_refs(std::string_view text, IdSet& ids);
 // Every id referenced by url() or by an "#id" href in the tree, and by url() in style sheets.
 void fnwa_collect_refs(const svgscene::Node& node, IdSet& ids);
 
-// True when "data-fnwa-knockout" (or, when that is empty, "data-knockout") is 1, true or on.
-bool is_knockout_group(const svgscene::Node& element);
-
 }  // namespace fenwa

@@ -255,7 +255,9 @@ int tx_normalize_lengths(Transaction& tx, const Scene& scene) {
         if (!(t > 0) || !std::isfinite(t)) continue;
         if (std::fabs(t - box) <= 0.02) t = box;
         std::erase_if(edits,
-                      [&](const LengthEdit& e) { return e.nid == outer->nid && e.name == name; });
+                      [&, key = name](const LengthEdit& e) {
+                        return e.nid == outer->nid && e.name == key;
+                      });
         edits.push_back({outer->nid, name, format_js_number(round6(t))});
       }
     }
