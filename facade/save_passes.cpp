@@ -465,7 +465,8 @@ void fnwa_bake_unstroked_markers(Node& root) {
     bool markers_above = false;
   };
   walk_with_context(root, Inherited{}, [](Node& e, Inherited& in) {
-    if (!e.is_element()) return true;
+    // Without attributes an element inherits everything and has no marker to park.
+    if (!e.is_element() || e.attrs.empty()) return true;
     const std::string stroke = fnwa_lower(fnwa_effective_property(e, "stroke"));
     if (!stroke.empty() && stroke != "inherit") in.stroke = stroke;
     const std::string width = fnwa_effective_property(e, "stroke-width");

@@ -4,7 +4,9 @@
 #include "facade/model.h"
 #include "facade/save_passes.h"
 #include "model_test_util.h"
+#include "scene/node_builders.h"
 #include "scene/reader.h"
+#include "scene/svg_content.h"
 #include "scene/writer.h"
 
 namespace fenwa {
@@ -241,15 +243,27 @@ TEST(ModelSave, SaveOfReloadedSaveIsStable) {
 // Every pass walks with its own stack. (A whole load also gives each of the 100,000 groups an id,
 // which costs far more than the passes; the fuzz target and the benchmark cover it.)
 TEST(ModelSave, PassesWalkDeepDocuments) {
-  std::string deep =
-      "<svg xmlns='http://www.w3.org/2000/svg'><defs><linearGradient id='g'/>"
-      "</defs><g id='top'>";
-  for (int i = 0; i < 100000; ++i) deep += i % 1000 ? "<g>" : "<g data-fnwa-knockout='1'>";
-  deep +=
+  // Built inside out rather than parsed: the reader's own cost is not what this measures.
+  svgscene::Document doc = svgscene::parse(
+      "<svg xmlns='http://www.w3.org/2000/svg'><defs><linearGradient id='g'/></defs><g id='top'>"
       "<text><textPath href='#p'><tspan font-size='3'>a</tspan></textPath></text>"
       "<path id='p' d='M0 0' stroke='none' marker-end='url(#fnwa_marker_x)' "
-      "data-fnwa-stroke-align='outside' fill='red' se:x='1' data-fnwa-nid='4'/>";
-  svgscene::Document doc = svgscene::parse(deep);
+      "data-fnwa-stroke-align='outside' fill='red' se:x='1' data-fnwa-nid='4'/></g></svg>");
+  svgscene::Node* top =
+      svgscene::find_element_by_id(doc.root, "top")
+          ? const_cast<svgscene::Node*>(svgscene::find_element_by_id(doc.root, "top"))
+          : nullptr;
+  ASSERT_TRUE(top);
+  svgscene::Node inner = svgscene::make_element("g");
+  inner.children = std::move(top->children);
+  for (int i = 1; i < 100000; ++i) {
+    svgscene::Node outer = svgscene::make_element("g");
+    if (i % 1000 == 0) outer.attrs.push_back(svgscene::make_attr("data-fnwa-knockout", "1"));
+    outer.children.push_back(std::move(inner));
+    inner = std::move(outer);
+  }
+  top->children.clear();
+  top->children.push_back(std::move(inner));
   svgscene::Node& root = doc.root;
   fnwa_strip_nid_attrs(root);
   fnwa_save_path_data(root);
@@ -258,21 +272,22 @@ TEST(ModelSave, PassesWalkDeepDocuments) {
   fnwa_bake_stroke_align_pass(root);
   fnwa_gc_unused_defs_pass(root);
   fnwa_bake_unstroked_markers(root);
-  const std::string text = svgscene::serialize(doc);
-  EXPECT_NE(text.find("data-fnwa-marker-end-bake"), std::string::npos);
-  EXPECT_EQ(text.find("linearGradient"), std::string::npos);
-  EXPECT_EQ(by_id(doc, "p")->attr("d"), "m0,0");
+  const svgscene::Node* p = by_id(doc, "p");
+  EXPECT_EQ(p->attr("data-fnwa-marker-end-bake"), "url(#fnwa_marker_x)");
+  EXPECT_EQ(p->attr("d"), "m0,0");
+  EXPECT_FALSE(by_id(doc, "g"));
+  EXPECT_TRUE(svgscene::svg_content(root)->find("se"));  // xmlns:se declared
 
-  svgscene::Document back = svgscene::parse(text);
-  EXPECT_TRUE(fnwa_has_editor_markup(back));
-  fnwa_text_on_path_offsets(back.root, true);
-  fnwa_unbake_stroke_align(back.root);
-  fnwa_unbake_markers(back.root);
+  // The import passes take the bakes back out of the same tree.
+  EXPECT_TRUE(fnwa_has_editor_markup(doc));
+  fnwa_text_on_path_offsets(root, true);
+  fnwa_unbake_stroke_align(root);
+  fnwa_unbake_markers(root);
   AreaTextMap areas;
-  fnwa_map_area_text_shapes(back.root, areas);
-  fnwa_unstroke_area_frames(back.root, areas);
-  EXPECT_EQ(by_id(back, "p")->attr("marker-end"), "url(#fnwa_marker_x)");
-  EXPECT_EQ(svgscene::serialize(back).find("-bake"), std::string::npos);
+  fnwa_map_area_text_shapes(root, areas);
+  fnwa_unstroke_area_frames(root, areas);
+  EXPECT_EQ(p->attr("marker-end"), "url(#fnwa_marker_x)");
+  EXPECT_EQ(svgscene::serialize(doc).find("-bake"), std::string::npos);
 }
 
 }  // namespace

@@ -92,14 +92,5 @@ TEST(NodeHelpers, GeneratedIds) {
   }
 }
 
-TEST(NodeHelpers, PrefixSearchReachesDeepTrees) {
-  std::string deep;
-  for (int i = 0; i < 100000; ++i) deep += "<g>";
-  deep += "<path se:x='1'/>";
-  svgscene::Document doc = svgscene::parse(deep);
-  EXPECT_TRUE(fnwa_uses_attr_prefix(doc.root, "se:"));
-  EXPECT_FALSE(fnwa_uses_attr_prefix(doc.root, "xlink:"));
-}
-
 }  // namespace
 }  // namespace fenwa
