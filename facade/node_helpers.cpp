@@ -139,20 +139,14 @@ void fnwa_remove_attr_local(Node& element, std::string_view name) {
 
 std::vector<StyleDeclaration> fnwa_parse_style(std::string_view text) {
   std::vector<StyleDeclaration> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = text.substr(start, end - start);
+  fnwa_for_each_style_piece(text, [&](std::string_view piece) {
     const std::size_t colon = piece.find(':');
-    if (colon != std::string_view::npos) {
-      std::string property = fnwa_lower(trim_ascii_space(piece.substr(0, colon)));
-      if (!property.empty()) {
-        out.emplace_back(std::move(property), trim_ascii_space(piece.substr(colon + 1)));
-      }
+    if (colon == std::string_view::npos) return;
+    std::string property = fnwa_lower(trim_blanks(piece.substr(0, colon)));
+    if (!property.empty()) {
+      out.emplace_back(std::move(property), trim_ascii_space(piece.substr(colon + 1)));
     }
-    start = end + 1;
-  }
+  });
   return out;
 }
 
@@ -171,24 +165,19 @@ std::string fnwa_join_style(const std::vector<StyleDeclaration>& declarations) {
 std::string fnwa_effective_property(const Node& element, std::string_view name) {
   // Scanned in place: the passes ask this many times per element.
   if (const Attr* style = element.find("style")) {
-    const std::string_view text = style->value;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      std::size_t end = text.find(';', start);
-      if (end == std::string_view::npos) end = text.size();
-      const std::string_view piece = text.substr(start, end - start);
+    std::optional<std::string> found;
+    fnwa_for_each_style_piece(style->value, [&](std::string_view piece) {
       const std::size_t colon = piece.find(':');
-      if (colon != std::string_view::npos) {
-        const std::string_view property = trim_blanks(piece.substr(0, colon));
-        if (property.size() == name.size() &&
-            std::equal(property.begin(), property.end(), name.begin(),
-                       [](char a, char b) { return svgnorm::detail::to_lower_ascii(a) == b; })) {
-          std::string value = trim_ascii_space(piece.substr(colon + 1));
-          if (!value.empty()) return value;
-        }
+      if (found || colon == std::string_view::npos) return;
+      const std::string_view property = trim_blanks(piece.substr(0, colon));
+      if (property.size() == name.size() &&
+          std::equal(property.begin(), property.end(), name.begin(),
+                     [](char a, char b) { return svgnorm::detail::to_lower_ascii(a) == b; })) {
+        std::string value = trim_ascii_space(piece.substr(colon + 1));
+        if (!value.empty()) found = std::move(value);
       }
-      start = end + 1;
-    }
+    });
+    if (found) return *found;
   }
   const Attr* attr = element.find(name);
   return attr ? trim_ascii_space(attr->value) : std::string();

@@ -43,6 +43,19 @@ void fnwa_remove_attrs_named(svgscene::Node& element, std::string_view name);
 // Removes only the first attribute whose local name equals `name`.
 void fnwa_remove_attr_local(svgscene::Node& element, std::string_view name);
 
+// Calls `fn(piece)` for every ";"-separated piece of a style text, in text order (no quoting or
+// parentheses are recognised).
+template <class Fn>
+void fnwa_for_each_style_piece(std::string_view style, Fn&& fn) {
+  std::size_t start = 0;
+  while (start <= style.size()) {
+    std::size_t end = style.find(';', start);
+    if (end == std::string_view::npos) end = style.size();
+    fn(style.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 // Declarations in text order: property trimmed and lower-cased, value trimmed; pieces without
 // ":" or with an empty property are dropped.
 std::vector<StyleDeclaration> fnwa_parse_style(std::string_view text);

@@ -8,6 +8,7 @@
 #include "facade/node_helpers.h"
 #include "geometry/path_edit/path_cmd.h"
 #include "scene/node_builders.h"
+#include "scene/shapes.h"
 #include "scene/svg_content.h"
 #include "scene/transaction.h"
 #include "scene/writer.h"
@@ -38,21 +39,6 @@ bool is_blank(std::string_view s) { return trim_ascii_space(s).empty(); }
 double leading_double(std::string_view text) {
   double v = 0;
   return svgscene::read_c_double(text, v) > 0 ? v : 0;
-}
-
-bool is_basic_shape(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Rebuilds the children of a defs element without those `drop` accepts; the blank text just
@@ -125,19 +111,13 @@ void pair_references(Node& path) {
 // The font size of a plain tspan, as a number text; empty when it has none usable.
 std::string tspan_font_size(const Node& tspan) {
   std::string size;
-  const std::string style = tspan.attr("style");
-  std::size_t start = 0;
-  while (start <= style.size()) {
-    std::size_t end = style.find(';', start);
-    if (end == std::string::npos) end = style.size();
-    const std::string_view piece = std::string_view(style).substr(start, end - start);
+  fnwa_for_each_style_piece(tspan.attr("style"), [&](std::string_view piece) {
     const std::size_t colon = piece.find(':');
     if (colon != std::string_view::npos &&
         trim_ascii_space(piece.substr(0, colon)) == "font-size") {
       size = trim_ascii_space(piece.substr(colon + 1));
     }
-    start = end + 1;
-  }
+  });
   if (size.empty()) size = tspan.attr("font-size");
   if (size.empty()) return {};
   if (size.size() >= 3 && size.ends_with("px")) size.resize(size.size() - 2);
@@ -159,11 +139,7 @@ bool plain_tspan(const Node& e) {
 // "style" without its font-size pieces; blank pieces dropped, the others kept as written.
 std::string style_without_font_size(std::string_view style) {
   std::string out;
-  std::size_t start = 0;
-  while (start <= style.size()) {
-    std::size_t end = style.find(';', start);
-    if (end == std::string_view::npos) end = style.size();
-    const std::string_view piece = style.substr(start, end - start);
+  fnwa_for_each_style_piece(style, [&](std::string_view piece) {
     const std::size_t colon = piece.find(':');
     const std::string property =
         trim_ascii_space(colon == std::string_view::npos ? piece : piece.substr(0, colon));
@@ -171,8 +147,7 @@ std::string style_without_font_size(std::string_view style) {
       out += piece;
       out += ';';
     }
-    start = end + 1;
-  }
+  });
   return out;
 }
 
@@ -325,7 +300,8 @@ void bake_element(Node& e, std::vector<Node>& clips) {
   }
   const Attr* align_attr = e.find("data-fnwa-stroke-align");
   const std::string align = align_attr ? fnwa_lower(trim_ascii_space(align_attr->value)) : "";
-  if ((align == "inside" || align == "outside") && is_basic_shape(e.kind) && !e.find("transform")) {
+  if ((align == "inside" || align == "outside") && svgscene::is_basic_shape_kind(e.kind) &&
+      !e.find("transform")) {
     const std::string stroke = fnwa_lower(fnwa_effective_property(e, "stroke"));
     const double w = leading_double(fnwa_effective_property(e, "stroke-width"));
     const bool stroked = !stroke.empty() && stroke != "none" && w > 0;
