@@ -64,18 +64,13 @@ void BM_SerializeMasterForSave(benchmark::State& state) {
   }
 }
 
-// The import passes alone, on a freshly parsed tree.
+// The import passes alone (layer wrapping included), on a freshly parsed tree.
 void BM_ImportPasses(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     svgscene::Document doc = svgscene::parse(document());
     state.ResumeTiming();
-    fenwa::fnwa_text_on_path_offsets(doc.root, !fenwa::fnwa_has_editor_markup(doc));
-    fenwa::fnwa_unbake_stroke_align(doc.root);
-    fenwa::fnwa_unbake_markers(doc.root);
-    fenwa::AreaTextMap areas;
-    fenwa::fnwa_map_area_text_shapes(doc.root, areas);
-    fenwa::fnwa_unstroke_area_frames(doc.root, areas);
+    fenwa::fnwa_import_passes(doc);
     state.PauseTiming();
     doc = svgscene::Document{};
     state.ResumeTiming();
@@ -89,15 +84,19 @@ void BM_SavePasses(benchmark::State& state) {
     state.PauseTiming();
     svgscene::Document copy = model.master()->doc;
     state.ResumeTiming();
-    svgscene::Node& root = copy.root;
-    fenwa::fnwa_strip_nid_attrs(root);
-    if (state.range(0)) fenwa::fnwa_save_path_data(root);
-    fenwa::fnwa_text_on_path_save_pass(root);
-    fenwa::fnwa_declare_namespaces(root);
-    fenwa::fnwa_hide_guides_layer(root);
-    fenwa::fnwa_bake_stroke_align_pass(root);
-    fenwa::fnwa_gc_unused_defs_pass(root);
-    fenwa::fnwa_bake_unstroked_markers(root);
+    if (state.range(0)) {
+      fenwa::fnwa_save_passes(copy.root);
+    } else {
+      // Every pass but the path data in save form.
+      svgscene::Node& root = copy.root;
+      fenwa::fnwa_strip_nid_attrs(root);
+      fenwa::fnwa_text_on_path_save_pass(root);
+      fenwa::fnwa_declare_namespaces(root);
+      fenwa::fnwa_hide_guides_layer(root);
+      fenwa::fnwa_bake_stroke_align_pass(root);
+      fenwa::fnwa_gc_unused_defs_pass(root);
+      fenwa::fnwa_bake_unstroked_markers(root);
+    }
     state.PauseTiming();
     copy = svgscene::Document{};
     state.ResumeTiming();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "document/layer_load.h"
+#include "facade/model_services.h"
 #include "facade/node_helpers.h"
 #include "scene/svg_content.h"
 #include "scene/writer.h"
@@ -207,6 +209,22 @@ void fnwa_unstroke_area_frames(Node& root, const AreaTextMap& map) {
     }
     return true;
   });
+}
+
+void fnwa_import_passes(svgscene::Document& doc) {
+  Node& root = doc.root;
+  fnwa_text_on_path_offsets(root, !fnwa_has_editor_markup(doc));
+  if (const auto& lines = model_services().normalize_imported_point_lines) lines(root);
+  fnwa_unbake_stroke_align(root);
+  // Parked markers and area text are "data-fnwa-" attributes: documents from other programs
+  // skip both walks.
+  if (fnwa_uses_attr_prefix(root, "data-fnwa-")) {
+    fnwa_unbake_markers(root);
+    AreaTextMap areas;
+    fnwa_map_area_text_shapes(root, areas);
+    if (!areas.empty()) fnwa_unstroke_area_frames(root, areas);
+  }
+  svgscene::identify_layers_wrap_orphans(root);
 }
 
 }  // namespace fenwa

@@ -14,6 +14,10 @@ namespace fenwa {
 // Area text id -> id of its frame.
 using AreaTextMap = std::unordered_map<std::string, std::string>;
 
+// Every import pass in its order, then loose artwork wrapped into layers: the tree a load builds
+// its scene from.
+void fnwa_import_passes(svgscene::Document& doc);
+
 // Whether the document carries this editor's markup (a "data-fnwa-" attribute), or the "se"
 // editor's ("xmlns:se" on the svg element, an "se:" attribute anywhere).
 bool fnwa_has_editor_markup(const svgscene::Document& doc);

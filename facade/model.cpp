@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "document/appearance/length_normalize.h"
-#include "document/artboards.h"
 #include "document/layer_load.h"
 #include "facade/load_passes.h"
 #include "facade/model_services.h"
@@ -112,19 +111,6 @@ void FNWASkiaModel::setCurrentTextFontSize(double size) {
 
 namespace {
 
-// The import passes, on a tree no scene owns yet.
-void run_import_passes(Document& doc) {
-  Node& root = doc.root;
-  fnwa_text_on_path_offsets(root, !fnwa_has_editor_markup(doc));
-  if (const auto& lines = model_services().normalize_imported_point_lines) lines(root);
-  fnwa_unbake_stroke_align(root);
-  fnwa_unbake_markers(root);
-  AreaTextMap areas;
-  fnwa_map_area_text_shapes(root, areas);
-  if (!areas.empty()) fnwa_unstroke_area_frames(root, areas);
-  svgscene::identify_layers_wrap_orphans(root);
-}
-
 // One clean-up transaction: kept when the pass made edits, else rolled back.
 template <class Pass>
 void clean_up(Scene& scene, const char* label, Pass&& pass) {
@@ -149,7 +135,7 @@ bool FNWASkiaModel::loadMasterSVG(std::optional<std::string_view> svg) {
     if (!normalized.text.empty()) text = std::move(normalized.text);
 
     auto doc = std::make_unique<Document>(svgscene::parse(text));
-    run_import_passes(*doc);
+    fnwa_import_passes(*doc);
     auto scene = std::make_unique<Scene>(std::move(*doc));
 
     // The old master goes, and with it any preview open on it.
@@ -209,16 +195,7 @@ std::optional<std::string> FNWASkiaModel::serializeMasterForSave() const {
   if (!master_) return std::nullopt;
   try {
     Document copy = master_->doc;
-    Node& root = copy.root;
-    fnwa_strip_nid_attrs(root);
-    fnwa_save_path_data(root);
-    fnwa_text_on_path_save_pass(root);
-    fnwa_declare_namespaces(root);
-    fnwa_hide_guides_layer(root);
-    fnwa_bake_stroke_align_pass(root);
-    fnwa_gc_unused_defs_pass(root);
-    fnwa_bake_unstroked_markers(root);
-    svgscene::apply_union_page_to_document(root);
+    fnwa_save_passes(copy.root);
     return svgscene::serialize(copy);
   } catch (...) {
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/appearance/blend.h"
+#include "document/artboards.h"
 #include "facade/load_passes.h"
 #include "facade/node_helpers.h"
 #include "geometry/path_edit/path_cmd.h"
@@ -447,6 +448,16 @@ void fnwa_bake_unstroked_markers(Node& root) {
     if (!stroke.empty() && stroke != "inherit") in.stroke = stroke;
     const std::string width = fnwa_effective_property(e, "stroke-width");
     if (!width.empty() && fnwa_lower(width) != "inherit") in.width = width;
+    // Marker properties live in "style" or in "marker..." attributes; most elements have neither.
+    bool may_mark = false;
+    for (const Attr& a : e.attrs) {
+      const std::string_view local = localName(a.name);
+      if (local == "style" || local.starts_with("marker")) {
+        may_mark = true;
+        break;
+      }
+    }
+    if (!may_mark) return true;
     const bool stroked = !in.stroke.empty() && in.stroke != "none" && leading_double(in.width) > 0;
     if (!stroked) {
       for (std::string_view pos : kPositions) {
@@ -471,6 +482,18 @@ void fnwa_bake_unstroked_markers(Node& root) {
     }
     return true;
   });
+}
+
+void fnwa_save_passes(Node& root) {
+  fnwa_strip_nid_attrs(root);
+  fnwa_save_path_data(root);
+  fnwa_text_on_path_save_pass(root);
+  fnwa_declare_namespaces(root);
+  fnwa_hide_guides_layer(root);
+  fnwa_bake_stroke_align_pass(root);
+  fnwa_gc_unused_defs_pass(root);
+  fnwa_bake_unstroked_markers(root);
+  svgscene::apply_union_page_to_document(root);
 }
 
 }  // namespace fenwa

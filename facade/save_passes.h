@@ -13,6 +13,10 @@ namespace fenwa {
 
 using IdSet = std::unordered_set<std::string>;
 
+// Every save pass in its order, then the page set to the union of the artboards: the tree a save
+// writes.
+void fnwa_save_passes(svgscene::Node& root);
+
 void fnwa_strip_nid_attrs(svgscene::Node& node);
 // Every non-empty "d" in its saved form; kept when that cannot be written.
 void fnwa_save_path_data(svgscene::Node& node);

@@ -104,7 +104,9 @@ TEST(ModelLoad, AreaTextFramesLoseTheDefaultStroke) {
     ASSERT_TRUE(model.loadMasterSVG(doc(c.extra)));
     const svgscene::Node* f = by_id(model, "f");
     EXPECT_EQ(f->attr("stroke"), c.stroke) << c.extra;
-    if (std::string(c.stroke) == "none") EXPECT_FALSE(f->find("stroke-width"));
+    if (std::string(c.stroke) == "none") {
+      EXPECT_FALSE(f->find("stroke-width"));
+    }
   }
 }
 
