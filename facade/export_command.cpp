@@ -9,9 +9,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "export/export_pdf.h"
+#include "export/export_raster.h"
 #include "facade/model.h"
-#include "render/export_pdf.h"
-#include "render/export_raster.h"
 #include "scene/writer.h"
 
 namespace fenwa {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/canvas.h"
+#include "canvas/canvas.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/path_data.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "canvas/offscreen_layer.h"
 #include "geometry/float_path.h"
 #include "geometry/path_ops.h"
 #include "render/compositing.h"
 #include "render/filter_layer_readers.h"
-#include "render/offscreen_layer.h"
 #include "render/path_convert.h"
 #include "render/render_bounds.h"
 #include "render/style_values.h"
@@ -244,19 +244,6 @@ void apply_luminance(cairo_surface_t* content, cairo_surface_t* mask) {
   cairo_surface_mark_dirty(content);
 }
 
-std::int64_t count_elements(const Node& node, std::int64_t limit) {
-  std::int64_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty() && n <= limit) {
-    const Node* cur = stack.back();
-    stack.pop_back();
-    if (!cur->is_element()) continue;
-    ++n;
-    for (const Node& c : cur->children) stack.push_back(&c);
-  }
-  return n;
-}
-
 }  // namespace
 
 MaskScope beginMask(Ctx& ctx, const Node& node, const Rect& box) {
@@ -333,13 +320,8 @@ void endMask(Ctx& ctx, MaskScope& scope) {
   CairoSurface mask_pixels;
   if (!hidden && mask != nullptr) {
     mask_pixels = make_image_surface(layer.geometry().width, layer.geometry().height);
-    const std::int64_t cost = count_elements(*mask, ctx.use_budget);
-    if (cost > ctx.use_budget) {
-      // Mask content counts against the render's instance budget like `use` instances.
-      ctx.use_budget = 0;
-      ++ctx.stats->use_budget_exceeded;
-    } else if (mask_pixels) {
-      ctx.use_budget -= cost;
+    // Mask content counts against the render's instance budget like `use` instances.
+    if (charge_budget(ctx, *mask) && mask_pixels) {
       CairoContext cr(cairo_create(mask_pixels.get()));
       CairoCanvas mc(cr.get());
       mc.set_matrix(layer.total_matrix());
@@ -349,17 +331,12 @@ void endMask(Ctx& ctx, MaskScope& scope) {
         mc.concat(content);
       }
       const ComputedStyle style = resolve_style(ComputedStyle{}, *mask);
-      Canvas* saved_canvas = ctx.canvas;
-      const std::int8_t saved_state = ctx.canvas_limit_state;
-      const Rect saved_limit = ctx.canvas_limit;
       const IdSet* ids = ctx.selection_ids;
       const SelFilterMode mode = ctx.selection_mode;
       const PaintOrder* order = ctx.paint_order;
       auto* bounds = ctx.world_bounds;
-      ctx.canvas = &mc;
-      ctx.canvas_limit_state = 1;
-      ctx.canvas_limit = Rect{0, 0, static_cast<double>(layer.geometry().width),
-                              static_cast<double>(layer.geometry().height)};
+      const CanvasBinding saved =
+          bind_pixel_canvas(ctx, &mc, layer.geometry().width, layer.geometry().height);
       ctx.selection_ids = nullptr;
       ctx.selection_mode = 0;
       ctx.paint_order = nullptr;
@@ -374,9 +351,7 @@ void endMask(Ctx& ctx, MaskScope& scope) {
         ctx.indirect_content = indirect;
       }
       mc.restore_to_count(0);
-      ctx.canvas = saved_canvas;
-      ctx.canvas_limit_state = saved_state;
-      ctx.canvas_limit = saved_limit;
+      restore_canvas_binding(ctx, saved);
       ctx.selection_ids = ids;
       ctx.selection_mode = mode;
       ctx.paint_order = order;

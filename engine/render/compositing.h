@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "render/blend.h"
-#include "render/canvas.h"
+#include "canvas/blend.h"
+#include "canvas/canvas.h"
 #include "render/scene_renderer.h"
 #include "scene/node.h"
 

@@ -5,6 +5,7 @@
 #include "render/compositing.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
+#include "render/view_box.h"
 #include "scene/transforms.h"
 #include "scene/use_bounds.h"
 
@@ -35,23 +36,7 @@ bool attr_set(const Node& node, std::string_view name) {
   return !v.empty() && v != "none";
 }
 
-// The numbers of a viewBox: everything strtod reads, skipping anything else a character at a time.
-bool read_view_box(const Node& node, double out[4]) {
-  const Attr* a = node.find("viewBox");
-  if (a == nullptr || !a->has_value) return false;
-  const std::vector<double> nums = scan_style_numbers(a->value);
-  if (nums.size() != 4 || !(nums[2] > 0) || !(nums[3] > 0)) return false;
-  std::copy(nums.begin(), nums.end(), out);
-  return true;
-}
-
-struct AspectRatio {
-  double ax = 0.5;
-  double ay = 0.5;
-  bool none = false;
-  bool slice = false;
-};
-
+// Nested viewports read the alignment in any case ("xmidymid").
 AspectRatio read_aspect_ratio(const Node& node) {
   AspectRatio r;
   std::string v = trimmed_lower(node.attr("preserveAspectRatio"));
@@ -75,15 +60,6 @@ AspectRatio read_aspect_ratio(const Node& node) {
   }
   r.slice = rest == "slice";
   return r;
-}
-
-// Maps a viewBox onto a w × h viewport at the origin.
-Mat3 view_box_matrix(const double vb[4], double w, double h, const AspectRatio& ar) {
-  double sx = w / vb[2], sy = h / vb[3];
-  if (!ar.none) sx = sy = ar.slice ? std::max(sx, sy) : std::min(sx, sy);
-  const double tx = (w - vb[2] * sx) * ar.ax - vb[0] * sx;
-  const double ty = (h - vb[3] * sy) * ar.ay - vb[1] * sy;
-  return Mat3{sx, 0, 0, sy, tx, ty};
 }
 
 // The box of a group's content in its own coordinates.
@@ -111,7 +87,7 @@ Mat3 svgViewportMatrix(const Node& node) {
   const double w = node.num("width", 0), h = node.num("height", 0);
   const Mat3 t{1, 0, 0, 1, x, y};
   double vb[4];
-  if (w > 0 && h > 0 && read_view_box(node, vb))
+  if (w > 0 && h > 0 && read_view_box(node.attr("viewBox"), vb))
     return t.mul(view_box_matrix(vb, w, h, read_aspect_ratio(node)));
   return t;
 }
@@ -230,21 +206,27 @@ struct UseScope {
   }
 };
 
-// Elements of a subtree, counted up to `limit` with an explicit stack.
-std::int64_t count_elements(const Node& node, std::int64_t limit) {
-  std::int64_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty() && n <= limit) {
+}  // namespace
+
+bool charge_budget(Ctx& ctx, const Node& content) {
+  // The subtree's elements, counted up to just past the budget with an explicit stack.
+  std::int64_t cost = 0;
+  std::vector<const Node*> stack{&content};
+  while (!stack.empty() && cost <= ctx.use_budget) {
     const Node* cur = stack.back();
     stack.pop_back();
     if (!cur->is_element()) continue;
-    ++n;
+    ++cost;
     for (const Node& c : cur->children) stack.push_back(&c);
   }
-  return n;
+  if (cost > ctx.use_budget) {
+    ctx.use_budget = 0;
+    ++ctx.stats->use_budget_exceeded;
+    return false;
+  }
+  ctx.use_budget -= cost;
+  return true;
 }
-
-}  // namespace
 
 void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
              int depth) {
@@ -269,13 +251,7 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
     ++stats.use_cycles;
     return;
   }
-  const std::int64_t cost = count_elements(*target, ctx.use_budget);
-  if (cost > ctx.use_budget) {
-    ctx.use_budget = 0;
-    ++stats.use_budget_exceeded;
-    return;
-  }
-  ctx.use_budget -= cost;
+  if (!charge_budget(ctx, *target)) return;
   ctx.uses_in_progress.insert(target);
   scope.target = target;
 
@@ -326,7 +302,7 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
     if (has_viewport && overflow != "visible" && overflow != "auto")
       ctx.canvas->clip_rect(Rect{0, 0, w, h}, false);
     double vb[4];
-    if (has_viewport && read_view_box(*target, vb)) {
+    if (has_viewport && read_view_box(target->attr("viewBox"), vb)) {
       const Mat3 v = view_box_matrix(vb, w, h, read_aspect_ratio(*target));
       ctx.canvas->concat(v);
       world = world.mul(v);

@@ -6,9 +6,9 @@
 #include <optional>
 #include <unordered_set>
 
+#include "canvas/offscreen_layer.h"
 #include "render/compositing.h"
-#include "render/filter_chain.h"
-#include "render/offscreen_layer.h"
+#include "render/filter_reader.h"
 #include "render/style_values.h"
 #include "scene/shapes.h"
 #include "scene/transforms.h"

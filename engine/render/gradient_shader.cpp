@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/offscreen_layer.h"
+#include "filter/filter_image.h"
 #include "render/compositing.h"
-#include "render/filter_image.h"
-#include "render/offscreen_layer.h"
 #include "render/path_convert.h"
 #include "render/render_context.h"
 #include "render/style_values.h"

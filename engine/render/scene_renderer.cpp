@@ -17,6 +17,7 @@
 #include "render/text_draw_cache.h"
 #include "scene/shapes.h"
 #include "scene/transforms.h"
+#include "scene/use_bounds.h"
 
 namespace svgscene {
 namespace {
@@ -94,19 +95,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
   ++stats.nodes_visited;
   if (ctx.visited_output != nullptr && node.nid != 0) ctx.visited_output->push_back(node.nid);
 
-  switch (kind) {
-    case ElementKind::defs:
-    case ElementKind::linearGradient:
-    case ElementKind::radialGradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clipPath:
-    case ElementKind::filter:
-    case ElementKind::fe:
-      return;
-    default:
-      break;
-  }
+  if (is_non_rendering_kind(kind)) return;
   if (node_display_none(node) || node_is_guides_layer(node)) return;
   if (ctx.paint_order != nullptr && node.nid != 0) {
     auto it = ctx.paint_order->find(node.nid);

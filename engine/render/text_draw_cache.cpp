@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "render/cairo_owner.h"
+#include "canvas/cairo_owner.h"
 #include "render/compositing.h"
 #include "render/style_values.h"
 

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/scene_renderer.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 
 namespace svgscene {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/pattern_shader.h"
+#include "render/view_box.h"
 #include "render/tests/paint_test_util.h"
 
 namespace svgscene {

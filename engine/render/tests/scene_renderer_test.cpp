@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/compositing.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 
 namespace svgscene {
