@@ -244,7 +244,9 @@ int tx_normalize_lengths(Transaction& tx, const Scene& scene) {
   if (outer) {
     if (auto vb = usable_view_box(*outer)) {
       const std::pair<const char*, double> sides[] = {{"width", vb->width}, {"height", vb->height}};
-      for (const auto& [name, box] : sides) {
+      for (const auto& side : sides) {
+        const char* name = side.first;
+        const double box = side.second;
         const Attr* a = outer->find(name);
         if (!a || !a->has_value) continue;
         auto split = split_length_unit(a->value);
@@ -255,9 +257,7 @@ int tx_normalize_lengths(Transaction& tx, const Scene& scene) {
         if (!(t > 0) || !std::isfinite(t)) continue;
         if (std::fabs(t - box) <= 0.02) t = box;
         std::erase_if(edits,
-                      [&, key = name](const LengthEdit& e) {
-                        return e.nid == outer->nid && e.name == key;
-                      });
+                      [&](const LengthEdit& e) { return e.nid == outer->nid && e.name == name; });
         edits.push_back({outer->nid, name, format_js_number(round6(t))});
       }
     }

@@ -32,13 +32,16 @@ bool is_bare_hex(std::string_view v) {
   return true;
 }
 
-std::vector<std::uint64_t> existing_elements(const Scene& scene,
-                                             const std::vector<std::uint64_t>& nids) {
+// The given nids that name elements; none sets the error of an empty selection.
+std::vector<std::uint64_t> selected_elements(const Scene& scene,
+                                             const std::vector<std::uint64_t>& nids,
+                                             PaintResult& r) {
   std::vector<std::uint64_t> kept;
   for (std::uint64_t nid : nids) {
     const Node* n = scene.find(nid);
     if (n && n->is_element()) kept.push_back(nid);
   }
+  if (kept.empty()) r.error = "empty selection";
   return kept;
 }
 
@@ -286,11 +289,8 @@ PaintResult set_color(Scene& scene, const std::vector<std::uint64_t>& nids, Pain
                       std::string_view value, const SwatchIdMaker& make_id, const PaintHook& hook,
                       const std::string& stroke_width) {
   PaintResult r;
-  const std::vector<std::uint64_t> kept = existing_elements(scene, nids);
-  if (kept.empty()) {
-    r.error = "empty selection";
-    return r;
-  }
+  const std::vector<std::uint64_t> kept = selected_elements(scene, nids, r);
+  if (kept.empty()) return r;
   const std::optional<std::string> paint = paint_text_for(value);
   if (!paint) {
     r.error = "invalid color";
@@ -306,11 +306,8 @@ PaintResult set_default_paints(Scene& scene, const std::vector<std::uint64_t>& n
                                const SwatchIdMaker& make_id, const PaintHook& hook,
                                const std::string& stroke_width) {
   PaintResult r;
-  const std::vector<std::uint64_t> kept = existing_elements(scene, nids);
-  if (kept.empty()) {
-    r.error = "empty selection";
-    return r;
-  }
+  const std::vector<std::uint64_t> kept = selected_elements(scene, nids, r);
+  if (kept.empty()) return r;
   Transaction tx = scene.begin("Default Fill and Stroke", false);
   tx_apply_color(scene, tx, kept, PaintTarget::stroke, "#000000", {}, stroke_width);
   tx_autolink_swatches(scene, tx, make_id, r.created, r.linked);
