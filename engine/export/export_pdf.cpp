@@ -247,7 +247,7 @@ int render_page(PdfDocument& doc, const Prepared& page, const std::string& base_
       auto to_user = [&](double x, double y) {
         if (page.has_viewbox) {
           x = (x - page.offset[0]) / page.fit_scale + page.viewbox[0];
-          y = (y - page.offset[1]) / page.fit_scale + page.viewbox[1];
+          y = (y - page.offset[1]) / page.fit_scale_y + page.viewbox[1];
         }
         content.add(x, y);
       };

@@ -16,6 +16,7 @@
 #include "export/export_prepare.h"
 #include "export/png_writer.h"
 #include "export/tiff_owner.h"
+#include "render/view_box.h"  // parse_preserve_aspect_ratio
 #include "scene/node.h"
 #include "scene/writer.h"
 #include "svg/normalize.h"
@@ -113,12 +114,19 @@ bool prepare(const std::string& svg, Prepared& page, std::string* error) {
     return true;
   }
   if (page.has_viewbox) {
-    page.fit_scale = std::min(page.width / page.viewbox[2], page.height / page.viewbox[3]);
-    page.offset[0] = (page.width - page.fit_scale * page.viewbox[2]) / 2;
-    page.offset[1] = (page.height - page.fit_scale * page.viewbox[3]) / 2;
-    page.content =
-        svgscene::Rect{page.viewbox[0], page.viewbox[1], page.viewbox[0] + page.viewbox[2],
-                       page.viewbox[1] + page.viewbox[3]};
+    // The root's viewBox is placed on the page by its preserveAspectRatio; what lies outside
+    // the viewBox but on the page is drawn too, as in a browser.
+    const svgscene::AspectRatio ar =
+        svgscene::parse_preserve_aspect_ratio(root.attr("preserveAspectRatio"));
+    double sx = page.width / page.viewbox[2], sy = page.height / page.viewbox[3];
+    if (!ar.none) sx = sy = ar.slice ? std::max(sx, sy) : std::min(sx, sy);
+    page.fit_scale = sx;
+    page.fit_scale_y = sy;
+    page.offset[0] = (page.width - sx * page.viewbox[2]) * ar.ax;
+    page.offset[1] = (page.height - sy * page.viewbox[3]) * ar.ay;
+    const double x0 = page.viewbox[0] - page.offset[0] / sx;
+    const double y0 = page.viewbox[1] - page.offset[1] / sy;
+    page.content = svgscene::Rect{x0, y0, x0 + page.width / sx, y0 + page.height / sy};
   } else {
     page.content = svgscene::Rect{0, 0, page.width, page.height};
   }
@@ -127,9 +135,9 @@ bool prepare(const std::string& svg, Prepared& page, std::string* error) {
 
 svgscene::Mat3 page_matrix(const Prepared& page) {
   if (!page.has_viewbox) return svgscene::Mat3{};
-  const double s = page.fit_scale;
+  const double sx = page.fit_scale, sy = page.fit_scale_y;
   return svgscene::Mat3{
-      s, 0, 0, s, page.offset[0] - s * page.viewbox[0], page.offset[1] - s * page.viewbox[1]};
+      sx, 0, 0, sy, page.offset[0] - sx * page.viewbox[0], page.offset[1] - sy * page.viewbox[1]};
 }
 
 namespace {

@@ -107,6 +107,7 @@ struct FilterChain {
   std::vector<FilterPrimitive> primitives;
   SkslEffect effect;
   bool partly_unsupported = false;  // something in the filter could not be honoured
+  bool in_error = false;  // a primitive's attributes are in error: the node is not rendered
 
   // False when there is nothing to apply: the node draws unfiltered.
   bool has_output() const { return !primitives.empty() || effect.kind != 0; }

@@ -29,13 +29,6 @@ int element_children(const Node& node) {
   return n;
 }
 
-bool attr_set(const Node& node, std::string_view name) {
-  const Attr* a = node.find(name);
-  if (a == nullptr || !a->has_value) return false;
-  const std::string v = trimmed_lower(a->value);
-  return !v.empty() && v != "none";
-}
-
 // Nested viewports read the alignment in any case ("xmidymid").
 AspectRatio read_aspect_ratio(const Node& node) {
   AspectRatio r;
@@ -82,14 +75,36 @@ Rect use_box(const Ctx& ctx, const Node& use) {
 
 }  // namespace
 
-Mat3 svgViewportMatrix(const Node& node) {
-  const double x = node.num("x", 0), y = node.num("y", 0);
-  const double w = node.num("width", 0), h = node.num("height", 0);
-  const Mat3 t{1, 0, 0, 1, x, y};
+NestedViewport nested_viewport(const Node& node, double parent_w, double parent_h) {
+  // Lengths of a nested viewport: percentages of the viewport it sits in; width and height
+  // default to 100%.
+  auto length = [](const Node& n, std::string_view name, double base, double fallback) {
+    const Attr* a = n.find(name);
+    if (a == nullptr || !a->has_value) return fallback;
+    const std::string v = trim_whitespace(a->value);
+    if (!v.empty() && v.back() == '%')
+      return parse_number(std::string_view(v).substr(0, v.size() - 1), 0) * base / 100;
+    return parse_length(v, 16, fallback);
+  };
+  NestedViewport out;
+  const double x = length(node, "x", parent_w, 0), y = length(node, "y", parent_h, 0);
+  const double w = length(node, "width", parent_w, parent_w);
+  const double h = length(node, "height", parent_h, parent_h);
+  // A width or height of zero or less disables the viewport.
+  out.drawn = w > 0 && h > 0;
+  out.clip = Rect{x, y, x + w, y + h};
+  const std::string overflow = trimmed_lower(node.attr("overflow"));
+  out.clips = overflow != "visible" && overflow != "auto";
+  out.matrix = Mat3{1, 0, 0, 1, x, y};
+  out.inner_width = w;
+  out.inner_height = h;
   double vb[4];
-  if (w > 0 && h > 0 && read_view_box(node.attr("viewBox"), vb))
-    return t.mul(view_box_matrix(vb, w, h, read_aspect_ratio(node)));
-  return t;
+  if (out.drawn && read_view_box(node.attr("viewBox"), vb)) {
+    out.matrix = out.matrix.mul(view_box_matrix(vb, w, h, read_aspect_ratio(node)));
+    out.inner_width = vb[2];
+    out.inner_height = vb[3];
+  }
+  return out;
 }
 
 void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world,
@@ -255,7 +270,8 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
   ctx.uses_in_progress.insert(target);
   scope.target = target;
 
-  const ComputedStyle style = resolve_style(parentStyle, node);
+  ComputedStyle style = resolve_style(parentStyle, node);
+  set_context_paints(style, style);
   const double x = node.num("x", 0), y = node.num("y", 0);
   Mat3 world = parentWorld.mul(Mat3{1, 0, 0, 1, x, y});
   ctx.canvas->save();

@@ -139,50 +139,9 @@ void read_color_matrix(const Node& p, FilterPrimitive& out) {
   } else if (t == "matrix") {
     if (v.size() >= 20) std::copy(v.begin(), v.begin() + 20, m.begin());
   } else if (t == "saturate") {
-    const double s = v[0];
-    m = {0.213 + 0.787 * s,
-         0.715 - 0.715 * s,
-         0.072 - 0.072 * s,
-         0,
-         0,
-         0.213 - 0.213 * s,
-         0.715 + 0.285 * s,
-         0.072 - 0.072 * s,
-         0,
-         0,
-         0.213 - 0.213 * s,
-         0.715 - 0.715 * s,
-         0.072 + 0.928 * s,
-         0,
-         0,
-         0,
-         0,
-         0,
-         1,
-         0};
+    m = saturate_matrix(v[0]);
   } else if (t == "hueRotate") {
-    const double a = v[0] * M_PI / 180;
-    const double c = std::cos(a), s = std::sin(a);
-    m = {0.213 + c * 0.787 - s * 0.213,
-         0.715 - c * 0.715 - s * 0.715,
-         0.072 - c * 0.072 + s * 0.928,
-         0,
-         0,
-         0.213 - c * 0.213 + s * 0.143,
-         0.715 + c * 0.285 + s * 0.140,
-         0.072 - c * 0.072 - s * 0.283,
-         0,
-         0,
-         0.213 - c * 0.213 - s * 0.787,
-         0.715 - c * 0.715 + s * 0.715,
-         0.072 + c * 0.928 + s * 0.072,
-         0,
-         0,
-         0,
-         0,
-         0,
-         1,
-         0};
+    m = hue_rotate_matrix(v[0]);
   } else {
     m = ColorMatrix{};
     m[15] = 0.2126;
@@ -493,6 +452,19 @@ void read_lighting(const Node& p, bool specular, const FilterChainState& st, Fil
 
 }  // namespace
 
+namespace {
+
+// Whether an feImage's reference names something: a local reference must resolve in the
+// document; any other reference (a file or data URL) is taken as naming an image.
+bool image_reference_resolves(const Node& fe_image, const FilterChainState& st) {
+  std::string ref = trim_whitespace(fe_image.href());
+  if (ref.empty()) return false;
+  if (ref[0] != '#') return true;
+  return (*st.lookup)(std::string_view(ref).substr(1)) != nullptr;
+}
+
+}  // namespace
+
 FilterPrimitive buildFilterPrimitive(const Node& p, FilterColorSpace& space, const Rect& subregion,
                                      const FilterChainState& st, bool& partly_unsupported) {
   FilterPrimitive fp;
@@ -616,6 +588,10 @@ FilterPrimitive buildFilterPrimitive(const Node& p, FilterColorSpace& space, con
     const bool spec = name == "fespecularlighting";
     fp.kind = spec ? FilterPrimitiveKind::specular_lighting : FilterPrimitiveKind::diffuse_lighting;
     read_lighting(p, spec, st, fp);
+  } else if (name == "feimage" && st.lookup != nullptr && !image_reference_resolves(p, st)) {
+    // An feImage naming nothing yields transparent black.
+    fp.kind = FilterPrimitiveKind::flood;
+    fp.color = 0;
   } else {
     // Unknown primitive (feImage, a stray feMergeNode, a misspelling): passes `in` through.
     fp.kind = FilterPrimitiveKind::passthrough;
@@ -645,6 +621,7 @@ FilterChain buildFilterChain(const Node& filter, const Rect& box, double referen
   const std::vector<const Node*> refs = href_chain(filter, lookup);
 
   FilterChainState st;
+  if (lookup) st.lookup = &lookup;
   st.box = box;
   st.ref_w = reference_width;
   st.ref_h = reference_height;
@@ -761,12 +738,61 @@ FilterChain buildFilterChain(const Node& filter, const Rect& box, double referen
       // Yields nothing: read later as the source graphic, which is sRGB.
       entry.space = FilterColorSpace::sRGB;
     }
+    if (!fp.valid) chain.in_error = true;
     if (!fp.result.empty()) st.results[fp.result] = entry;
     st.previous = entry;
     st.has_previous = true;
     chain.primitives.push_back(std::move(fp));
   }
   return chain;
+}
+
+ColorMatrix saturate_matrix(double s) {
+  return {0.213 + 0.787 * s,
+          0.715 - 0.715 * s,
+          0.072 - 0.072 * s,
+          0,
+          0,
+          0.213 - 0.213 * s,
+          0.715 + 0.285 * s,
+          0.072 - 0.072 * s,
+          0,
+          0,
+          0.213 - 0.213 * s,
+          0.715 - 0.715 * s,
+          0.072 + 0.928 * s,
+          0,
+          0,
+          0,
+          0,
+          0,
+          1,
+          0};
+}
+
+ColorMatrix hue_rotate_matrix(double degrees) {
+  const double a = degrees * M_PI / 180;
+  const double c = std::cos(a), s = std::sin(a);
+  return {0.213 + c * 0.787 - s * 0.213,
+          0.715 - c * 0.715 - s * 0.715,
+          0.072 - c * 0.072 + s * 0.928,
+          0,
+          0,
+          0.213 - c * 0.213 + s * 0.143,
+          0.715 + c * 0.285 + s * 0.140,
+          0.072 - c * 0.072 - s * 0.283,
+          0,
+          0,
+          0.213 - c * 0.213 - s * 0.787,
+          0.715 - c * 0.715 + s * 0.715,
+          0.072 + c * 0.928 + s * 0.072,
+          0,
+          0,
+          0,
+          0,
+          0,
+          1,
+          0};
 }
 
 }  // namespace svgscene

@@ -46,7 +46,12 @@ struct FilterChainState {
   std::unordered_map<std::string, Entry> results;  // by "result" name
   bool has_previous = false;
   Entry previous;
+  const std::function<const Node*(std::string_view id)>* lookup = nullptr;  // ids of the document
 };
+
+// feColorMatrix's "saturate" and "hueRotate" matrices (also the CSS filter functions').
+ColorMatrix saturate_matrix(double s);
+ColorMatrix hue_rotate_matrix(double degrees);
 
 // Reads one primitive element with the colour space it runs in (updated when the primitive
 // changes it), its subregion and the chain state. Sets `partly_unsupported` for an unknown

@@ -203,7 +203,8 @@ void drawMarkers(Ctx& ctx, const Node& node, const ComputedStyle& style) {
     child.recording_unit_id = 0;
     child.offscreen_layers.clear();
     child.refs_in_progress.insert(marker);
-    const ComputedStyle initial;
+    ComputedStyle initial;
+    set_context_paints(initial, style);
     for (const Node& c : marker->children)
       if (c.is_element()) drawNode(child, c, initial, Mat3{}, 0);
     if (child.pending_image) ctx.pending_image = true;

@@ -131,7 +131,18 @@ void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
 void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
              int depth);
 void drawImage(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& world);
-Mat3 svgViewportMatrix(const Node& node);
+// A nested svg element's viewport: where it lies and clips in its parent's user space (lengths
+// against the parent viewport's size), the matrix into its content, and the size its content
+// resolves percentages against.
+struct NestedViewport {
+  bool drawn = false;  // false: a width or height of 0 or less disables it
+  bool clips = true;   // false for overflow visible or auto
+  Rect clip;
+  Mat3 matrix;
+  double inner_width = 0;
+  double inner_height = 0;
+};
+NestedViewport nested_viewport(const Node& node, double parent_width, double parent_height);
 bool isUnitCandidate(const Ctx& ctx, const Node& node);  // render/raster_units.cpp
 
 // The drawing path of a shape (cached per node id when the context has a path cache); null for

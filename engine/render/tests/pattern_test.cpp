@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "render/pattern_shader.h"
-#include "render/view_box.h"
 #include "render/tests/paint_test_util.h"
+#include "render/view_box.h"
 
 namespace svgscene {
 namespace {
