@@ -77,13 +77,6 @@ Node* fnwa_find_element_by_id(Node& node, const std::string& id) {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 Attr* first_named(Node& element, std::string_view name) {
   for (Attr& a : element.attrs) {
     if (a.name == name) return &a;
@@ -139,13 +132,12 @@ void fnwa_remove_attr_local(Node& element, std::string_view name) {
 
 std::vector<StyleDeclaration> fnwa_parse_style(std::string_view text) {
   std::vector<StyleDeclaration> out;
-  fnwa_for_each_style_piece(text, [&](std::string_view piece) {
-    const std::size_t colon = piece.find(':');
-    if (colon == std::string_view::npos) return;
-    std::string property = fnwa_lower(trim_blanks(piece.substr(0, colon)));
-    if (!property.empty()) {
-      out.emplace_back(std::move(property), trim_ascii_space(piece.substr(colon + 1)));
-    }
+  fnwa_for_each_style_piece(text, [&](std::string_view, const svgscene::StyleDeclarationView& d) {
+    std::string property = fnwa_lower(d.name);
+    if (property.empty()) return;
+    std::string value(d.value);
+    if (d.important) value += value.empty() ? "!important" : " !important";
+    out.emplace_back(std::move(property), std::move(value));
   });
   return out;
 }
@@ -166,17 +158,14 @@ std::string fnwa_effective_property(const Node& element, std::string_view name) 
   // Scanned in place: the passes ask this many times per element.
   if (const Attr* style = element.find("style")) {
     std::optional<std::string> found;
-    fnwa_for_each_style_piece(style->value, [&](std::string_view piece) {
-      const std::size_t colon = piece.find(':');
-      if (found || colon == std::string_view::npos) return;
-      const std::string_view property = trim_blanks(piece.substr(0, colon));
-      if (property.size() == name.size() &&
-          std::equal(property.begin(), property.end(), name.begin(),
-                     [](char a, char b) { return svgnorm::detail::to_lower_ascii(a) == b; })) {
-        std::string value = trim_ascii_space(piece.substr(colon + 1));
-        if (!value.empty()) found = std::move(value);
-      }
-    });
+    fnwa_for_each_style_piece(
+        style->value, [&](std::string_view, const svgscene::StyleDeclarationView& d) {
+          if (found || d.value.empty() || d.name.size() != name.size()) return;
+          if (std::equal(d.name.begin(), d.name.end(), name.begin(),
+                         [](char a, char b) { return svgnorm::detail::to_lower_ascii(a) == b; })) {
+            found = std::string(d.value);
+          }
+        });
     if (found) return *found;
   }
   const Attr* attr = element.find(name);

@@ -7,6 +7,7 @@
 // a second time.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "scene/node.h"
+#include "scene/style_decl.h"
 
 namespace fenwa {
 
@@ -43,21 +45,24 @@ void fnwa_remove_attrs_named(svgscene::Node& element, std::string_view name);
 // Removes only the first attribute whose local name equals `name`.
 void fnwa_remove_attr_local(svgscene::Node& element, std::string_view name);
 
-// Calls `fn(piece)` for every ";"-separated piece of a style text, in text order (no quoting or
-// parentheses are recognised).
+// Calls `fn(piece, declaration)` for every declaration of a style text, in text order: the piece
+// as written (without its ";") and the declaration read from it. Pieces end at a ";" outside
+// quotes, brackets and comments, as the scene's style reader has them.
 template <class Fn>
 void fnwa_for_each_style_piece(std::string_view style, Fn&& fn) {
-  std::size_t start = 0;
-  while (start <= style.size()) {
-    std::size_t end = style.find(';', start);
-    if (end == std::string_view::npos) end = style.size();
-    fn(style.substr(start, end - start));
-    start = end + 1;
+  std::size_t pos = 0;
+  svgscene::StyleDeclarationView declaration;
+  while (pos < style.size()) {
+    const std::size_t start = pos;
+    svgscene::next_style_declaration(style, pos, declaration);
+    const std::size_t end = std::min(pos, style.size());
+    const bool semicolon = pos <= style.size() && style[pos - 1] == ';';
+    fn(style.substr(start, end - start - (semicolon ? 1 : 0)), declaration);
   }
 }
 
-// Declarations in text order: property trimmed and lower-cased, value trimmed; pieces without
-// ":" or with an empty property are dropped.
+// Declarations in text order: property lower-cased, value trimmed (" !important" kept at its
+// end); pieces without ":" or with an empty property are dropped.
 std::vector<StyleDeclaration> fnwa_parse_style(std::string_view text);
 // "a: 1; b: 2;"; empty for no declarations.
 std::string fnwa_join_style(const std::vector<StyleDeclaration>& declarations);

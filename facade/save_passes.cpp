@@ -112,13 +112,10 @@ void pair_references(Node& path) {
 // The font size of a plain tspan, as a number text; empty when it has none usable.
 std::string tspan_font_size(const Node& tspan) {
   std::string size;
-  fnwa_for_each_style_piece(tspan.attr("style"), [&](std::string_view piece) {
-    const std::size_t colon = piece.find(':');
-    if (colon != std::string_view::npos &&
-        trim_ascii_space(piece.substr(0, colon)) == "font-size") {
-      size = trim_ascii_space(piece.substr(colon + 1));
-    }
-  });
+  fnwa_for_each_style_piece(tspan.attr("style"),
+                            [&](std::string_view, const svgscene::StyleDeclarationView& d) {
+                              if (d.name == "font-size") size = std::string(d.value);
+                            });
   if (size.empty()) size = tspan.attr("font-size");
   if (size.empty()) return {};
   if (size.size() >= 3 && size.ends_with("px")) size.resize(size.size() - 2);
@@ -140,15 +137,14 @@ bool plain_tspan(const Node& e) {
 // "style" without its font-size pieces; blank pieces dropped, the others kept as written.
 std::string style_without_font_size(std::string_view style) {
   std::string out;
-  fnwa_for_each_style_piece(style, [&](std::string_view piece) {
-    const std::size_t colon = piece.find(':');
-    const std::string property =
-        trim_ascii_space(colon == std::string_view::npos ? piece : piece.substr(0, colon));
-    if (property != "font-size" && !is_blank(piece)) {
-      out += piece;
-      out += ';';
-    }
-  });
+  fnwa_for_each_style_piece(style,
+                            [&](std::string_view piece, const svgscene::StyleDeclarationView& d) {
+                              const std::string_view property = d.name.empty() ? piece : d.name;
+                              if (trim_ascii_space(property) != "font-size" && !is_blank(piece)) {
+                                out += piece;
+                                out += ';';
+                              }
+                            });
   return out;
 }
 

@@ -39,6 +39,14 @@ TEST(NodeHelpers, PropertiesInStyleOrAttribute) {
   fnwa_set_property(s, "stroke", "green");
   EXPECT_EQ(s.attr("style"), "stroke: green;");
 
+  // Semicolons inside quotes or url() and comments do not split a declaration.
+  Node q = element(
+      "<text style='font-family: \"a;b\"; fill: url(\"#x;y\") !important; /* c */ stroke: red'/>");
+  EXPECT_EQ(fnwa_effective_property(q, "fill"), "url(\"#x;y\")");
+  EXPECT_EQ(fnwa_effective_property(q, "stroke"), "red");
+  fnwa_set_property(q, "stroke", "blue");
+  EXPECT_EQ(q.attr("style"), "font-family: \"a;b\"; fill: url(\"#x;y\") !important; stroke: blue;");
+
   Node r = element("<rect style='fill: red' fill='#000'/>");
   fnwa_remove_property(r, "fill");
   EXPECT_EQ(svgscene::serialize(r), "<rect/>");
