@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "document/appearance/document_load.h"
 #include "facade/export_command.h"
+#include "facade/model.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
@@ -189,13 +189,13 @@ int run_export(const std::vector<std::string>& args) {
   std::string error;
   std::optional<std::string> text = read_file(input, error);
   if (!text) return fail(error);
-  // As on load: style sheets become presentation attributes (the sheets themselves stay) and
-  // lengths in physical units or percentages become user units.
-  svgscene::LoadedDocument loaded = svgscene::load_document(*text);
-  for (const std::string& w : loaded.warnings) std::cerr << "fenwa: warning: " << w << "\n";
+  // Loaded as the editor loads it and written as the editor saves it, then made a deliverable.
+  fenwa::FNWASkiaModel model;
+  std::optional<std::string> saved;
+  if (model.loadMasterSVG(*text)) saved = model.serializeMasterForSave();
+  if (!saved) return fail("cannot load " + input + ".");
 
-  std::string out =
-      svgnorm::deliverable_svg_text(svgscene::serialize(loaded.scene->doc), svg_options);
+  std::string out = svgnorm::deliverable_svg_text(*saved, svg_options);
   if (!write_file(output, out, error)) return fail(error);
   std::cout << "wrote " << output << " (" << out.size() << " bytes)\n";
   return 0;
