@@ -9,9 +9,10 @@ namespace {
 double distance_to_segment(Point p, Point a, Point b) {
   double dx = b.x - a.x, dy = b.y - a.y;
   double len2 = dx * dx + dy * dy;
-  if (len2 < 1e-18) return std::hypot(p.x - a.x, p.y - a.y);
+  if (len2 < 1e-18) return std::sqrt((p.x - a.x) * (p.x - a.x) + (p.y - a.y) * (p.y - a.y));
   double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  return std::sqrt((p.x - (a.x + t * dx)) * (p.x - (a.x + t * dx)) +
+                   (p.y - (a.y + t * dy)) * (p.y - (a.y + t * dy)));
 }
 
 bool near_anchor(Point h, Point a) { return std::hypot(h.x - a.x, h.y - a.y) <= kHandleEpsilon; }

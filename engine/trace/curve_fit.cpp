@@ -11,7 +11,7 @@ Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 Point operator*(Point a, double s) { return {a.x * s, a.y * s}; }
 double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double norm(Point a) { return std::hypot(a.x, a.y); }
+double norm(Point a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 
 bool degenerate(Point v) {
   double l = norm(v);

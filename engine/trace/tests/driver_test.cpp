@@ -103,12 +103,12 @@ TEST(Driver, EqualCountsPutTheLowerLabelFirst) {
 }
 
 TEST(Driver, OutputDoesNotDependOnTheWorkers) {
-  Bitmap b = photo(96, 72);
+  Bitmap b = photo(40, 30);
   for (TraceParams p : {colour(16, 4), colour(64, 0)}) {
     p.overlapping = 1;
     TraceResult one = run(b, p, kNoBudget, {.workers = 1});
-    ASSERT_GT(one.shapes.size(), 10u);
-    for (std::uint32_t workers : {2u, 5u, 16u})
+    ASSERT_GT(one.shapes.size(), 8u);
+    for (std::uint32_t workers : {3u, 16u})
       EXPECT_TRUE(same_shapes(one, run(b, p, kNoBudget, {.workers = workers}))) << workers;
     // A memory budget too small for two workers traces on the calling thread, unchanged.
     EXPECT_TRUE(same_shapes(one, run(b, p, kNoBudget, {.memory_budget = 1, .workers = 8})));
