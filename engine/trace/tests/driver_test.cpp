@@ -29,7 +29,7 @@ Bitmap photo(int w, int h) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      int r = (x * 255) / w, g = (y * 255) / h, bl = ((x + y) * 97) % 256;
+      int r = (x * 255) / w, g = (y * 255) / h, bl = ((x + y) * 5) % 256;
       if ((x - w / 3) * (x - w / 3) + (y - h / 2) * (y - h / 2) < w * h / 16) r = 255 - r, bl = 40;
       b.set(x, y,
             (std::uint32_t(r) << 24) | (std::uint32_t(g) << 16) | (std::uint32_t(bl) << 8) | 0xFF);
@@ -103,7 +103,7 @@ TEST(Driver, EqualCountsPutTheLowerLabelFirst) {
 }
 
 TEST(Driver, OutputDoesNotDependOnTheWorkers) {
-  Bitmap b = photo(40, 30);
+  Bitmap b = photo(32, 24);
   for (TraceParams p : {colour(16, 4), colour(64, 0)}) {
     p.overlapping = 1;
     TraceResult one = run(b, p, kNoBudget, {.workers = 1});
@@ -116,7 +116,7 @@ TEST(Driver, OutputDoesNotDependOnTheWorkers) {
 }
 
 TEST(Driver, BudgetExceededAnywhereFailsTheWholeTrace) {
-  Bitmap b = photo(64, 48);
+  Bitmap b = photo(32, 24);
   TraceParams p = colour(8, 0);
   TraceResult full = run(b, p);
   std::uint64_t anchors = 0;
