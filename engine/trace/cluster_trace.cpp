@@ -326,12 +326,6 @@ ClusterShape trace_cluster(const Clustering& clustering, std::size_t width, std:
   return shape;
 }
 
-void append_int(std::string& out, std::int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
 const char kHexUpper[] = "0123456789ABCDEF";
 
 }  // namespace
@@ -442,9 +436,9 @@ std::string cluster_svg_text(const std::vector<ClusterShape>& shapes, std::uint3
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<!-- Generator: Fenwa cluster tracer 1.0 -->\n";
   out += "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-  append_int(out, width);
+  append_integer(out, std::uint64_t{width});
   out += "\" height=\"";
-  append_int(out, height);
+  append_integer(out, std::uint64_t{height});
   out += "\">\n";
   for (const ClusterShape& shape : shapes) {
     double ox = 0, oy = 0;
@@ -482,9 +476,9 @@ std::string cluster_svg_text(const std::vector<ClusterShape>& shapes, std::uint3
         const std::int64_t ix = static_cast<std::int64_t>(ox), iy = static_cast<std::int64_t>(oy);
         for (std::size_t i = 0; i < path.corners.size(); ++i) {
           d += i == 0 ? 'M' : 'L';
-          append_int(d, path.corners[i].x - ix);
+          append_integer(d, std::int64_t{path.corners[i].x} - ix);
           d += ',';
-          append_int(d, path.corners[i].y - iy);
+          append_integer(d, std::int64_t{path.corners[i].y} - iy);
           d += ' ';
         }
         d += "Z ";

@@ -132,6 +132,9 @@ void trace_bitmap(TraceResult& result, const std::uint8_t* rgba, std::uint64_t b
       bool started_all = true;
       for (std::uint32_t t = 0; t < workers; ++t) {
         try {
+          if (t >= limits.startable_threads)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
           threads.emplace_back(work, std::ref(lists[t]));
         } catch (const std::system_error&) {
           started_all = false;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "trace/records.h"
 
@@ -14,6 +15,8 @@ struct DriverLimits {
   std::uint64_t memory_budget = std::uint64_t{2} << 30;
   // 0: the processors online.
   std::uint32_t workers = 0;
+  // Threads past this many fail to start as if the system refused them (for tests).
+  std::uint32_t startable_threads = std::numeric_limits<std::uint32_t>::max();
 };
 
 // May throw std::bad_alloc; the C entry turns it into its memory error.

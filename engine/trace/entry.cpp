@@ -90,12 +90,6 @@ char32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
   return cp;
 }
 
-void append_uint(std::string& out, std::uint64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
 const char kHex[] = "0123456789abcdef";
 
 void append_attr(std::string& out, std::string_view name, std::string_view value) {
@@ -122,6 +116,16 @@ char* guarded(char** error, Fn&& fn) noexcept {
 }
 
 }  // namespace
+
+void append_integer(std::string& out, std::int64_t value) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+void append_integer(std::string& out, std::uint64_t value) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
 
 TraceParams trace_params_from(const TraceOptions& o) {
   TraceParams p;
@@ -206,8 +210,8 @@ std::string shapes_to_svg(const std::vector<TracedShape>& shapes, std::uint32_t 
   append_attr(out, "xmlns", "http://www.w3.org/2000/svg");
   append_attr(out, "version", "1.1");
   std::string w, h;
-  append_uint(w, width);
-  append_uint(h, height);
+  append_integer(w, std::uint64_t{width});
+  append_integer(h, std::uint64_t{height});
   append_attr(out, "width", w);
   append_attr(out, "height", h);
   append_attr(out, "viewBox", "0 0 " + w + " " + h);
@@ -335,7 +339,7 @@ char* trace_image_checked(const uint8_t* rgba, int32_t width, int32_t height,
     if (!result.ok) {
       if (error) {
         std::string text = "this trace would make more than ";
-        append_uint(text, result.error.budget);
+        append_integer(text, result.error.budget);
         text +=
             " anchor points, more than the document can show smoothly: raise Noise, lower Paths "
             "or Colors, or pick a lower-fidelity preset";

@@ -21,6 +21,10 @@ std::uint64_t anchor_budget_from(const TraceOptions& options);
 // width * height * 4 as a size the process can allocate, or nothing when it overflows.
 std::optional<std::size_t> rgba_byte_length(std::int64_t width, std::int64_t height);
 
+// Appends an integer in decimal.
+void append_integer(std::string& out, std::int64_t value);
+void append_integer(std::string& out, std::uint64_t value);
+
 // Appends a coordinate with at most three decimals, trailing zeros dropped, never "-0".
 void write_path_number(std::string& out, double value);
 // The path data of a shape ("M x y L x y C ... Z", single blanks); empty when it has no nodes.

@@ -110,6 +110,10 @@ TEST(Driver, OutputDoesNotDependOnTheWorkers) {
     ASSERT_GT(one.shapes.size(), 8u);
     for (std::uint32_t workers : {3u, 16u})
       EXPECT_TRUE(same_shapes(one, run(b, p, kNoBudget, {.workers = workers}))) << workers;
+    // Workers the system refuses leave their share to the calling thread, unchanged.
+    for (std::uint32_t startable : {0u, 1u})
+      EXPECT_TRUE(
+          same_shapes(one, run(b, p, kNoBudget, {.workers = 4, .startable_threads = startable})));
     // A memory budget too small for two workers traces on the calling thread, unchanged.
     EXPECT_TRUE(same_shapes(one, run(b, p, kNoBudget, {.memory_budget = 1, .workers = 8})));
   }
