@@ -278,10 +278,16 @@ ClusterPath make_path(const std::vector<IntPoint>& contour, const ClusterSetting
 // Traces one cluster inside its box. `cover` marks the pixels this shape may also cover (the
 // clusters drawn after it, in stacked layering); only regions holding own pixels are kept.
 template <class Cover>
-ClusterShape trace_cluster(const Clustering& clustering, std::size_t width, std::size_t cid,
-                           Cover&& cover, const ClusterSettings& s, const FitParams& fit,
-                           Rgb color) {
-  const Box& box = clustering.clusters[cid].box;
+ClusterShape trace_cluster(const Clustering& clustering, std::size_t width, std::size_t height,
+                           std::size_t cid, std::size_t reach, Cover&& cover,
+                           const ClusterSettings& s, const FitParams& fit, Rgb color) {
+  // A shape that may cover later ones reaches a little past its own box, so that the curves
+  // of its neighbours drawn later leave no slivers of background at its edges.
+  Box box = clustering.clusters[cid].box;
+  if (reach > 0) {
+    box.x0 -= std::min(box.x0, reach), box.y0 -= std::min(box.y0, reach);
+    box.x1 = std::min(box.x1 + reach, width), box.y1 = std::min(box.y1 + reach, height);
+  }
   const std::size_t bw = box.x1 - box.x0, bh = box.y1 - box.y0;
   std::vector<std::uint8_t> mask(bw * bh, 0);
   for (std::size_t y = 0; y < bh; ++y) {
@@ -371,7 +377,7 @@ std::vector<ClusterShape> trace_clusters(const std::uint8_t* rgba, std::size_t w
     for (std::size_t c = 0; c < mask.clusters.size(); ++c) {
       if (mask.clusters[c].count < min_area) continue;
       ClusterShape shape = trace_cluster(
-          mask, width, c, [](std::size_t) { return false; }, s, fit, Rgb{0, 0, 0});
+          mask, width, height, c, 0, [](std::size_t) { return false; }, s, fit, Rgb{0, 0, 0});
       if (!shape.paths.empty()) shapes.push_back(std::move(shape));
     }
     return shapes;
@@ -405,8 +411,8 @@ std::vector<ClusterShape> trace_clusters(const std::uint8_t* rgba, std::size_t w
     auto cover = [&](std::size_t other) {
       return !s.cutout && rank[other] != kKeyed && rank[other] > i;
     };
-    ClusterShape shape =
-        trace_cluster(clustering, width, c, cover, s, fit, clustering.clusters[c].color());
+    ClusterShape shape = trace_cluster(clustering, width, height, c, s.cutout ? 0 : 2, cover, s,
+                                       fit, clustering.clusters[c].color());
     if (!shape.paths.empty()) shapes.push_back(std::move(shape));
   }
   return shapes;
