@@ -11,7 +11,7 @@ packages=(
   libicu-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libtiff-dev liblcms2-dev
   zlib1g-dev nlohmann-json3-dev libsqlite3-dev libpolyclipping-dev libqpdf-dev qpdf
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libpugixml-dev librsvg2-bin
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libpugixml-dev librsvg2-bin potrace
   python3 python3-fonttools locales
   # fonts the text tests use
   fonts-dejavu-core fonts-liberation2
