@@ -1,6 +1,7 @@
 // The "transform" attribute: the transform-list reader and a node's local and absolute matrices.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "scene/geometry.h"
@@ -20,5 +21,9 @@ Mat3 local_transform(const Node& node);
 // the node and every ancestor below the root (never the root's own). The identity when `nid`
 // is the root's or is not under it.
 Mat3 absolute_transform(const Node& root, unsigned long long nid);
+
+// The inverse matrix; none when the determinant is not finite or below 1e-12 in size, or when
+// the inverse's translation is not finite.
+std::optional<Mat3> invert_transform(const Mat3& m);
 
 }  // namespace svgscene
