@@ -74,8 +74,10 @@ std::vector<unsigned long> hyphenate(HyphenDict* dict, const std::string& word) 
 }  // namespace
 
 AreaHyphenator make_dictionary_hyphenator(const std::string& dictionary_path) {
-  std::shared_ptr<HyphenDict> dict(hnj_hyphen_load(dictionary_path.c_str()), DictionaryFree{});
-  if (!dict) return {};
+  // A shared_ptr calls its deleter even on null, and hnj_hyphen_free does not take null.
+  HyphenDict* loaded = hnj_hyphen_load(dictionary_path.c_str());
+  if (!loaded) return {};
+  std::shared_ptr<HyphenDict> dict(loaded, DictionaryFree{});
   return [dict](const std::string& word) { return hyphenate(dict.get(), word); };
 }
 

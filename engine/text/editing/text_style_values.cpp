@@ -37,8 +37,8 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 std::string fmt2(double value) {
   if (!std::isfinite(value)) return "0";
-  const double r = round2(value);
-  if (!std::isfinite(r)) return "0";
+  // Beyond 2^53 / 100 a double has no hundredths to round, and value * 100 could overflow.
+  const double r = std::fabs(value) < 9e13 ? round2(value) : value;
   return fixed_trimmed(r, 2);
 }
 
