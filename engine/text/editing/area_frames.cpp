@@ -1,6 +1,7 @@
 // Readers of area text: the frame, the typographic settings, the wrap exclusions and the outline
 // of a shaped frame, all from the attributes of the <text> element and the shapes it names.
 // They never write, and fall back member by member on unreadable values.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -80,7 +81,8 @@ void union_subtree_bbox(const Node& element, const Mat3& m, Rect& box) {
 std::uint64_t area_shaped_frame(const Scene& scene, std::uint64_t text_nid) {
   const Node* text = scene.find(text_nid);
   if (!text || !is_text_element(*text) || !text->find("data-fnwa-area")) return 0;
-  const std::string_view ref = trim_id_ref(text->attr("data-fnwa-area-shape"));
+  const std::string shape_ref = text->attr("data-fnwa-area-shape");
+  const std::string_view ref = trim_id_ref(shape_ref);
   const std::string own_id = text->attr("id");
   if (ref.empty() || own_id.empty()) return 0;
 
@@ -250,7 +252,12 @@ std::vector<std::vector<Point>> TextEditor::readAreaOutline(std::uint64_t text_n
   if (!to_text) return out;
   geometry.applyTransform(absolute_transform(scene.root(), shape_nid));
   geometry.applyTransform(*to_text);
-  std::vector<Polyline> polygons = geometry.flatten(0.25);
+  // A quarter pixel, or finer than 1/65536 of the shape's extent: a shape millions of pixels
+  // across (squeezed into the frame anyway) must not flatten into millions of points.
+  const Rect extent = geometry.bbox();
+  const double size = std::max(extent.x1 - extent.x0, extent.y1 - extent.y0);
+  const double tolerance = std::isfinite(size) ? std::max(0.25, size / 65536) : 0.25;
+  std::vector<Polyline> polygons = geometry.flatten(tolerance);
   Rect box;
   for (const Polyline& poly : polygons) {
     for (const Point& p : poly) box.add(p);

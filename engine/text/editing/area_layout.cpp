@@ -30,8 +30,15 @@ HookSlots& hook_slots() {
 // A line that finds no slot within this many search steps counts as not fitting: a frame or an
 // exclusion millions of lines tall must not stall the layout.
 constexpr std::size_t kMaxSlotSearchSteps = 4096;
+// And all lines of one layout together: lines that each search long (a leading of 0 or less
+// under an exclusion, say) end as overflow too.
+constexpr std::size_t kMaxSlotSearchStepsInAll = 262144;
 // The frame-wide widest-slot scan samples at most this many bands.
 constexpr int kWidestScanBands = 201;
+// Outline edges one layout may visit; past it no further slot is found and the rest of the text
+// overflows. Only outlines of tens of thousands of points in frames where lines never fit get
+// near it.
+constexpr std::size_t kMaxOutlineEdgeVisits = 40'000'000;
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
@@ -346,6 +353,7 @@ class Layout {
     std::vector<std::pair<double, int>> crossings;
     for (const std::vector<Point>* poly : outline_) {
       const std::size_t n = poly->size();
+      edge_visits_ += n;
       for (std::size_t i = 0; i < n; ++i) {
         const Point& a = (*poly)[i];
         const Point& b = (*poly)[(i + 1) % n];
@@ -396,6 +404,7 @@ class Layout {
     }
     bool first = true;
     for (double y : samples) {
+      if (edge_visits_ > kMaxOutlineEdgeVisits) return {};
       std::vector<Interval> here = outline_intervals(y);
       if (first) {
         set = std::move(here);
@@ -490,7 +499,10 @@ class Layout {
           }
           const double next = baseline + step;
           // A step that no longer moves the baseline (far from the origin) ends the search.
-          if (next == baseline || steps + 1 >= kMaxSlotSearchSteps) break;
+          if (next == baseline || steps + 1 >= kMaxSlotSearchSteps ||
+              ++search_steps_ > kMaxSlotSearchStepsInAll) {
+            break;
+          }
           baseline = next;
         }
         if (!found) {
@@ -683,6 +695,8 @@ class Layout {
   std::vector<AreaRect> exclusions_;
   std::vector<AreaLine> lines_;
   std::size_t placed_ = 0;
+  mutable std::size_t edge_visits_ = 0;
+  std::size_t search_steps_ = 0;
   AreaReflow result_;
 };
 
