@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "facade/area_text_measure.h"
 #include "facade/export_command.h"
 #include "facade/model.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
 #include "svg/deliverable.h"
+#include "text/editing/area_hyphenator.h"
 
 namespace {
 
@@ -206,6 +208,10 @@ int run_export(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // Boxes of text elements come from the real text engine, as in the application.
   svgscene::install_canvas_text_box_measure();
+  // Area text: the real measurer, and hyphenation in the user's language where a dictionary is
+  // installed (else by the letter rule alone).
+  svgscene::install_canvas_area_text_measure();
+  svgscene::install_area_hyphenator();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;

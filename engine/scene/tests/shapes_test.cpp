@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,18 @@ TEST(Transforms, LocalAndAbsolute) {
   expect_mat(absolute_transform(doc.root, svg->nid), Mat3{3, 0, 0, 3, 0, 0}, "svg");
   EXPECT_TRUE(absolute_transform(doc.root, doc.root.nid).isIdentity());
   EXPECT_TRUE(absolute_transform(doc.root, 999999).isIdentity());
+}
+
+TEST(Transforms, Inverse) {
+  const Mat3 m = Mat3{2, 1, -1, 3, 5, -7};
+  const std::optional<Mat3> inv = invert_transform(m);
+  ASSERT_TRUE(inv);
+  expect_mat(m.mul(*inv), Mat3{}, "m x inverse");
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(invert_transform(Mat3{0, 0, 0, 0, 1, 1}));        // singular
+  EXPECT_FALSE(invert_transform(Mat3{1e-7, 0, 0, 1e-6, 0, 0}));  // determinant below 1e-12
+  EXPECT_FALSE(invert_transform(Mat3{std::nan(""), 0, 0, 1, 0, 0}));
+  EXPECT_FALSE(invert_transform(Mat3{1, 0, 0, 1, inf, 0}));
 }
 
 }  // namespace
