@@ -31,9 +31,14 @@ Nib calligraphic_nib(double angle, double roundness, double size) {
   return Nib::at_angle(angle, ru, std::max(1e-4, ru * ratio));
 }
 
-void append_all(PathData& into, const std::vector<PathData>& outlines) {
-  for (const PathData& p : outlines)
+void append_all(PathData& into, std::vector<PathData>&& outlines) {
+  for (PathData& p : outlines) {
+    if (into.segs.empty()) {
+      into.segs = std::move(p.segs);
+      continue;
+    }
     into.segs.insert(into.segs.end(), p.segs.begin(), p.segs.end());
+  }
 }
 
 // Outlines from settings near the limits of a double can still overflow; such a stroke draws
@@ -272,14 +277,16 @@ std::vector<Piece> calligraphic(const Calligraphic& settings, const Along& along
                                 const std::string& brush_name) {
   PointBudget budget;
   std::vector<Piece> out = calligraphic_impl(settings, along, width, brush_name, budget);
-  return finite_pieces(out) ? out : std::vector<Piece>{};
+  if (!finite_pieces(out)) out.clear();
+  return out;
 }
 
 std::vector<Piece> bristle(const Bristle& settings, const Along& along, double width,
                            const std::string& brush_name) {
   PointBudget budget;
   std::vector<Piece> out = bristle_impl(settings, along, width, brush_name, budget);
-  return finite_pieces(out) ? out : std::vector<Piece>{};
+  if (!finite_pieces(out)) out.clear();
+  return out;
 }
 
 std::vector<Piece> stroke_geometry(const Brush& brush, const PathData& path, double width,
