@@ -15,24 +15,13 @@ std::string three_decimals(double v) {
   return format_js_number(std::trunc(p + std::copysign(0.49999999999999994, p)) / 1000);
 }
 
+// The writer's text escaping, plus the double quotation mark that closes the attribute.
 void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
+  for (char c : escape_text(text)) {
+    if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
   }
 }
 
