@@ -189,9 +189,9 @@ std::int32_t tx_apply_live_corners(Transaction& tx, Scene& scene,
     }
 
     const std::string corner_text = corners_serialize(settings);
-    const std::string source_text = st.sharp.toDString();
+    const std::string source_text = st.sharp.toDStringExact();
     const std::string new_d =
-        settings.empty() ? source_text : apply_corners(st.sharp, settings).toDString();
+        settings.empty() ? source_text : apply_corners(st.sharp, settings).toDStringExact();
     if (new_d.empty()) {
       out_ids.push_back(id);
       continue;
@@ -282,7 +282,7 @@ bool tx_set_sharp_geometry(Transaction& tx, Scene& scene, std::uint64_t nid,
       final_settings.push_back(CornerSpec{a.index, a.radius, a.type});
   const std::string text = corners_serialize(final_settings);
   if (!text.empty()) {
-    tx.set_attr(nid, "d", apply_corners(fresh, final_settings).toDString());
+    tx.set_attr(nid, "d", apply_corners(fresh, final_settings).toDStringExact());
     tx.set_attr(nid, kCornersAttr, text);
     tx.set_attr(nid, kCornerSrcAttr, source_d);
   } else {

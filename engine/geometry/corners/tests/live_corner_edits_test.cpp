@@ -87,6 +87,25 @@ TEST_F(LiveCornerEdits, RadiusTooSmallToWriteIsNoCorner) {
   EXPECT_EQ(node(sq).attr(kCornersAttr), "0:0.001,1:0.001,2:0.001,3:0.001");
 }
 
+TEST(LiveCornerPrecision, ModelsFarFromTheOriginStayCoherent) {
+  // Six significant digits would move these tangent points by more than the 0.001 the coherence
+  // test allows, and the next load would drop the model.
+  Scene scene(
+      parse("<svg xmlns='http://www.w3.org/2000/svg'>"
+            "<path d='M1234.5 1000 L1934.25 1000 L1500.125 1777.75 Z'/></svg>"));
+  const std::uint64_t p = scene.root().children[0].children[0].nid;
+  CornerEdit e;
+  e.radius = 37.123456;
+  e.set_radius = true;
+  ASSERT_TRUE(set_live_corners(scene, {p}, e, "").committed);
+  EXPECT_TRUE(corner_model_coherent(*scene.find(p)));
+  Transaction tx = scene.begin("corner-hygiene");
+  EXPECT_EQ(tx_drop_stale_corner_models(tx, scene, scene.root().children[0].nid), 0);
+  ASSERT_TRUE(tx_set_sharp_geometry(tx, scene, p, "M1234.5 1000 L1934.25 1000 L1500.1 1777.7 Z"));
+  EXPECT_TRUE(corner_model_coherent(*scene.find(p)));
+  scene.rollback(tx);
+}
+
 TEST_F(LiveCornerEdits, RectangleStaysARectOrBecomesAPath) {
   const std::uint64_t r = id("r");
   ASSERT_TRUE(set_live_corners(scene, {r}, radius_edit(4), "").committed);
