@@ -21,6 +21,8 @@
 #include "scene/effective_geometry.h"
 #include "scene/live_corners.h"
 #include "scene/node_builders.h"
+#include "scene/reader.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -67,6 +69,32 @@ void corners(std::string_view text) {
   const std::vector<CornerSpec> again = corners_parse(written);
   check(corners_serialize(again) == written);
   for (const CornerSpec& s : again) check(s.anchor >= 0 && s.radius > 0 && std::isfinite(s.radius));
+
+  // The edits, in a scene of their own: an edit that commits leaves a model that reads back.
+  Scene scene(Document{});
+  scene.root().children.push_back(make_element("svg"));
+  Transaction setup = scene.begin("setup");
+  const std::uint64_t nid = setup.insert(scene.root().children[0].nid, 0, node);
+  scene.commit(setup);
+  CornerEdit edit;
+  edit.radius = specs.empty() ? 1 : specs.front().radius;
+  edit.set_radius = at(7).size() % 2 == 0;
+  edit.set_type = !edit.set_radius || at(7).size() % 3 == 0;
+  edit.type = corner_type_from_name(at(7));
+  edit.values = corners_parse(at(8));
+  const CornerEditResult r = set_live_corners(scene, {nid}, edit, "");
+  for (std::uint64_t id : r.ids)
+    if (const Node* n = scene.find(id);
+        n != nullptr && r.committed && !n->attr(kCornersAttr).empty())
+      check(corner_model_coherent(*n));
+  Transaction tx = scene.begin("edit");
+  const std::uint64_t target = r.ids.empty() ? nid : r.ids.front();
+  if (tx_set_sharp_geometry(tx, scene, target, at(1)))
+    if (const Node* n = scene.find(target); n != nullptr && !n->attr(kCornersAttr).empty())
+      check(corner_model_coherent(*n));
+  (void)tx_drop_stale_corner_models(tx, scene, scene.root().children[0].nid);
+  (void)tx_bake_corners(tx, scene, scene.root().children[0].nid);
+  scene.rollback(tx);
 }
 
 void texts(std::string_view text) {

@@ -190,8 +190,11 @@ std::int32_t tx_apply_live_corners(Transaction& tx, Scene& scene,
 
     const std::string corner_text = corners_serialize(settings);
     const std::string source_text = st.sharp.toDStringExact();
+    // Applied as they read back: the text keeps three decimals of each radius, and at a sharp
+    // vertex the rounding moves the tangent points past what the coherence test allows.
     const std::string new_d =
-        settings.empty() ? source_text : apply_corners(st.sharp, settings).toDStringExact();
+        settings.empty() ? source_text
+                         : apply_corners(st.sharp, corners_parse(corner_text)).toDStringExact();
     if (new_d.empty()) {
       out_ids.push_back(id);
       continue;
@@ -282,7 +285,7 @@ bool tx_set_sharp_geometry(Transaction& tx, Scene& scene, std::uint64_t nid,
       final_settings.push_back(CornerSpec{a.index, a.radius, a.type});
   const std::string text = corners_serialize(final_settings);
   if (!text.empty()) {
-    tx.set_attr(nid, "d", apply_corners(fresh, final_settings).toDStringExact());
+    tx.set_attr(nid, "d", apply_corners(fresh, corners_parse(text)).toDStringExact());
     tx.set_attr(nid, kCornersAttr, text);
     tx.set_attr(nid, kCornerSrcAttr, source_d);
   } else {

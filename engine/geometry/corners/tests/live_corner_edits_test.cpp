@@ -106,6 +106,23 @@ TEST(LiveCornerPrecision, ModelsFarFromTheOriginStayCoherent) {
   scene.rollback(tx);
 }
 
+TEST(LiveCornerPrecision, SharpVertexUsesTheRadiusAsWritten) {
+  // The vertex at (0, 100) holds at most 1.797129...; the text keeps 1.797, and at this angle the
+  // difference moves the tangent points by 0.003.
+  Scene scene(parse("<svg xmlns='http://www.w3.org/2000/svg'><path d='M8 0 L0 100 L0 10'/></svg>"));
+  const std::uint64_t p = scene.root().children[0].children[0].nid;
+  CornerEdit e;
+  e.radius = 2;
+  e.set_radius = true;
+  ASSERT_TRUE(set_live_corners(scene, {p}, e, "").committed);
+  EXPECT_EQ(scene.find(p)->attr(kCornersAttr), "1:1.797");
+  EXPECT_TRUE(corner_model_coherent(*scene.find(p)));
+  Transaction tx = scene.begin("edit");
+  ASSERT_TRUE(tx_set_sharp_geometry(tx, scene, p, "M8 0 L0 100 L0 10 L5 5"));
+  EXPECT_TRUE(corner_model_coherent(*scene.find(p)));
+  scene.rollback(tx);
+}
+
 TEST_F(LiveCornerEdits, RectangleStaysARectOrBecomesAPath) {
   const std::uint64_t r = id("r");
   ASSERT_TRUE(set_live_corners(scene, {r}, radius_edit(4), "").committed);
