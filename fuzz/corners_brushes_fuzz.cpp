@@ -63,11 +63,16 @@ void corners(std::string_view text) {
   (void)apply_corners(st.sharp, st.specs);
   (void)corner_anchor_rings(st.sharp);
 
-  // What is written reads back as the same settings.
   const std::vector<CornerSpec> specs = corners_parse(at(0));
   const std::string written = corners_serialize(specs);
+  // What is written reads back as the same settings, but for radii written as "0", which read
+  // as no corner; from then on the text is stable.
+  std::vector<CornerSpec> kept;
+  for (const CornerSpec& s : specs)
+    if (corner_radius_kept(s.radius)) kept.push_back(s);
   const std::vector<CornerSpec> again = corners_parse(written);
-  check(corners_serialize(again) == written);
+  check(corners_serialize(again) == corners_serialize(kept));
+  check(corners_serialize(corners_parse(corners_serialize(again))) == corners_serialize(again));
   for (const CornerSpec& s : again) check(s.anchor >= 0 && s.radius > 0 && std::isfinite(s.radius));
 
   // The edits, in a scene of their own: an edit that commits leaves a model that reads back.
@@ -89,7 +94,12 @@ void corners(std::string_view text) {
       check(corner_model_coherent(*n));
   Transaction tx = scene.begin("edit");
   const std::uint64_t target = r.ids.empty() ? nid : r.ids.front();
-  if (tx_set_sharp_geometry(tx, scene, target, at(1)))
+  // A source is kept as given; one with a number no double holds writes `d` with 0 in its place
+  // and cannot match, so only finite sources must stay coherent.
+  bool finite_source = true;
+  for (const PathSeg& s : parse_path_d(at(1)).segs)
+    for (const Point& q : s.pts) finite_source = finite_source && std::isfinite(q.x + q.y);
+  if (tx_set_sharp_geometry(tx, scene, target, at(1)) && finite_source)
     if (const Node* n = scene.find(target); n != nullptr && !n->attr(kCornersAttr).empty())
       check(corner_model_coherent(*n));
   (void)tx_drop_stale_corner_models(tx, scene, scene.root().children[0].nid);
