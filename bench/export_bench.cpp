@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "render/cairo_owner.h"
-#include "render/export_cmyk.h"
-#include "render/export_page_boxes.h"
-#include "render/export_pdf.h"
-#include "render/export_raster.h"
-#include "render/png_writer.h"
+#include "canvas/cairo_owner.h"
+#include "export/export_cmyk.h"
+#include "export/export_page_boxes.h"
+#include "export/export_pdf.h"
+#include "export/export_raster.h"
+#include "export/png_writer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "render/cairo_owner.h"
-#include "render/filter_chain.h"
+#include "canvas/cairo_owner.h"
+#include "render/filter_reader.h"
 #include "scene/reader.h"
 
 namespace {

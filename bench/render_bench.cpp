@@ -22,8 +22,8 @@
 #include <string>
 #include <thread>
 
-#include "render/cairo_owner.h"
-#include "render/png_writer.h"
+#include "canvas/cairo_owner.h"
+#include "export/png_writer.h"
 #include "render/scene_renderer.h"
 #include "scene/reader.h"
 

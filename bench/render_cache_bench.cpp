@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "image/image_decode.h"
+#include "image/tests/image_test_util.h"
 #include "render/diffusion_paint.h"
-#include "render/image_decode.h"
 #include "render/render_cache.h"
 #include "render/scene_renderer.h"
-#include "render/tests/image_test_util.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"

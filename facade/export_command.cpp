@@ -9,8 +9,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "render/export_pdf.h"
-#include "render/export_raster.h"
+#include "document/appearance/document_load.h"
+#include "export/export_pdf.h"
+#include "export/export_raster.h"
 #include "scene/writer.h"
 
 namespace fenwa {
@@ -63,6 +64,11 @@ bool read_file(const std::string& path, std::string& out, std::string& error) {
   return true;
 }
 
+bool option_takes_value(std::string_view a) {
+  return a == "--format" || a == "--dpi" || a == "--bleed" || a == "--width" || a == "--height" ||
+         a == "--scale";
+}
+
 bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) {
@@ -88,7 +94,7 @@ bool parse_file_export_options(const std::vector<std::string>& args, FileExportR
                                std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool takes_value = a == "--format" || a == "--dpi" || a == "--bleed";
+    const bool takes_value = option_takes_value(a);
     if (takes_value && i + 1 >= args.size()) {
       error = a + " needs a value.";
       return false;
@@ -106,6 +112,13 @@ bool parse_file_export_options(const std::vector<std::string>& args, FileExportR
         return false;
       }
       request.dpi = v;
+    } else if (a == "--width" || a == "--height" || a == "--scale") {
+      double v = 0;
+      if (!read_number(args[++i], v) || v <= 0) {
+        error = a.substr(2) + " must be a number above 0, not " + args[i] + ".";
+        return false;
+      }
+      (a == "--width" ? request.width : a == "--height" ? request.height : request.scale) = v;
     } else if (a == "--bleed") {
       double v = 0;
       if (!read_number(args[++i], v) || v < 0) {
@@ -139,6 +152,8 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
     message = error;
     return false;
   }
+  // Loaded as the editor loads it, so mm, pt and % documents export at their real size.
+  svg = svgscene::loaded_document_text(svg);
   // Relative image references resolve against the document's own folder.
   std::string base = std::filesystem::path(request.input).parent_path().string();
   if (base.empty()) base = ".";
@@ -161,6 +176,17 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   } else {
     svgexport::RasterParams p;
     p.dpi = request.dpi;
+    p.scale = request.scale;
+    if (request.scale <= 0 && request.width > 0 && request.height > 0) {
+      p.fit_width = request.width;
+      p.fit_height = request.height;
+    } else if (request.scale <= 0 && request.width > 0) {
+      p.pixel_width = request.width;
+    } else if (request.scale <= 0 && request.height > 0) {
+      // A height alone is a fit box as wide as a raster may be: the height decides the scale.
+      p.fit_width = 1e9;
+      p.fit_height = request.height;
+    }
     p.normalize = true;
     p.png_density = true;
     int w = 0, h = 0;
@@ -171,8 +197,9 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
       message = "cannot export " + request.input + ": " + error + ".";
       return false;
     }
-    detail = std::to_string(w) + " × " + std::to_string(h) + " px at " +
-             svgscene::js_number_to_string(request.dpi) + " DPI";
+    detail = std::to_string(w) + " × " + std::to_string(h) + " px";
+    if (request.scale <= 0 && request.width <= 0 && request.height <= 0)
+      detail += " at " + svgscene::js_number_to_string(request.dpi) + " DPI";
     error.clear();
   }
   std::string write_error;
@@ -194,8 +221,7 @@ void split_args(const std::vector<std::string>& args, std::vector<std::string>& 
     const std::string& a = args[i];
     if (a.rfind("--", 0) == 0) {
       options.push_back(a);
-      const bool takes_value = a == "--format" || a == "--dpi" || a == "--bleed";
-      if (takes_value && i + 1 < args.size()) options.push_back(args[++i]);
+      if (option_takes_value(a) && i + 1 < args.size()) options.push_back(args[++i]);
     } else {
       files.push_back(a);
     }

@@ -14,6 +14,9 @@ struct FileExportRequest {
   std::string output;  // file to write
   std::string format;  // "png", "tiff" or "pdf"; empty: from the output's extension
   double dpi = 96;     // PNG and TIFF
+  double width = 0;    // PNG and TIFF: pixel width; with `height`, a box the page is fitted into
+  double height = 0;   // PNG and TIFF: pixel height; with `width`, the fit box
+  double scale = 0;    // PNG and TIFF: pixels per user unit (before width and height count)
   double bleed = 0;    // PDF: on every side, in points
   bool marks = false;  // PDF: trim marks
   bool cmyk = false;   // PDF: swatch colours and simple gradients as device CMYK
@@ -23,8 +26,9 @@ struct FileExportRequest {
 // format name or by an output path's extension.
 bool is_file_export_format(std::string_view format_or_path);
 
-// Reads the options that follow `fenwa export FILE OUTPUT`: --format F, --dpi N, --bleed N,
-// --marks, --cmyk. False with one sentence in `error` for anything else or a bad value.
+// Reads the options that follow `fenwa export FILE OUTPUT`: --format F, --dpi N, --width N,
+// --height N, --scale S, --bleed N, --marks, --cmyk. False with one sentence in `error` for
+// anything else or a bad value.
 bool parse_file_export_options(const std::vector<std::string>& args, FileExportRequest& request,
                                std::string& error);
 

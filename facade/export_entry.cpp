@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "render/export_log.h"
-#include "render/export_pdf.h"
-#include "render/export_raster.h"
+#include "export/export_log.h"
+#include "export/export_pdf.h"
+#include "export/export_raster.h"
 
 namespace fenwa {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <future>
 
-#include "render/export_log.h"
-#include "render/export_raster.h"
+#include "export/export_log.h"
+#include "export/export_raster.h"
 
 namespace fenwa {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/filter_chain.h"
+#include "render/filter_reader.h"
 #include "scene/reader.h"
 
 namespace {

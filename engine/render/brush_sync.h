@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "canvas/canvas.h"
 #include "geometry/brushes/pressure.h"
-#include "render/canvas.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/path_data.h"

@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
+#include "canvas/offscreen_layer.h"
 #include "geometry/float_path.h"
 #include "geometry/path_ops.h"
 #include "render/compositing.h"
 #include "render/filter_layer_readers.h"
-#include "render/offscreen_layer.h"
 #include "render/path_convert.h"
 #include "render/render_bounds.h"
 #include "render/style_values.h"
+#include "render/text_outline_pieces.h"
+#include "scene/path_data.h"
 #include "scene/shapes.h"
 #include "scene/transforms.h"
 
@@ -40,51 +41,52 @@ const Node* use_target(const Ctx& ctx, const Node& use, Mat3& placement) {
   return t;
 }
 
-// Walks the clip content depth first with an explicit stack: each element is visited with the
-// matrix of its coordinates; `use` elements are followed to their targets. An element already on
-// the current branch (a `use` that leads back to the clip path or an ancestor) is not entered
-// again. `visit` returns false to stop the walk.
+// A property of a clip path's child: its own (style, then attribute), else the clip path's,
+// which its children inherit from (the referencing element passes nothing on).
+std::string clip_child_property(const Node& child, const Node* use, const Node& clip,
+                                std::string_view name) {
+  for (const Node* n : {&child, use, &clip}) {
+    if (n == nullptr) continue;
+    if (const std::optional<std::string_view> v = style_property(*n, name)) {
+      const std::string t = trimmed_lower(*v);
+      if (!t.empty() && t != "inherit") return t;
+    }
+  }
+  return {};
+}
+
+bool clip_child_shown(const Node& child, const Node* use, const Node& clip) {
+  if (node_display_none(child) || (use != nullptr && node_display_none(*use))) return false;
+  const std::string v = clip_child_property(child, use, clip, "visibility");
+  return v != "hidden" && v != "collapse";
+}
+
+// Visits what a clip path's outline is made of: its direct shape and text children, and `use`
+// children that show one directly, each with the matrix of its coordinates. Other children (groups,
+// images, a `use` of a group) and hidden ones contribute nothing. `visit` gets the element, the
+// `use` that placed it (or null) and the matrix, and returns false to stop.
 template <class Visit>
 void walk_clip(const Ctx& ctx, const Node& clip, const Mat3& base, Visit&& visit) {
-  struct Item {
-    const Node* node;
-    Mat3 m;
-    bool leave;
-  };
-  std::vector<Item> stack;
-  std::unordered_set<const Node*> branch{&clip};
-  auto push_children = [&](const Node& n, const Mat3& m) {
-    for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) {
-      const Node& k = *it;
-      if (!k.is_element()) continue;
-      if (k.kind == ElementKind::use) {
-        Mat3 place;
-        const Node* t = use_target(ctx, k, place);
-        if (t != nullptr) stack.push_back(Item{t, m.mul(place), false});
-      } else {
-        stack.push_back(Item{&k, m.mul(local_transform(k)), false});
-      }
+  for (const Node& k : clip.children) {
+    if (!k.is_element()) continue;
+    const Node* shape = &k;
+    const Node* use = nullptr;
+    Mat3 m = base.mul(local_transform(k));
+    if (k.kind == ElementKind::use) {
+      Mat3 place;
+      shape = use_target(ctx, k, place);
+      use = &k;
+      if (shape == nullptr) continue;
+      m = base.mul(place).mul(local_transform(*shape));
     }
-  };
-  push_children(clip, base);
-  while (!stack.empty()) {
-    Item item = stack.back();
-    stack.pop_back();
-    if (item.leave) {
-      branch.erase(item.node);
-      continue;
-    }
-    if (branch.count(item.node) != 0) continue;  // a reference cycle
-    if (!visit(*item.node, item.m)) return;
-    branch.insert(item.node);
-    stack.push_back(Item{item.node, item.m, true});
-    push_children(*item.node, item.m);
+    const bool outlined = is_basic_shape_kind(shape->kind) || shape->kind == ElementKind::text;
+    if (!outlined || !clip_child_shown(*shape, use, clip)) continue;
+    if (!visit(*shape, use, m)) return;
   }
 }
 
-bool clip_rule_even_odd(const Node& n) {
-  const std::optional<std::string_view> v = style_property(n, "clip-rule");
-  return v && trimmed_lower(*v) == "evenodd";
+bool clip_rule_even_odd(const Node& n, const Node* use, const Node& clip) {
+  return clip_child_property(n, use, clip, "clip-rule") == "evenodd";
 }
 
 // The referenced element of a `clip-path` value, when it is a `clipPath`.
@@ -119,23 +121,34 @@ Mat3 bounding_box_matrix(const Rect& box) {
 
 bool applyClip(Ctx& ctx, const Node& clip_path, const Rect& box) {
   const bool bbox_units = trimmed_lower(clip_path.attr("clipPathUnits")) == "objectboundingbox";
-  const Mat3 base = bbox_units ? bounding_box_matrix(box) : Mat3{};
+  // The clip path's own transform applies outside the bounding-box mapping.
+  const Mat3 base = local_transform(clip_path).mul(bbox_units ? bounding_box_matrix(box) : Mat3{});
   std::vector<PathData> paths;
   std::vector<bool> rules;
   bool any_even_odd = false;
   bool over_budget = false;
-  walk_clip(ctx, clip_path, base, [&](const Node& n, const Mat3& m) {
+  walk_clip(ctx, clip_path, base, [&](const Node& n, const Node* use, const Mat3& m) {
     // Every element visited counts against the render's instance budget, as `use` instances do.
     if (ctx.use_budget <= 0) {
       over_budget = true;
       return false;
     }
     --ctx.use_budget;
-    if (is_basic_shape_kind(n.kind)) {
+    if (n.kind == ElementKind::text) {
+      // Text clips to its glyphs' outlines.
+      if (ctx.root == nullptr) return true;
+      for (const TextOutlinePiece& piece : text_outline_pieces(*ctx.root, n)) {
+        PathData g = parse_path_d(piece.d);
+        if (g.segs.empty()) continue;
+        if (!m.isIdentity()) g.applyTransform(m);
+        paths.push_back(std::move(g));
+        rules.push_back(false);
+      }
+    } else {
       PathData g = node_geometry(n);
       if (!g.segs.empty()) {
         if (!m.isIdentity()) g.applyTransform(m);
-        const bool eo = clip_rule_even_odd(n);
+        const bool eo = clip_rule_even_odd(n, use, clip_path);
         any_even_odd = any_even_odd || eo;
         paths.push_back(std::move(g));
         rules.push_back(eo);
@@ -144,7 +157,11 @@ bool applyClip(Ctx& ctx, const Node& clip_path, const Rect& box) {
     return true;
   });
   if (over_budget && ctx.stats != nullptr) ++ctx.stats->use_budget_exceeded;
-  if (paths.empty()) return false;
+  if (paths.empty()) {
+    // A clip path with nothing in it clips everything away.
+    ctx.canvas->clip_rect(Rect{0, 0, 0, 0}, false);
+    return true;
+  }
 
   CanvasPath clip;
   if (paths.size() == 1) {
@@ -195,13 +212,17 @@ bool clipRegionLocal(Ctx& ctx, const Node& node, Rect& out) {
     int budget = kRegionBudget;
     bool any_child = false;
     for (const Node& c : clip->children) any_child = any_child || c.is_element();
-    walk_clip(ctx, *clip, Mat3{}, [&](const Node& n, const Mat3& m) {
+    walk_clip(ctx, *clip, local_transform(*clip), [&](const Node& n, const Node*, const Mat3& m) {
       if (budget < 1) {
         result = false;
         return false;
       }
       --budget;
-      if (is_basic_shape_kind(n.kind)) r = unite(r, map_rect(m, node_geometry(n).bbox()));
+      if (n.kind == ElementKind::text) {
+        result = false;  // glyph outlines are not measured here: no bound is given
+        return false;
+      }
+      r = unite(r, map_rect(m, node_geometry(n).bbox()));
       return true;
     });
     if (!any_child || r.empty()) result = false;
@@ -213,8 +234,9 @@ bool clipRegionLocal(Ctx& ctx, const Node& node, Rect& out) {
 
 namespace {
 
-// Multiplies every content pixel by the luminance of the mask pixel over it.
-void apply_luminance(cairo_surface_t* content, cairo_surface_t* mask) {
+// Multiplies every content pixel by the luminance of the mask pixel over it, or by its alpha for
+// a mask of type alpha.
+void apply_mask_pixels(cairo_surface_t* content, cairo_surface_t* mask, bool alpha_mask) {
   cairo_surface_flush(content);
   cairo_surface_flush(mask);
   const int w = cairo_image_surface_get_width(content), h = cairo_image_surface_get_height(content);
@@ -228,8 +250,10 @@ void apply_luminance(cairo_surface_t* content, cairo_surface_t* mask) {
     for (int x = 0; x < w; ++x) {
       const std::uint32_t m = mrow[x];
       // Premultiplied channels: the luminance already carries the mask's alpha.
-      const std::uint32_t lum = static_cast<std::uint32_t>(std::lround(
-          0.2125 * ((m >> 16) & 0xFF) + 0.7154 * ((m >> 8) & 0xFF) + 0.0721 * (m & 0xFF)));
+      const std::uint32_t lum = alpha_mask ? m >> 24
+                                           : static_cast<std::uint32_t>(std::lround(
+                                                 0.2125 * ((m >> 16) & 0xFF) +
+                                                 0.7154 * ((m >> 8) & 0xFF) + 0.0721 * (m & 0xFF)));
       if (lum >= 255) continue;
       const std::uint32_t c = crow[x];
       if (lum == 0 || c == 0) {
@@ -242,19 +266,6 @@ void apply_luminance(cairo_surface_t* content, cairo_surface_t* mask) {
     }
   }
   cairo_surface_mark_dirty(content);
-}
-
-std::int64_t count_elements(const Node& node, std::int64_t limit) {
-  std::int64_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty() && n <= limit) {
-    const Node* cur = stack.back();
-    stack.pop_back();
-    if (!cur->is_element()) continue;
-    ++n;
-    for (const Node& c : cur->children) stack.push_back(&c);
-  }
-  return n;
 }
 
 }  // namespace
@@ -333,13 +344,8 @@ void endMask(Ctx& ctx, MaskScope& scope) {
   CairoSurface mask_pixels;
   if (!hidden && mask != nullptr) {
     mask_pixels = make_image_surface(layer.geometry().width, layer.geometry().height);
-    const std::int64_t cost = count_elements(*mask, ctx.use_budget);
-    if (cost > ctx.use_budget) {
-      // Mask content counts against the render's instance budget like `use` instances.
-      ctx.use_budget = 0;
-      ++ctx.stats->use_budget_exceeded;
-    } else if (mask_pixels) {
-      ctx.use_budget -= cost;
+    // Mask content counts against the render's instance budget like `use` instances.
+    if (charge_budget(ctx, *mask) && mask_pixels) {
       CairoContext cr(cairo_create(mask_pixels.get()));
       CairoCanvas mc(cr.get());
       mc.set_matrix(layer.total_matrix());
@@ -349,17 +355,12 @@ void endMask(Ctx& ctx, MaskScope& scope) {
         mc.concat(content);
       }
       const ComputedStyle style = resolve_style(ComputedStyle{}, *mask);
-      Canvas* saved_canvas = ctx.canvas;
-      const std::int8_t saved_state = ctx.canvas_limit_state;
-      const Rect saved_limit = ctx.canvas_limit;
       const IdSet* ids = ctx.selection_ids;
       const SelFilterMode mode = ctx.selection_mode;
       const PaintOrder* order = ctx.paint_order;
       auto* bounds = ctx.world_bounds;
-      ctx.canvas = &mc;
-      ctx.canvas_limit_state = 1;
-      ctx.canvas_limit = Rect{0, 0, static_cast<double>(layer.geometry().width),
-                              static_cast<double>(layer.geometry().height)};
+      const CanvasBinding saved =
+          bind_pixel_canvas(ctx, &mc, layer.geometry().width, layer.geometry().height);
       ctx.selection_ids = nullptr;
       ctx.selection_mode = 0;
       ctx.paint_order = nullptr;
@@ -374,9 +375,7 @@ void endMask(Ctx& ctx, MaskScope& scope) {
         ctx.indirect_content = indirect;
       }
       mc.restore_to_count(0);
-      ctx.canvas = saved_canvas;
-      ctx.canvas_limit_state = saved_state;
-      ctx.canvas_limit = saved_limit;
+      restore_canvas_binding(ctx, saved);
       ctx.selection_ids = ids;
       ctx.selection_mode = mode;
       ctx.paint_order = order;
@@ -385,10 +384,15 @@ void endMask(Ctx& ctx, MaskScope& scope) {
   }
   std::shared_ptr<cairo_surface_t> shared_mask =
       mask_pixels ? share_surface(mask_pixels.release()) : nullptr;
-  layer.on_finish = [hidden, shared_mask](OffscreenCanvas& c) {
+  bool alpha_mask = false;
+  if (mask != nullptr) {
+    const std::optional<std::string_view> type = style_property(*mask, "mask-type");
+    alpha_mask = type && trimmed_lower(*type) == "alpha";
+  }
+  layer.on_finish = [hidden, shared_mask, alpha_mask](OffscreenCanvas& c) {
     if (hidden || c.parent() == nullptr) return;
     if (shared_mask) {
-      apply_luminance(c.surface(), shared_mask.get());
+      apply_mask_pixels(c.surface(), shared_mask.get(), alpha_mask);
       draw_layer_image(*c.parent(), c.geometry(), c.surface(), 1);
     }
   };

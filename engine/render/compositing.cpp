@@ -13,6 +13,13 @@ std::string trimmed_lower(std::string_view s) { return lowercase_copy(trim_white
 
 }  // namespace
 
+bool attr_set(const Node& node, std::string_view name) {
+  const Attr* a = node.find(name);
+  if (a == nullptr || !a->has_value) return false;
+  const std::string v = trimmed_lower(a->value);
+  return !v.empty() && v != "none";
+}
+
 bool node_display_none(const Node& node) {
   if (const Attr* style = node.find("style"); style != nullptr && style->has_value) {
     const StyleDeclarations decls = parse_style_declarations(style->value);
@@ -44,10 +51,10 @@ bool node_isolated(const Node& node) {
 }
 
 bool node_has_filter(const Node& node) {
-  const Attr* a = node.find("filter");
-  if (a == nullptr || !a->has_value) return false;
-  const std::string v = trimmed_lower(a->value);
-  return !v.empty() && v != "none";
+  const std::optional<std::string_view> v = style_property(node, "filter");
+  if (!v) return false;
+  const std::string t = trimmed_lower(*v);
+  return !t.empty() && t != "none";
 }
 
 bool node_blend_mode(const Node& node, BlendMode& out) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "render/blend.h"
-#include "render/canvas.h"
+#include "canvas/blend.h"
+#include "canvas/canvas.h"
 #include "render/scene_renderer.h"
 #include "scene/node.h"
 
@@ -18,6 +18,8 @@ struct Ctx;
 bool node_display_none(const Node& node);
 bool node_is_guides_layer(const Node& node);
 double node_opacity(const Node& node);
+// An attribute present with a value other than blank or "none" (clip-path, mask, filter).
+bool attr_set(const Node& node, std::string_view name);
 bool node_isolated(const Node& node);
 bool node_has_filter(const Node& node);
 // True, with `out` written, when the node composites with a mode other than source-over: the

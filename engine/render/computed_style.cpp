@@ -1,11 +1,13 @@
 #include "render/computed_style.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <string_view>
 #include <utility>
 
 #include "render/style_values.h"
+#include "scene/style_decl.h"
 
 namespace svgscene {
 
@@ -51,6 +53,7 @@ enum Prop : int {
   kFnwaHScale,
   kFnwaVScale,
   kBaselineShift,
+  kPaintOrder,
   kPropCount
 };
 
@@ -91,6 +94,7 @@ constexpr std::string_view kPropNames[kPropCount] = {
     "data-fnwa-hscale",
     "data-fnwa-vscale",
     "baseline-shift",
+    "paint-order",
 };
 
 constexpr std::size_t kMaxPropName = 23;  // "font-variation-settings"
@@ -107,6 +111,7 @@ int prop_index(std::string_view name) {
     case 'f':
     case 'l':
     case 'm':
+    case 'p':
     case 's':
     case 't':
     case 'v':
@@ -172,7 +177,8 @@ void collect(const Node& node, Slots& slots) {
       continue;
     }
     const int i = prop_index(local);
-    if (i < 0 || slots.attr_seen[i]) continue;
+    // "marker" is a shorthand of CSS alone: as an attribute it means nothing.
+    if (i < 0 || i == kMarker || slots.attr_seen[i]) continue;
     slots.attr_seen[i] = true;
     if (a.has_value) {
       slots.value[i] = a.value;
@@ -180,27 +186,20 @@ void collect(const Node& node, Slots& slots) {
     }
   }
   if (!style || !style->has_value) return;
-  const std::string_view text = style->value;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t semi = text.find(';', start);
-    const std::string_view piece =
-        text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
-    const std::size_t colon = piece.find(':');
-    if (colon != std::string_view::npos) {
-      const std::string_view name = trim_view(piece.substr(0, colon));
-      if (!name.empty() && name.size() <= kMaxPropName) {
-        char buf[kMaxPropName];
-        for (std::size_t k = 0; k < name.size(); ++k) buf[k] = lower(name[k]);
-        const int i = prop_index(std::string_view(buf, name.size()));
-        if (i >= 0 && i != kSpace) {
-          slots.value[i] = trim_view(piece.substr(colon + 1));
-          slots.present[i] = true;
-        }
-      }
-    }
-    if (semi == std::string_view::npos) break;
-    start = semi + 1;
+  bool important[kPropCount] = {};
+  std::size_t pos = 0;
+  StyleDeclarationView d;
+  while (next_style_declaration(style->value, pos, d)) {
+    const std::string_view name = d.name;
+    if (name.empty() || name.size() > kMaxPropName) continue;
+    char buf[kMaxPropName];
+    for (std::size_t k = 0; k < name.size(); ++k) buf[k] = lower(name[k]);
+    const int i = prop_index(std::string_view(buf, name.size()));
+    // A later declaration wins unless an earlier one of the name is important and it is not.
+    if (i < 0 || i == kSpace || (important[i] && !d.important)) continue;
+    slots.value[i] = d.value;
+    slots.present[i] = true;
+    important[i] = d.important;
   }
 }
 
@@ -220,6 +219,51 @@ void apply_paint(std::string_view value, std::uint32_t current_color, bool& none
     return;
   }
   if (p.has_color) color = p.color;
+}
+
+// "context-fill" and "context-stroke": the paint of the element the content is drawn for.
+bool apply_context_paint(std::string_view value, const ComputedStyle& s, bool& none,
+                         std::uint32_t& color, std::string& server) {
+  const Keyword k(value);
+  const ContextPaint* paint = k.is("context-fill")     ? &s.contextFill
+                              : k.is("context-stroke") ? &s.contextStroke
+                                                       : nullptr;
+  if (paint == nullptr) return false;
+  none = paint->none;
+  color = paint->color;
+  server = paint->server;
+  return true;
+}
+
+// "normal", or fill, stroke and markers in some order (those left out follow in their own
+// order); anything else keeps the inherited order.
+void apply_paint_order(std::string_view value, std::array<std::uint8_t, 3>& order) {
+  const std::string v = lowered_full(value);
+  if (v == "inherit") return;
+  if (v == "normal") {
+    order = {0, 1, 2};
+    return;
+  }
+  std::array<std::uint8_t, 3> out{};
+  std::size_t n = 0;
+  bool used[3] = {};
+  std::size_t i = 0;
+  while (i < v.size()) {
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r')) ++i;
+    std::size_t j = i;
+    while (j < v.size() && !(v[j] == ' ' || v[j] == '\t' || v[j] == '\n' || v[j] == '\r')) ++j;
+    if (j == i) break;
+    const std::string_view word = std::string_view(v).substr(i, j - i);
+    const int k = word == "fill" ? 0 : word == "stroke" ? 1 : word == "markers" ? 2 : -1;
+    if (k < 0 || used[k] || n == 3) return;
+    used[k] = true;
+    out[n++] = static_cast<std::uint8_t>(k);
+    i = j;
+  }
+  if (n == 0) return;
+  for (std::uint8_t k = 0; k < 3; ++k)
+    if (!used[k]) out[n++] = k;
+  order = out;
 }
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
@@ -316,7 +360,11 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
         parse_css_color(v, s.color);
         break;
       case kFill:
-        apply_paint(v, s.color, s.fillNone, s.fillColor, s.fillServer);
+        if (!apply_context_paint(v, s, s.fillNone, s.fillColor, s.fillServer))
+          apply_paint(v, s.color, s.fillNone, s.fillColor, s.fillServer);
+        break;
+      case kPaintOrder:
+        apply_paint_order(v, s.paintOrder);
         break;
       case kFillOpacity:
         s.fillOpacity = clamp01(parse_number_or_percent(v, s.fillOpacity));
@@ -325,7 +373,8 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
         s.fillEvenOdd = Keyword(v).is("evenodd");
         break;
       case kStroke:
-        apply_paint(v, s.color, s.strokeNone, s.strokeColor, s.strokeServer);
+        if (!apply_context_paint(v, s, s.strokeNone, s.strokeColor, s.strokeServer))
+          apply_paint(v, s.color, s.strokeNone, s.strokeColor, s.strokeServer);
         break;
       case kStrokeOpacity:
         s.strokeOpacity = clamp01(parse_number_or_percent(v, s.strokeOpacity));
@@ -466,6 +515,12 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
     }
   }
   return s;
+}
+
+void set_context_paints(ComputedStyle& content, const ComputedStyle& element) {
+  content.contextFill = ContextPaint{element.fillNone, element.fillColor, element.fillServer};
+  content.contextStroke =
+      ContextPaint{element.strokeNone, element.strokeColor, element.strokeServer};
 }
 
 }  // namespace svgscene

@@ -4,6 +4,7 @@
 // may resolve at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,13 @@
 #include "text/font_settings.h"
 
 namespace svgscene {
+
+// A paint that "context-fill" or "context-stroke" stands for.
+struct ContextPaint {
+  bool none = true;
+  std::uint32_t color = 0xFF000000u;
+  std::string server;
+};
 
 struct ComputedStyle {
   // Paint. Colours are ARGB, not premultiplied; opacities stay separate.
@@ -64,7 +72,16 @@ struct ComputedStyle {
 
   std::uint32_t color = 0xFF000000u;  // what "currentColor" stands for
   bool visible = true;
+  std::array<std::uint8_t, 3> paintOrder{0, 1, 2};  // 0 fill, 1 stroke, 2 markers
+
+  // What context-fill and context-stroke stand for: the paints of the element a marker or `use`
+  // draws for (none outside such content).
+  ContextPaint contextFill;
+  ContextPaint contextStroke;
 };
+
+// The style's fill and stroke as context paints, for the content of its markers and uses.
+void set_context_paints(ComputedStyle& content, const ComputedStyle& element);
 
 // The style of element `node` whose parent element has the style `parent`. A default-constructed
 // ComputedStyle is what the root <svg> element (and pattern content) is resolved from. Never

@@ -2,6 +2,7 @@
 // id registry every reference resolves through, and the world box of a subtree's shapes.
 #include <vector>
 
+#include "render/render_bounds.h"
 #include "render/scene_renderer.h"
 #include "render/style_values.h"
 #include "render/text_layout.h"
@@ -18,34 +19,10 @@ bool is_shape(ElementKind k) {
          k == ElementKind::polygon;
 }
 
-// Unrecognised elements whose content is not painted in document order.
+// Unrecognised elements whose content is not painted in document order: text content, and what
+// never renders.
 bool closed_unknown(const std::string& name) {
-  static const char* const names[] = {"rdf",
-                                      "text",
-                                      "tref",
-                                      "mask",
-                                      "desc",
-                                      "tspan",
-                                      "style",
-                                      "title",
-                                      "symbol",
-                                      "marker",
-                                      "script",
-                                      "textpath",
-                                      "metadata",
-                                      "namedview",
-                                      "font-face",
-                                      "svgtestcase",
-                                      "testdescription",
-                                      "passcriteria",
-                                      "operatorscript",
-                                      "flowroot",
-                                      "work",
-                                      "format",
-                                      "type"};
-  for (const char* n : names)
-    if (name == n) return true;
-  return false;
+  return is_text_like(name) || isNonRenderingTag(name);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/cairo_owner.h"
+#include "canvas/cairo_owner.h"
 
 namespace svgscene {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/image_decode.h"
+#include "image/image_decode.h"
 #include "scene/geometry.h"
 
 namespace svgscene {

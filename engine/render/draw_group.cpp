@@ -5,6 +5,7 @@
 #include "render/compositing.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
+#include "render/view_box.h"
 #include "scene/transforms.h"
 #include "scene/use_bounds.h"
 
@@ -28,30 +29,7 @@ int element_children(const Node& node) {
   return n;
 }
 
-bool attr_set(const Node& node, std::string_view name) {
-  const Attr* a = node.find(name);
-  if (a == nullptr || !a->has_value) return false;
-  const std::string v = trimmed_lower(a->value);
-  return !v.empty() && v != "none";
-}
-
-// The numbers of a viewBox: everything strtod reads, skipping anything else a character at a time.
-bool read_view_box(const Node& node, double out[4]) {
-  const Attr* a = node.find("viewBox");
-  if (a == nullptr || !a->has_value) return false;
-  const std::vector<double> nums = scan_style_numbers(a->value);
-  if (nums.size() != 4 || !(nums[2] > 0) || !(nums[3] > 0)) return false;
-  std::copy(nums.begin(), nums.end(), out);
-  return true;
-}
-
-struct AspectRatio {
-  double ax = 0.5;
-  double ay = 0.5;
-  bool none = false;
-  bool slice = false;
-};
-
+// Nested viewports read the alignment in any case ("xmidymid").
 AspectRatio read_aspect_ratio(const Node& node) {
   AspectRatio r;
   std::string v = trimmed_lower(node.attr("preserveAspectRatio"));
@@ -77,15 +55,6 @@ AspectRatio read_aspect_ratio(const Node& node) {
   return r;
 }
 
-// Maps a viewBox onto a w × h viewport at the origin.
-Mat3 view_box_matrix(const double vb[4], double w, double h, const AspectRatio& ar) {
-  double sx = w / vb[2], sy = h / vb[3];
-  if (!ar.none) sx = sy = ar.slice ? std::max(sx, sy) : std::min(sx, sy);
-  const double tx = (w - vb[2] * sx) * ar.ax - vb[0] * sx;
-  const double ty = (h - vb[3] * sy) * ar.ay - vb[1] * sy;
-  return Mat3{sx, 0, 0, sy, tx, ty};
-}
-
 // The box of a group's content in its own coordinates.
 Rect content_box(const Ctx& ctx, const Node& node) {
   Rect r;
@@ -106,14 +75,36 @@ Rect use_box(const Ctx& ctx, const Node& use) {
 
 }  // namespace
 
-Mat3 svgViewportMatrix(const Node& node) {
-  const double x = node.num("x", 0), y = node.num("y", 0);
-  const double w = node.num("width", 0), h = node.num("height", 0);
-  const Mat3 t{1, 0, 0, 1, x, y};
+NestedViewport nested_viewport(const Node& node, double parent_w, double parent_h) {
+  // Lengths of a nested viewport: percentages of the viewport it sits in; width and height
+  // default to 100%.
+  auto length = [](const Node& n, std::string_view name, double base, double fallback) {
+    const Attr* a = n.find(name);
+    if (a == nullptr || !a->has_value) return fallback;
+    const std::string v = trim_whitespace(a->value);
+    if (!v.empty() && v.back() == '%')
+      return parse_number(std::string_view(v).substr(0, v.size() - 1), 0) * base / 100;
+    return parse_length(v, 16, fallback);
+  };
+  NestedViewport out;
+  const double x = length(node, "x", parent_w, 0), y = length(node, "y", parent_h, 0);
+  const double w = length(node, "width", parent_w, parent_w);
+  const double h = length(node, "height", parent_h, parent_h);
+  // A width or height of zero or less disables the viewport.
+  out.drawn = w > 0 && h > 0;
+  out.clip = Rect{x, y, x + w, y + h};
+  const std::string overflow = trimmed_lower(node.attr("overflow"));
+  out.clips = overflow != "visible" && overflow != "auto";
+  out.matrix = Mat3{1, 0, 0, 1, x, y};
+  out.inner_width = w;
+  out.inner_height = h;
   double vb[4];
-  if (w > 0 && h > 0 && read_view_box(node, vb))
-    return t.mul(view_box_matrix(vb, w, h, read_aspect_ratio(node)));
-  return t;
+  if (out.drawn && read_view_box(node.attr("viewBox"), vb)) {
+    out.matrix = out.matrix.mul(view_box_matrix(vb, w, h, read_aspect_ratio(node)));
+    out.inner_width = vb[2];
+    out.inner_height = vb[3];
+  }
+  return out;
 }
 
 void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world,
@@ -230,21 +221,27 @@ struct UseScope {
   }
 };
 
-// Elements of a subtree, counted up to `limit` with an explicit stack.
-std::int64_t count_elements(const Node& node, std::int64_t limit) {
-  std::int64_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty() && n <= limit) {
+}  // namespace
+
+bool charge_budget(Ctx& ctx, const Node& content) {
+  // The subtree's elements, counted up to just past the budget with an explicit stack.
+  std::int64_t cost = 0;
+  std::vector<const Node*> stack{&content};
+  while (!stack.empty() && cost <= ctx.use_budget) {
     const Node* cur = stack.back();
     stack.pop_back();
     if (!cur->is_element()) continue;
-    ++n;
+    ++cost;
     for (const Node& c : cur->children) stack.push_back(&c);
   }
-  return n;
+  if (cost > ctx.use_budget) {
+    ctx.use_budget = 0;
+    ++ctx.stats->use_budget_exceeded;
+    return false;
+  }
+  ctx.use_budget -= cost;
+  return true;
 }
-
-}  // namespace
 
 void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
              int depth) {
@@ -269,17 +266,12 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
     ++stats.use_cycles;
     return;
   }
-  const std::int64_t cost = count_elements(*target, ctx.use_budget);
-  if (cost > ctx.use_budget) {
-    ctx.use_budget = 0;
-    ++stats.use_budget_exceeded;
-    return;
-  }
-  ctx.use_budget -= cost;
+  if (!charge_budget(ctx, *target)) return;
   ctx.uses_in_progress.insert(target);
   scope.target = target;
 
-  const ComputedStyle style = resolve_style(parentStyle, node);
+  ComputedStyle style = resolve_style(parentStyle, node);
+  set_context_paints(style, style);
   const double x = node.num("x", 0), y = node.num("y", 0);
   Mat3 world = parentWorld.mul(Mat3{1, 0, 0, 1, x, y});
   ctx.canvas->save();
@@ -326,7 +318,7 @@ void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const
     if (has_viewport && overflow != "visible" && overflow != "auto")
       ctx.canvas->clip_rect(Rect{0, 0, w, h}, false);
     double vb[4];
-    if (has_viewport && read_view_box(*target, vb)) {
+    if (has_viewport && read_view_box(target->attr("viewBox"), vb)) {
       const Mat3 v = view_box_matrix(vb, w, h, read_aspect_ratio(*target));
       ctx.canvas->concat(v);
       world = world.mul(v);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "image/image_loader.h"
 #include "render/compositing.h"
-#include "render/image_loader.h"
 #include "render/render_cache.h"
 #include "render/render_context.h"
 #include "render/style_values.h"

@@ -304,141 +304,153 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   }
   Canvas& dc = *ctx.canvas;
 
-  // Fill.
-  if (!style.fillNone) {
-    const ServerPaint server = resolve_server(ctx, style.fillServer, B, m, true);
-    if (server.mesh != nullptr) {
-      if (drawDiffusionPaint(ctx, node, geometry.get(), B, path, false, 0, style.fillOpacity,
-                             style.fillEvenOdd))
-        ++stats.diffusions_used;
-      else if (drawMeshPaint(ctx, *server.mesh, B, path, style.fillOpacity))
-        ++stats.meshes_used;
-      else
-        note_render_event(stats, "mesh");
-    } else {
-      Paint p;
-      p.antialias = aa;
-      switch (paint_source(false, server.outcome)) {
-        case PaintSource::color:
-          p.color = with_opacity(style.fillColor, style.fillOpacity * m);
-          if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
-          applyDirectBlend(ctx, p);
-          dc.draw_path(path, p);
-          break;
-        case PaintSource::shader:
-          p.shader = server.shader;
-          p.set_alphaf(style.fillOpacity);
-          applyDirectBlend(ctx, p);
-          dc.draw_path(path, p);
-          break;
-        case PaintSource::nothing:
-          break;
-      }
-    }
-  }
-
-  // Stroke.
-  if (brush != nullptr) {
-    // The brush pieces are outlines: they are filled with the stroke's paint.
-    const ServerPaint server = resolve_server(ctx, style.strokeServer, B, m, false);
-    if (server.mesh != nullptr) {
-      bool drawn = false;
-      for (const CanvasPath& q : brush->paths)
-        drawn = drawMeshPaint(ctx, *server.mesh, B, q, style.strokeOpacity) || drawn;
-      if (drawn)
-        ++stats.meshes_used;
-      else
-        note_render_event(stats, "mesh");
-    } else {
-      Paint p;
-      p.antialias = aa;
-      if (server.outcome == ServerOutcome::shader) {
-        p.shader = server.shader;
-        p.set_alphaf(style.strokeOpacity);
-      } else {
-        p.color = with_opacity(style.strokeColor, style.strokeOpacity * m);
-        if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
-      }
-      applyDirectBlend(ctx, p);
-      for (const CanvasPath& q : brush->paths) dc.draw_path(q, p);
-    }
-  } else if (has_stroke) {
-    const bool aligned = !align.centred;
-    if (aligned) {
-      dc.save();
-      dc.clip_path(path, align.inside ? ClipOp::intersect : ClipOp::difference, aa);
-      ++stats.strokes_aligned;
-    }
-    Paint p;
-    p.stroke = true;
-    p.antialias = aa;
-    p.stroke_width = aligned ? 2 * w : w;
-    p.cap = static_cast<LineCap>(std::clamp(style.lineCap, 0, 2));
-    p.join = static_cast<LineJoin>(std::clamp(style.lineJoin, 0, 2));
-    p.miter_limit = style.miterLimit;
-    if (!style.dashArray.empty()) {
-      p.dashes.reserve(style.dashArray.size());
-      for (float d : style.dashArray) p.dashes.push_back(k == 1 ? d : d * k);
-      p.dash_offset = style.dashOffset * k;
-    }
-    if (nonscaling) ++stats.nonscaling_strokes;
-    // Bevel joins stroke curves whose ends turn sharply with those ends trimmed straight.
-    CanvasPath stroked = path;
-    if (p.join == LineJoin::bevel) {
-      PathData trimmed;
-      if (trimBevelEnds(geometry.get(), trimmed, p.stroke_width / 2))
-        stroked = to_canvas_path(trimmed, false);
-    }
-    const ServerPaint server = resolve_server(ctx, style.strokeServer, B, m, false);
-    if (server.mesh != nullptr) {
-      bool done = false;
-      if (!trim_whitespace(node.attr("data-fnwa-diffuse-stroke")).empty()) {
-        // The diffusion fills a box around the stroke inside a layer, which the stroke itself then
-        // cuts down to the band it covers (dashes included).
-        const double reach = (aligned ? 1.0 : 0.5) * w * std::max(style.miterLimit, 1.0);
-        const Rect band = grown(B, p.stroke_width * std::max(style.miterLimit, 1.5));
-        dc.save_layer(nullptr, LayerPaint{});
-        if (drawDiffusionPaint(ctx, node, geometry.get(), B, rect_path(band), true, reach,
-                               style.strokeOpacity, style.fillEvenOdd)) {
-          Paint cut = p;
-          cut.color = 0xFF000000u;
-          cut.blend = BlendMode::dst_in;
-          dc.draw_path(stroked, cut);
+  auto paint_fill = [&] {
+    if (!style.fillNone) {
+      const ServerPaint server = resolve_server(ctx, style.fillServer, B, m, true);
+      if (server.mesh != nullptr) {
+        if (drawDiffusionPaint(ctx, node, geometry.get(), B, path, false, 0, style.fillOpacity,
+                               style.fillEvenOdd))
           ++stats.diffusions_used;
-          done = true;
-        }
-        dc.restore();
-      }
-      if (!done) {
-        if (drawMeshPaint(ctx, *server.mesh, B, stroked, style.strokeOpacity, &p))
+        else if (drawMeshPaint(ctx, *server.mesh, B, path, style.fillOpacity))
           ++stats.meshes_used;
         else
           note_render_event(stats, "mesh");
-      }
-    } else {
-      switch (paint_source(false, server.outcome)) {
-        case PaintSource::color:
-          p.color = with_opacity(style.strokeColor, style.strokeOpacity * m);
-          if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
-          applyDirectBlend(ctx, p);
-          dc.draw_path(stroked, p);
-          break;
-        case PaintSource::shader:
-          p.shader = server.shader;
-          p.set_alphaf(style.strokeOpacity);
-          applyDirectBlend(ctx, p);
-          dc.draw_path(stroked, p);
-          break;
-        case PaintSource::nothing:
-          break;
+      } else {
+        Paint p;
+        p.antialias = aa;
+        switch (paint_source(false, server.outcome)) {
+          case PaintSource::color:
+            p.color = with_opacity(style.fillColor, style.fillOpacity * m);
+            if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
+            applyDirectBlend(ctx, p);
+            dc.draw_path(path, p);
+            break;
+          case PaintSource::shader:
+            p.shader = server.shader;
+            p.set_alphaf(style.fillOpacity);
+            applyDirectBlend(ctx, p);
+            dc.draw_path(path, p);
+            break;
+          case PaintSource::nothing:
+            break;
+        }
       }
     }
-    if (aligned) dc.restore();
+  };
+  auto paint_stroke = [&] {
+    if (brush != nullptr) {
+      // The brush pieces are outlines: they are filled with the stroke's paint.
+      const ServerPaint server = resolve_server(ctx, style.strokeServer, B, m, false);
+      if (server.mesh != nullptr) {
+        bool drawn = false;
+        for (const CanvasPath& q : brush->paths)
+          drawn = drawMeshPaint(ctx, *server.mesh, B, q, style.strokeOpacity) || drawn;
+        if (drawn)
+          ++stats.meshes_used;
+        else
+          note_render_event(stats, "mesh");
+      } else {
+        Paint p;
+        p.antialias = aa;
+        if (server.outcome == ServerOutcome::shader) {
+          p.shader = server.shader;
+          p.set_alphaf(style.strokeOpacity);
+        } else {
+          p.color = with_opacity(style.strokeColor, style.strokeOpacity * m);
+          if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
+        }
+        applyDirectBlend(ctx, p);
+        for (const CanvasPath& q : brush->paths) dc.draw_path(q, p);
+      }
+    } else if (has_stroke) {
+      const bool aligned = !align.centred;
+      if (aligned) {
+        dc.save();
+        dc.clip_path(path, align.inside ? ClipOp::intersect : ClipOp::difference, aa);
+        ++stats.strokes_aligned;
+      }
+      Paint p;
+      p.stroke = true;
+      p.antialias = aa;
+      p.stroke_width = aligned ? 2 * w : w;
+      p.cap = static_cast<LineCap>(std::clamp(style.lineCap, 0, 2));
+      p.join = static_cast<LineJoin>(std::clamp(style.lineJoin, 0, 2));
+      p.miter_limit = style.miterLimit;
+      if (!style.dashArray.empty()) {
+        p.dashes.reserve(style.dashArray.size());
+        for (float d : style.dashArray) p.dashes.push_back(k == 1 ? d : d * k);
+        p.dash_offset = style.dashOffset * k;
+      }
+      if (nonscaling) ++stats.nonscaling_strokes;
+      // Bevel joins stroke curves whose ends turn sharply with those ends trimmed straight.
+      CanvasPath stroked = path;
+      if (p.join == LineJoin::bevel) {
+        PathData trimmed;
+        if (trimBevelEnds(geometry.get(), trimmed, p.stroke_width / 2))
+          stroked = to_canvas_path(trimmed, false);
+      }
+      const ServerPaint server = resolve_server(ctx, style.strokeServer, B, m, false);
+      if (server.mesh != nullptr) {
+        bool done = false;
+        if (!trim_whitespace(node.attr("data-fnwa-diffuse-stroke")).empty()) {
+          // The diffusion fills a box around the stroke inside a layer, which the stroke itself
+          // then cuts down to the band it covers (dashes included).
+          const double reach = (aligned ? 1.0 : 0.5) * w * std::max(style.miterLimit, 1.0);
+          const Rect band = grown(B, p.stroke_width * std::max(style.miterLimit, 1.5));
+          dc.save_layer(nullptr, LayerPaint{});
+          if (drawDiffusionPaint(ctx, node, geometry.get(), B, rect_path(band), true, reach,
+                                 style.strokeOpacity, style.fillEvenOdd)) {
+            Paint cut = p;
+            cut.color = 0xFF000000u;
+            cut.blend = BlendMode::dst_in;
+            dc.draw_path(stroked, cut);
+            ++stats.diffusions_used;
+            done = true;
+          }
+          dc.restore();
+        }
+        if (!done) {
+          if (drawMeshPaint(ctx, *server.mesh, B, stroked, style.strokeOpacity, &p))
+            ++stats.meshes_used;
+          else
+            note_render_event(stats, "mesh");
+        }
+      } else {
+        switch (paint_source(false, server.outcome)) {
+          case PaintSource::color:
+            p.color = with_opacity(style.strokeColor, style.strokeOpacity * m);
+            if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
+            applyDirectBlend(ctx, p);
+            dc.draw_path(stroked, p);
+            break;
+          case PaintSource::shader:
+            p.shader = server.shader;
+            p.set_alphaf(style.strokeOpacity);
+            applyDirectBlend(ctx, p);
+            dc.draw_path(stroked, p);
+            break;
+          case PaintSource::nothing:
+            break;
+        }
+      }
+      if (aligned) dc.restore();
+    }
+  };
+  auto paint_markers = [&] {
+    if (node.kind == ElementKind::path || node.kind == ElementKind::line ||
+        node.kind == ElementKind::polyline || node.kind == ElementKind::polygon)
+      drawMarkers(ctx, node, style);
+  };
+  // Fill, stroke and markers in the style's paint order.
+  for (const std::uint8_t part : style.paintOrder) {
+    if (part == 0) {
+      paint_fill();
+    } else if (part == 1) {
+      paint_stroke();
+    } else {
+      paint_markers();
+    }
   }
-
-  if (node.kind == ElementKind::path || node.kind == ElementKind::line ||
-      node.kind == ElementKind::polyline || node.kind == ElementKind::polygon)
-    drawMarkers(ctx, node, style);
 
   endMask(ctx, mask);
   if (filter_layer) ctx.canvas->restore();

@@ -6,9 +6,10 @@
 #include <optional>
 #include <unordered_set>
 
+#include "canvas/offscreen_layer.h"
 #include "render/compositing.h"
-#include "render/filter_chain.h"
-#include "render/offscreen_layer.h"
+#include "render/css_filter_functions.h"
+#include "render/filter_reader.h"
 #include "render/style_values.h"
 #include "scene/shapes.h"
 #include "scene/transforms.h"
@@ -22,16 +23,22 @@ std::string trimmed_lower(std::string_view s) { return lowercase_copy(trim_white
 // The `filter` element a node's `filter` names; `named` tells whether the value names anything.
 const Node* filter_of(const Ctx& ctx, const Node& node, bool& named) {
   named = false;
-  const Attr* a = node.find("filter");
-  if (a == nullptr || !a->has_value) return nullptr;
-  const std::string v = trimmed_lower(a->value);
+  const std::optional<std::string_view> a = style_property(node, "filter");
+  if (!a) return nullptr;
+  const std::string v = trimmed_lower(*a);
   if (v.empty() || v == "none") return nullptr;
   named = true;
-  const std::string id = read_paint(trim_whitespace(a->value)).server_id;
+  const std::string id = read_paint(trim_whitespace(*a)).server_id;
   if (id.empty() || ctx.id_map == nullptr) return nullptr;
   auto it = ctx.id_map->find(id);
   if (it == ctx.id_map->end() || it->second->kind != ElementKind::filter) return nullptr;
   return it->second;
+}
+
+std::uint32_t parse_css_color_or(std::optional<std::string_view> text, std::uint32_t fallback) {
+  std::uint32_t out = fallback;
+  if (text) parse_css_color(*text, out);
+  return out;
 }
 
 const std::unordered_set<std::string>& known_primitives() {
@@ -91,9 +98,16 @@ bool applyFilter(Ctx& ctx, const Node& node, const Rect& box) {
   bool named = false;
   const Node* filter = filter_of(ctx, node, named);
   if (!named) return false;
+  std::optional<FilterChain> functions;
   if (filter == nullptr) {
-    note_render_event(*ctx.stats, "filter-unresolved");
-    return false;
+    // Not a reference to a filter element: a list of CSS filter functions, or nothing usable
+    // (a missing reference draws the node unfiltered).
+    const std::uint32_t color = parse_css_color_or(style_property(node, "color"), 0xFF000000u);
+    functions = css_filter_chain(style_property(node, "filter").value_or(""), box, color);
+    if (!functions) {
+      note_render_event(*ctx.stats, "filter-unresolved");
+      return false;
+    }
   }
   const IdMap* ids = ctx.id_map;
   const FilterIdLookup lookup = [ids](std::string_view id) -> const Node* {
@@ -102,9 +116,11 @@ bool applyFilter(Ctx& ctx, const Node& node, const Rect& box) {
     return it == ids->end() ? nullptr : it->second;
   };
   FilterChain chain =
-      buildFilterChain(*filter, box, ctx.viewport_width, ctx.viewport_height, lookup);
+      functions ? std::move(*functions)
+                : buildFilterChain(*filter, box, ctx.viewport_width, ctx.viewport_height, lookup);
   if (chain.partly_unsupported) note_render_event(*ctx.stats, "filter-primitive");
-  if (!chain.has_output()) return false;
+  // A filter in error, or one without primitives, leaves nothing of the node to draw.
+  const bool swallowed = chain.in_error || !chain.has_output();
 
   // The filter runs in an axis-aligned pixel space of the node's coordinates: the device's own
   // pixels when the canvas neither rotates nor mirrors, else the canvas's scale along each axis.
@@ -138,9 +154,9 @@ bool applyFilter(Ctx& ctx, const Node& node, const Rect& box) {
     visible = covering(map_rect(F, region));
   }
   FilterPlan plan;
-  if (!visible.empty()) plan = plan_filter_chain(chain, space, visible);
+  if (!visible.empty() && !swallowed) plan = plan_filter_chain(chain, space, visible);
   OffscreenGeometry g;
-  const bool discard = !plan.ok || plan.working.empty();
+  const bool discard = swallowed || !plan.ok || plan.working.empty();
   if (discard) {
     g = OffscreenGeometry{Mat3{}, 1, 1};
   } else {

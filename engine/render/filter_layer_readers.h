@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "filter/effect_shader.h"
 #include "scene/node.h"
 
 namespace svgscene {
@@ -24,18 +25,6 @@ LengthValue lengthAttr(const Node& element, std::string_view name);
 std::uint32_t colorAttr(const Node& element, std::string_view name, std::uint32_t fallback);
 
 // The editor effect of a `filter` element ("data-fnwa-sksl" and its parameter attributes).
-struct SkslEffect {
-  std::int32_t kind = 0;                  // 0 none, 1 duotone, 2 grain, 3 halftone
-  std::uint32_t shadow = 0xFF000000u;     // duotone dark end
-  std::uint32_t highlight = 0xFFFFFFFFu;  // duotone light end
-  std::uint32_t ink = 0xFF000000u;        // halftone ink
-  double amount = 0.35;                   // grain strength, in [0, 1]
-  double seed = 0;                        // grain seed
-  double cell = 6;                        // halftone cell size, at least 1
-  double angle = 45;                      // halftone screen angle in degrees
-  bool invalid = false;                   // the attribute named an effect that does not exist
-};
-
 SkslEffect effectSettings(const Node& filter);
 
 }  // namespace svgscene

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/offscreen_layer.h"
+#include "filter/filter_image.h"
 #include "render/compositing.h"
-#include "render/filter_image.h"
-#include "render/offscreen_layer.h"
 #include "render/path_convert.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
@@ -219,8 +219,15 @@ std::shared_ptr<cairo_pattern_t> make_gradient_shader(Ctx& ctx, const Node& grad
   const Mat3 gt = parse_transform(gradient_attr(A, "gradientTransform", ""));
   const Mat3 local = gradient_unit_to_user(bbox_units, gt, box);
   const std::string type = trimmed_lower(gradient_attr(A, "data-fnwa-gradient-type", ""));
-  auto num = [&](std::string_view name, std::string_view def, double fb) {
-    return parse_number_or_percent(gradient_attr(A, name, def), fb);
+  // Percentages are of the bounding box in its units, else of the viewport: its width for x,
+  // its height for y, its normalised diagonal for radii.
+  const double vw = ctx.viewport_width, vh = ctx.viewport_height;
+  const double diagonal = std::sqrt((vw * vw + vh * vh) / 2);
+  auto length = [&](std::string_view name, std::string_view def, double fb, double extent) {
+    const std::string text = gradient_attr(A, name, def);
+    const double v = parse_number_or_percent(text, fb);
+    const bool percent = !bbox_units && trim_whitespace(text).ends_with('%');
+    return percent ? v * extent : v;
   };
 
   if (type == "sweep") {
@@ -268,15 +275,19 @@ std::shared_ptr<cairo_pattern_t> make_gradient_shader(Ctx& ctx, const Node& grad
                           spread, stops);
   }
   if (gradient.kind == ElementKind::radialGradient) {
-    const double cx = num("cx", "0.5", 0.5), cy = num("cy", "0.5", 0.5), r = num("r", "0.5", 0.5);
+    const double cx = length("cx", "50%", 0.5, vw), cy = length("cy", "50%", 0.5, vh);
+    const double r = length("r", "50%", 0.5, diagonal);
     if (!(r > 0)) return nullptr;
     const std::string fxt = gradient_attr(A, "fx", ""), fyt = gradient_attr(A, "fy", "");
-    const double fx = fxt.empty() ? cx : parse_number_or_percent(fxt, cx);
-    const double fy = fyt.empty() ? cy : parse_number_or_percent(fyt, cy);
-    return finish_pattern(cairo_pattern_create_radial(fx, fy, 0, cx, cy, r), local, spread, stops);
+    const double fx = fxt.empty() ? cx : length("fx", "", cx, vw);
+    const double fy = fyt.empty() ? cy : length("fy", "", cy, vh);
+    // The focal circle's radius; one beyond the end circle makes nothing sensible: 0.
+    double fr = length("fr", "0%", 0, diagonal);
+    if (!(fr >= 0) || fr > r) fr = 0;
+    return finish_pattern(cairo_pattern_create_radial(fx, fy, fr, cx, cy, r), local, spread, stops);
   }
-  const double x1 = num("x1", "0", 0), y1 = num("y1", "0", 0), x2 = num("x2", "1", 1),
-               y2 = num("y2", "0", 0);
+  const double x1 = length("x1", "0%", 0, vw), y1 = length("y1", "0%", 0, vh),
+               x2 = length("x2", "100%", 1, vw), y2 = length("y2", "0%", 0, vh);
   return finish_pattern(cairo_pattern_create_linear(x1, y1, x2, y2), local, spread, stops);
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/pattern_shader.h"
 #include "render/style_values.h"
+#include "render/view_box.h"
 #include "scene/shapes.h"
 
 namespace svgscene {
@@ -25,33 +25,6 @@ Point first_nonzero(std::initializer_list<Point> vs) {
   for (const Point& v : vs)
     if (!is_zero(v)) return v;
   return Point{1, 0};
-}
-
-// Elements of a subtree, counted up to just past `limit` with an explicit stack.
-std::int64_t count_elements(const Node& node, std::int64_t limit) {
-  std::int64_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty() && n <= limit) {
-    const Node* cur = stack.back();
-    stack.pop_back();
-    if (!cur->is_element()) continue;
-    ++n;
-    for (const Node& c : cur->children) stack.push_back(&c);
-  }
-  return n;
-}
-
-// Charges drawing `content` to the render's instance budget, as `use` instances are; false when
-// the budget is spent.
-bool charge_budget(Ctx& ctx, const Node& content) {
-  const std::int64_t cost = count_elements(content, ctx.use_budget);
-  if (cost > ctx.use_budget) {
-    ctx.use_budget = 0;
-    ++ctx.stats->use_budget_exceeded;
-    return false;
-  }
-  ctx.use_budget -= cost;
-  return true;
 }
 
 double marker_number(const Node& marker, std::string_view name, double fallback) {
@@ -198,18 +171,15 @@ void drawMarkers(Ctx& ctx, const Node& node, const ComputedStyle& style) {
     const double ref_x = marker_number(*marker, "refX", 0),
                  ref_y = marker_number(*marker, "refY", 0);
 
-    const std::vector<double> vb = scan_style_numbers(marker->attr("viewBox"));
-    const bool has_vb = vb.size() == 4 && vb[2] > 0 && vb[3] > 0;
-    double sx = 1, sy = 1, tx = 0, ty = 0, rx = ref_x, ry = ref_y;
+    double vb[4];
+    const bool has_vb = read_view_box(marker->attr("viewBox"), vb);
+    Mat3 content;  // the viewBox placed in the marker's viewport
+    double rx = ref_x, ry = ref_y;
     if (has_vb) {
-      const AspectRatio ar = parse_preserve_aspect_ratio(marker->attr("preserveAspectRatio"));
-      sx = mw / vb[2];
-      sy = mh / vb[3];
-      if (!ar.none) sx = sy = ar.slice ? std::max(sx, sy) : std::min(sx, sy);
-      tx = (mw - vb[2] * sx) * ar.ax;
-      ty = (mh - vb[3] * sy) * ar.ay;
-      rx = tx + sx * (ref_x - vb[0]);
-      ry = ty + sy * (ref_y - vb[1]);
+      content = view_box_matrix(vb, mw, mh,
+                                parse_preserve_aspect_ratio(marker->attr("preserveAspectRatio")));
+      rx = content.a * ref_x + content.e;
+      ry = content.d * ref_y + content.f;
     }
     const std::optional<std::string_view> ov = style_property(*marker, "overflow");
     const std::string overflow = ov ? trimmed_lower(*ov) : std::string();
@@ -221,11 +191,7 @@ void drawMarkers(Ctx& ctx, const Node& node, const ComputedStyle& style) {
     if (!user_units) canvas.scale(units, units);
     canvas.translate(-rx, -ry);
     if (clipped) canvas.clip_rect(Rect{0, 0, mw, mh}, false);
-    if (has_vb) {
-      canvas.translate(tx, ty);
-      canvas.scale(sx, sy);
-      canvas.translate(-vb[0], -vb[1]);
-    }
+    if (has_vb) canvas.concat(content);
     Ctx child = derive_render_context(ctx);
     child.world_bounds = nullptr;
     child.selection_ids = nullptr;
@@ -237,7 +203,8 @@ void drawMarkers(Ctx& ctx, const Node& node, const ComputedStyle& style) {
     child.recording_unit_id = 0;
     child.offscreen_layers.clear();
     child.refs_in_progress.insert(marker);
-    const ComputedStyle initial;
+    ComputedStyle initial;
+    set_context_paints(initial, style);
     for (const Node& c : marker->children)
       if (c.is_element()) drawNode(child, c, initial, Mat3{}, 0);
     if (child.pending_image) ctx.pending_image = true;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "render/cairo_owner.h"
-#include "render/canvas.h"
+#include "canvas/cairo_owner.h"
+#include "canvas/canvas.h"
 #include "render/mesh_paint_servers.h"
 #include "scene/path_data.h"
 

@@ -6,13 +6,18 @@
 #include <mutex>
 #include <string>
 
-#include "render/cairo_owner.h"
+#include "canvas/cairo_owner.h"
 #include "render/mesh_paint.h"
 #include "render/style_values.h"
 #include "scene/boxes.h"
 #include "scene/transforms.h"
 
 namespace svgscene {
+
+bool is_mesh_kind(ElementKind kind) {
+  return kind == ElementKind::meshgradient || kind == ElementKind::meshrow ||
+         kind == ElementKind::meshpatch;
+}
 namespace {
 
 // Reading stops after this many patches: a mesh is a grid, and a document could list millions.

@@ -10,12 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "render/image_decode.h"
+#include "image/image_decode.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/path_data.h"
 
 namespace svgscene {
+
+// meshgradient, meshrow and meshpatch: a mesh paint server and its parts, which never draw by
+// themselves.
+bool is_mesh_kind(ElementKind kind);
 
 struct MeshPatch {
   std::array<Point, 12> points;  // corner, control, control, corner, ... clockwise from the top

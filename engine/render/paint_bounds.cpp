@@ -8,11 +8,13 @@
 #include "render/clip_mask.h"
 #include "render/compositing.h"
 #include "render/filter_layer.h"
+#include "render/mesh_paint_servers.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
 #include "scene/boxes.h"
 #include "scene/shapes.h"
 #include "scene/transforms.h"
+#include "scene/use_bounds.h"
 
 namespace svgscene {
 namespace {
@@ -56,22 +58,8 @@ BoundsResult compute(Ctx& ctx, const Node& node, const StrokeState& inherited, i
   if (!node.is_element()) return r;
   if (level > kMaxBoundsNesting) return BoundsResult{Rect{}, false};
   if (node_display_none(node) || node_is_guides_layer(node)) return r;
-  switch (node.kind) {
-    case ElementKind::defs:
-    case ElementKind::linearGradient:
-    case ElementKind::radialGradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clipPath:
-    case ElementKind::filter:
-    case ElementKind::meshgradient:
-    case ElementKind::meshrow:
-    case ElementKind::meshpatch:
-    case ElementKind::fe:
-      return r;
-    default:
-      break;
-  }
+  // Mesh gradients are paint servers too: they have no bounds of their own.
+  if (is_non_rendering_kind(node.kind) || is_mesh_kind(node.kind)) return r;
   const std::string tag = lowercase_copy(std::string(localName(node.tag)));
   if (node.kind == ElementKind::unknown && isNonRenderingTag(tag)) return r;
   {

@@ -3,7 +3,7 @@
 
 #include <cairo.h>
 
-#include "render/canvas.h"
+#include "canvas/canvas.h"
 #include "scene/geometry.h"
 #include "scene/path_data.h"
 

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/offscreen_layer.h"
 #include "render/gradient_shader.h"
-#include "render/offscreen_layer.h"
 #include "render/path_convert.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
+#include "render/view_box.h"
 #include "scene/transforms.h"
 
 namespace svgscene {
@@ -37,33 +38,6 @@ bool has_element_child(const Node& n) {
   return false;
 }
 
-// Elements of a subtree, counted up to just past `limit` with an explicit stack.
-std::int64_t count_elements(const Node& node, std::int64_t limit) {
-  std::int64_t n = 0;
-  std::vector<const Node*> stack{&node};
-  while (!stack.empty() && n <= limit) {
-    const Node* cur = stack.back();
-    stack.pop_back();
-    if (!cur->is_element()) continue;
-    ++n;
-    for (const Node& c : cur->children) stack.push_back(&c);
-  }
-  return n;
-}
-
-// Charges drawing `content` to the render's instance budget, as `use` instances are; false when
-// the budget is spent.
-bool charge_budget(Ctx& ctx, const Node& content) {
-  const std::int64_t cost = count_elements(content, ctx.use_budget);
-  if (cost > ctx.use_budget) {
-    ctx.use_budget = 0;
-    ++ctx.stats->use_budget_exceeded;
-    return false;
-  }
-  ctx.use_budget -= cost;
-  return true;
-}
-
 int pattern_nesting(const Ctx& ctx) {
   int n = 0;
   for (const Node* r : ctx.refs_in_progress)
@@ -72,38 +46,6 @@ int pattern_nesting(const Ctx& ctx) {
 }
 
 }  // namespace
-
-AspectRatio parse_preserve_aspect_ratio(std::string_view text) {
-  AspectRatio r;
-  const std::string t = trim_whitespace(text);
-  std::vector<std::string> tokens;
-  std::size_t i = 0;
-  while (i < t.size()) {
-    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
-    std::size_t j = i;
-    while (j < t.size() && !std::isspace(static_cast<unsigned char>(t[j]))) ++j;
-    if (j > i) tokens.push_back(t.substr(i, j - i));
-    i = j;
-  }
-  std::size_t k = 0;
-  if (k < tokens.size() && lowercase_copy(tokens[k]) == "defer") ++k;
-  if (k < tokens.size()) {
-    const std::string& a = tokens[k];
-    if (lowercase_copy(a) == "none") {
-      r.none = true;
-    } else {
-      const std::size_t y = a.find('Y');
-      if (y != std::string::npos && a.size() >= 4) {
-        auto frac = [](std::string_view s) { return s == "Min" ? 0.0 : s == "Max" ? 1.0 : 0.5; };
-        r.ax = frac(std::string_view(a).substr(1, y - 1));
-        r.ay = frac(std::string_view(a).substr(y + 1));
-      }
-    }
-    ++k;
-  }
-  if (k < tokens.size() && lowercase_copy(tokens[k]) == "slice") r.slice = true;
-  return r;
-}
 
 std::string pattern_attr(const std::unordered_map<std::string, std::string>& attrs,
                          std::string_view name, std::string_view fallback) {
@@ -155,13 +97,10 @@ bool pattern_tile(const std::unordered_map<std::string, const Node*>* ids, const
   out.content = Mat3{};
   out.content_element = content;
 
-  const std::vector<double> vb = scan_style_numbers(pattern_attr(A, "viewBox", ""));
-  if (vb.size() == 4 && vb[2] > 0 && vb[3] > 0) {
-    const AspectRatio ar = parse_preserve_aspect_ratio(pattern_attr(A, "preserveAspectRatio", ""));
-    double sx = w / vb[2], sy = h / vb[3];
-    if (!ar.none) sx = sy = ar.slice ? std::max(sx, sy) : std::min(sx, sy);
-    const double tx = (w - vb[2] * sx) * ar.ax, ty = (h - vb[3] * sy) * ar.ay;
-    out.content = Mat3{sx, 0, 0, sy, tx - vb[0] * sx, ty - vb[1] * sy};
+  double vb[4];
+  if (read_view_box(pattern_attr(A, "viewBox", ""), vb)) {
+    out.content = view_box_matrix(
+        vb, w, h, parse_preserve_aspect_ratio(pattern_attr(A, "preserveAspectRatio", "")));
   } else if (bbox_content) {
     out.content = Mat3{bw > 0 ? bw : 1, 0, 0, bh > 0 ? bh : 1, 0, 0};
   }

@@ -18,15 +18,6 @@ namespace svgscene {
 
 struct Ctx;
 
-// preserveAspectRatio: alignment fractions (0 Min, 0.5 Mid, 1 Max), none, slice.
-struct AspectRatio {
-  double ax = 0.5;
-  double ay = 0.5;
-  bool none = false;
-  bool slice = false;
-};
-AspectRatio parse_preserve_aspect_ratio(std::string_view text);
-
 // The collected value of `name`, else `fallback`.
 std::string pattern_attr(const std::unordered_map<std::string, std::string>& attrs,
                          std::string_view name, std::string_view fallback);

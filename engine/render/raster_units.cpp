@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "render/cairo_owner.h"
-#include "render/canvas.h"
+#include "canvas/cairo_owner.h"
+#include "canvas/canvas.h"
 #include "render/compositing.h"
 #include "render/paint_bounds.h"
 #include "render/render_cache.h"

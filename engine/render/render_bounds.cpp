@@ -7,22 +7,19 @@
 #include <cstdlib>
 
 #include "render/paint_bounds.h"
-#include "render/pattern_shader.h"
 #include "render/render_context.h"
 #include "render/style_values.h"
+#include "render/view_box.h"
 #include "scene/boxes.h"
 #include "scene/shapes.h"
 #include "scene/style_decl.h"
 #include "scene/transforms.h"
+#include "scene/use_bounds.h"
 
 namespace svgscene {
 namespace {
 
 std::string trimmed_lower(std::string_view s) { return lowercase_copy(trim_whitespace(s)); }
-
-bool is_text_like(std::string_view tag) {
-  return tag == "text" || tag == "tspan" || tag == "textpath" || tag == "tref";
-}
 
 Rect unite(Rect a, const Rect& b) {
   if (b.empty()) return a;
@@ -44,28 +41,11 @@ bool leading_number(const std::string& text, double& out) {
 }  // namespace
 
 bool isNonRenderingTag(std::string_view tag) {
-  static const char* const names[] = {"symbol",
-                                      "marker",
-                                      "mask",
-                                      "style",
-                                      "title",
-                                      "desc",
-                                      "metadata",
-                                      "rdf",
-                                      "namedview",
-                                      "script",
-                                      "font-face",
-                                      "svgtestcase",
-                                      "testdescription",
-                                      "passcriteria",
-                                      "operatorscript",
-                                      "flowroot",
-                                      "work",
-                                      "format",
-                                      "type"};
-  for (const char* n : names)
-    if (tag == n) return true;
-  return false;
+  return is_non_rendering_name(tag) || tag == "flowroot";
+}
+
+bool is_text_like(std::string_view tag) {
+  return tag == "text" || tag == "tspan" || tag == "textpath" || tag == "tref";
 }
 
 StrokeState strokeStateFor(const StrokeState& parent, const Node& node) {
@@ -141,14 +121,9 @@ BoundsResult useBoundsLocal(Ctx& ctx, const Node& use, const StrokeState& state,
     return r;
   }
   Mat3 M;
-  const std::vector<double> vb = scan_style_numbers(target->attr("viewBox"));
-  if (w > 0 && h > 0 && vb.size() == 4 && vb[2] > 0 && vb[3] > 0) {
-    const AspectRatio ar = parse_preserve_aspect_ratio(target->attr("preserveAspectRatio"));
-    double sx = w / vb[2], sy = h / vb[3];
-    if (!ar.none) sx = sy = ar.slice ? std::max(sx, sy) : std::min(sx, sy);
-    M = Mat3{
-        sx, 0, 0, sy, (w - vb[2] * sx) * ar.ax - vb[0] * sx, (h - vb[3] * sy) * ar.ay - vb[1] * sy};
-  }
+  double vb[4];
+  if (w > 0 && h > 0 && read_view_box(target->attr("viewBox"), vb))
+    M = view_box_matrix(vb, w, h, parse_preserve_aspect_ratio(target->attr("preserveAspectRatio")));
   const Mat3 place = Mat3{1, 0, 0, 1, x, y}.mul(M);
   const StrokeState ts = strokeStateFor(state, *target);
   for (const Node& c : target->children) {

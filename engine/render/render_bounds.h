@@ -36,8 +36,11 @@ struct GeometryBounds {
   bool is_text = false;
 };
 
-// `tag`: a lower-cased local name. The elements that never draw by themselves.
+// `tag`: a lower-cased local name. The elements that never draw by themselves: the scene's
+// non-rendering names, and flowed-text roots, which the renderer does not draw.
 bool isNonRenderingTag(std::string_view tag);
+// `tag`: a lower-cased local name. text, tspan, textPath and tref.
+bool is_text_like(std::string_view tag);
 StrokeState strokeStateFor(const StrokeState& parent, const Node& node);
 // `g`, and unrecognised elements that are neither text-like nor non-rendering.
 bool isBoundsContainer(const Node& node, std::string_view tag);

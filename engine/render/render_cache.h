@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/decode_queue.h"
-#include "render/image_decode.h"
+#include "image/decode_queue.h"
+#include "image/image_decode.h"
 #include "render/render_bounds.h"
 #include "scene/geometry.h"
 

@@ -9,8 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "render/blend.h"
-#include "render/canvas.h"
+#include "canvas/blend.h"
+#include "canvas/canvas.h"
+#include "canvas/offscreen_layer.h"
 #include "render/computed_style.h"
 #include "render/scene_renderer.h"
 #include "scene/geometry.h"
@@ -29,8 +30,9 @@ class TextEngine;      // text/text_engine.h
 struct BoundsResult;    // render/render_bounds.h
 struct GeometryBounds;  // render/render_bounds.h
 
-struct Ctx {
-  Canvas* canvas = nullptr;
+// The canvas fields (canvas, canvas_limit_state, canvas_limit, cull_rect, base_matrix) are the
+// CanvasTarget part, which offscreen layers rebind.
+struct Ctx : CanvasTarget {
   RenderStats* stats = nullptr;
   const IdMap* id_map = nullptr;
   std::unordered_map<std::uint64_t, Rect>* world_bounds = nullptr;
@@ -66,7 +68,6 @@ struct Ctx {
   bool recolor_active = false;
   bool knockout_pass = false;
   std::vector<std::uint64_t>* visited_output = nullptr;
-  const Rect* cull_rect = nullptr;
   bool cull_test_on = true;
   const Node* root = nullptr;
   bool recording_unit = false;
@@ -78,7 +79,6 @@ struct Ctx {
   BlendMode direct_blend_mode = BlendMode::src_over;
   std::shared_ptr<const Blender> direct_blender;
   bool inside_top_level_group = false;
-  Mat3 base_matrix;
   bool scene_attached = false;
 
   // Bounds on the work of one render: how deep the walk goes, how many elements `use` elements
@@ -91,10 +91,6 @@ struct Ctx {
   // Patterns, markers and clip paths whose content is being drawn: a reference back to one of
   // them is a cycle and draws nothing.
   std::unordered_set<const Node*> refs_in_progress;
-  // The device rectangle of the current canvas that can show: 0 the render's own (the cull
-  // rectangle under the base matrix), 1 `canvas_limit`, 2 unknown (a recorded tile).
-  std::int8_t canvas_limit_state = 0;
-  Rect canvas_limit;
   // Offscreen layers (filters) open on this context's canvases; finished ones are dropped when
   // the next one opens.
   std::vector<std::shared_ptr<Canvas>> offscreen_layers;
@@ -122,6 +118,11 @@ Ctx derive_render_context(const Ctx& parent);
 // stack on pathological nesting).
 inline constexpr std::int32_t kMaxWalkDepth = 256;
 
+// Charges drawing `content` to the render's instance budget by its element count, as `use`
+// instances are (so are mask, marker and pattern content); false, with the budget spent, when it
+// does not fit.
+bool charge_budget(Ctx& ctx, const Node& content);
+
 void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
               int depth);
 void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat3& world);
@@ -130,7 +131,18 @@ void drawGroup(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
 void drawUse(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& parentWorld,
              int depth);
 void drawImage(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, const Mat3& world);
-Mat3 svgViewportMatrix(const Node& node);
+// A nested svg element's viewport: where it lies and clips in its parent's user space (lengths
+// against the parent viewport's size), the matrix into its content, and the size its content
+// resolves percentages against.
+struct NestedViewport {
+  bool drawn = false;  // false: a width or height of 0 or less disables it
+  bool clips = true;   // false for overflow visible or auto
+  Rect clip;
+  Mat3 matrix;
+  double inner_width = 0;
+  double inner_height = 0;
+};
+NestedViewport nested_viewport(const Node& node, double parent_width, double parent_height);
 bool isUnitCandidate(const Ctx& ctx, const Node& node);  // render/raster_units.cpp
 
 // The drawing path of a shape (cached per node id when the context has a path cache); null for

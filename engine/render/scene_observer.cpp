@@ -5,52 +5,25 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "render/mesh_paint_servers.h"
 #include "render/render_cache.h"
 #include "render/scene_renderer.h"
 #include "render/style_values.h"
 #include "render/text_draw_cache.h"
+#include "scene/shapes.h"
+#include "scene/use_bounds.h"
 
 namespace svgscene {
 namespace {
 
-bool is_shape_or_image(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-    case ElementKind::image:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_shape_or_image(ElementKind k) { return is_basic_shape_kind(k) || k == ElementKind::image; }
 
 // Kinds whose change may affect what other nodes draw (paint servers, clips, filters, defs).
 bool affects_others(const Node& n) {
-  switch (n.kind) {
-    case ElementKind::defs:
-    case ElementKind::linearGradient:
-    case ElementKind::radialGradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clipPath:
-    case ElementKind::filter:
-    case ElementKind::meshgradient:
-    case ElementKind::meshrow:
-    case ElementKind::meshpatch:
-    case ElementKind::fe:
-      return true;
-    case ElementKind::unknown: {
-      const std::string name = lowercase_copy(std::string(localName(n.tag)));
-      return name == "mask" || name == "style" || name == "symbol" || name == "marker";
-    }
-    default:
-      return false;
-  }
+  if (is_non_rendering_kind(n.kind) || is_mesh_kind(n.kind)) return true;
+  if (n.kind != ElementKind::unknown) return false;
+  const std::string name = lowercase_copy(std::string(localName(n.tag)));
+  return name == "mask" || name == "style" || name == "symbol" || name == "marker";
 }
 
 void touch_raster(RasterUnitCache& cache, std::uint64_t id, std::int64_t now) {

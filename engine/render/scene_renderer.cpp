@@ -8,6 +8,7 @@
 
 #include "render/brush_sync.h"
 #include "render/compositing.h"
+#include "render/conditional_processing.h"
 #include "render/draw_text.h"
 #include "render/raster_units.h"
 #include "render/render_bounds.h"
@@ -17,6 +18,7 @@
 #include "render/text_draw_cache.h"
 #include "scene/shapes.h"
 #include "scene/transforms.h"
+#include "scene/use_bounds.h"
 
 namespace svgscene {
 namespace {
@@ -32,6 +34,13 @@ bool inside(const Rect& inner, const Rect& outer) {
 
 bool finite_rect(const Rect& r) {
   return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+}
+
+// A clip path, mask, filter or opacity on the root svg element: the walk must go through the
+// root as a group.
+bool root_has_effects(const Node& svg) {
+  return attr_set(svg, "clip-path") || attr_set(svg, "mask") || node_has_filter(svg) ||
+         node_opacity(svg) < 1;
 }
 
 // The drawing root's viewport size: a four-number viewBox, else width and height.
@@ -94,20 +103,9 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
   ++stats.nodes_visited;
   if (ctx.visited_output != nullptr && node.nid != 0) ctx.visited_output->push_back(node.nid);
 
-  switch (kind) {
-    case ElementKind::defs:
-    case ElementKind::linearGradient:
-    case ElementKind::radialGradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clipPath:
-    case ElementKind::filter:
-    case ElementKind::fe:
-      return;
-    default:
-      break;
-  }
+  if (is_non_rendering_kind(kind)) return;
   if (node_display_none(node) || node_is_guides_layer(node)) return;
+  if (!conditions_hold(node)) return;
   if (ctx.paint_order != nullptr && node.nid != 0) {
     auto it = ctx.paint_order->find(node.nid);
     if (it != ctx.paint_order->end() &&
@@ -239,17 +237,21 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
   } else {
     switch (kind) {
       case ElementKind::svg: {
+        const NestedViewport vp = nested_viewport(node, ctx.viewport_width, ctx.viewport_height);
+        if (!vp.drawn) break;
         const ComputedStyle s = resolve_style(parentStyle, node);
-        const double x = node.num("x", 0), y = node.num("y", 0);
-        const double w = node.num("width", 0), h = node.num("height", 0);
-        if (w > 0 && h > 0) canvas.clip_rect(Rect{x, y, x + w, y + h}, false);
-        const Mat3 V = svgViewportMatrix(node);
+        if (vp.clips) canvas.clip_rect(vp.clip, false);
         Mat3 inner = W;
-        if (!V.isIdentity()) {
-          canvas.concat(V);
-          inner = W.mul(V);
+        if (!vp.matrix.isIdentity()) {
+          canvas.concat(vp.matrix);
+          inner = W.mul(vp.matrix);
         }
+        const double outer_w = ctx.viewport_width, outer_h = ctx.viewport_height;
+        ctx.viewport_width = vp.inner_width;
+        ctx.viewport_height = vp.inner_height;
         drawGroup(ctx, node, s, inner, depth);
+        ctx.viewport_width = outer_w;
+        ctx.viewport_height = outer_h;
         break;
       }
       case ElementKind::g:
@@ -275,11 +277,14 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
           note_render_event(stats, "text-advanced");
         } else if (name == "text") {
           drawText(ctx, node, parentStyle, W);
-        } else if (name == "tspan" || isNonRenderingTag(name)) {
-          // nothing drawn here
-        } else {
+        } else if (name == "a") {
           drawGroup(ctx, node, resolve_style(parentStyle, node), W, depth);
+        } else if (name == "switch") {
+          if (const Node* chosen = switch_choice(node))
+            drawNode(ctx, *chosen, resolve_style(parentStyle, node), W, depth + 1);
         }
+        // Anything else (unknown elements, elements of other namespaces, non-rendering ones)
+        // draws nothing, and neither do its children.
         break;
       }
     }
@@ -478,8 +483,13 @@ RenderStats SceneRenderer::renderImpl(
   const Mat3 M = local_transform(*svg);
   open_render_scope(ctx, *canvas, rect, cull_with_render_rect, M);
   const ComputedStyle style = resolve_style(ComputedStyle{}, *svg);
-  for (const Node& child : svg->children)
-    if (child.is_element()) drawNode(ctx, child, style, M, 0);
+  if (root_has_effects(*svg)) {
+    // The root's own clip path, mask, filter and opacity wrap the whole drawing.
+    drawGroup(ctx, *svg, style, M, 0);
+  } else {
+    for (const Node& child : svg->children)
+      if (child.is_element()) drawNode(ctx, child, style, M, 0);
+  }
   canvas->restore_to_count(saves);
   end_cached_render(units);
   return stats;
@@ -501,7 +511,7 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
   for (std::size_t i = 0; i < children.size(); ++i)
     total += weight[i] = count_elements(*children[i]);
   list.reserve(list.size() + 2 * total + 16);
-  if (threads <= 1 || total < 2000 || visited_output != nullptr) {
+  if (threads <= 1 || total < 2000 || visited_output != nullptr || root_has_effects(*svg)) {
     RecordingCanvas recorder(list, base);
     return renderImpl(&recorder, rect, ids, mode, order, lo, hi, params);
   }

@@ -16,8 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "render/canvas.h"
-#include "render/image_loader.h"
+#include "canvas/canvas.h"
+#include "image/image_loader.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/scene.h"

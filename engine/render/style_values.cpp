@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "scene/style_decl.h"
+
 namespace svgscene {
 
 namespace {
@@ -338,20 +340,15 @@ const std::string* style_property(const StyleDeclarations& decls, const Node& no
 
 std::optional<std::string_view> style_property(const Node& node, std::string_view name) {
   if (const Attr* style = node.find("style"); style && style->has_value) {
-    // The last declaration of the name wins, as in the map.
+    // The last declaration of the name wins, as in the map, unless an earlier one is important.
     std::optional<std::string_view> found;
-    const std::string_view text = style->value;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t semi = text.find(';', start);
-      const std::string_view piece = text.substr(
-          start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
-      const std::size_t colon = piece.find(':');
-      if (colon != std::string_view::npos && iequals(trim_view(piece.substr(0, colon)), name)) {
-        found = trim_view(piece.substr(colon + 1));
-      }
-      if (semi == std::string_view::npos) break;
-      start = semi + 1;
+    bool important = false;
+    std::size_t pos = 0;
+    StyleDeclarationView d;
+    while (next_style_declaration(style->value, pos, d)) {
+      if (!iequals(d.name, name) || (important && !d.important)) continue;
+      found = d.value;
+      important = d.important;
     }
     if (found) return found;
   }
@@ -513,13 +510,6 @@ std::vector<double> scan_style_numbers(std::string_view text) {
     return true;
   });
   return out;
-}
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {

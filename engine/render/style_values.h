@@ -91,8 +91,6 @@ std::size_t read_style_number(std::string_view s, double& out);
 // ("5px,3" gives 5 and 3).
 std::vector<double> scan_style_numbers(std::string_view text);
 
-// 0..15 for a hex digit of either case, -1 for anything else.
-int hex_digit_value(char c);
 bool ends_with(std::string_view s, std::string_view suffix);
 
 }  // namespace svgscene

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "render/cairo_owner.h"
+#include "canvas/cairo_owner.h"
 #include "render/compositing.h"
 #include "render/style_values.h"
 
@@ -164,10 +164,16 @@ TextDrawEntry* textCacheEntry(TextDrawCache* cache, std::uint64_t id, const Comp
   return entry;
 }
 
+namespace {
+bool same_paint(const ContextPaint& a, const ContextPaint& b) {
+  return a.none == b.none && a.color == b.color && a.server == b.server;
+}
+}  // namespace
+
 bool textStyleEqual(const ComputedStyle& a, const ComputedStyle& b) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
   // A field added to the style must be compared here too.
-  static_assert(sizeof(ComputedStyle) == 440, "compare every ComputedStyle field");
+  static_assert(sizeof(ComputedStyle) == 520, "compare every ComputedStyle field");
 #endif
   return a.fillNone == b.fillNone && a.fillColor == b.fillColor && a.fillServer == b.fillServer &&
          a.fillOpacity == b.fillOpacity && a.fillEvenOdd == b.fillEvenOdd &&
@@ -185,7 +191,9 @@ bool textStyleEqual(const ComputedStyle& a, const ComputedStyle& b) {
          a.smallCaps == b.smallCaps && a.baselineShiftKind == b.baselineShiftKind &&
          a.baselineShift == b.baselineShift && a.letterSpacing == b.letterSpacing &&
          a.wordSpacing == b.wordSpacing && a.kerning == b.kerning && a.hScale == b.hScale &&
-         a.vScale == b.vScale && a.color == b.color && a.visible == b.visible;
+         a.vScale == b.vScale && a.color == b.color && a.visible == b.visible &&
+         a.paintOrder == b.paintOrder && same_paint(a.contextFill, b.contextFill) &&
+         same_paint(a.contextStroke, b.contextStroke);
 }
 
 bool textUsesPaintServer(const Node& node, const ComputedStyle& style) {

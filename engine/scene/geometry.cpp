@@ -29,4 +29,14 @@ Mat3 Mat3::skewX(double degrees) { return Mat3{1, 0, std::tan(radians(degrees)),
 
 Mat3 Mat3::skewY(double degrees) { return Mat3{1, std::tan(radians(degrees)), 0, 1, 0, 0}; }
 
+Rect mapped_bounds(const Rect& r, const Mat3& m) {
+  Rect out;
+  if (r.empty()) return out;
+  out.add(m.apply(Point{r.x0, r.y0}));
+  out.add(m.apply(Point{r.x1, r.y0}));
+  out.add(m.apply(Point{r.x0, r.y1}));
+  out.add(m.apply(Point{r.x1, r.y1}));
+  return out;
+}
+
 }  // namespace svgscene

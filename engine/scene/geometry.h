@@ -124,4 +124,7 @@ struct PathSeg {
   }
 };
 
+// The smallest axis-aligned rectangle holding the four mapped corners; empty for an empty `r`.
+Rect mapped_bounds(const Rect& r, const Mat3& m);
+
 }  // namespace svgscene

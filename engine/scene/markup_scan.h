@@ -22,6 +22,16 @@ constexpr std::string_view trim_space_chars(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// `s` without blanks and tabs at either end; line feeds and other white space stay. The rule
+// of the style values the text editor reads (font sizes, baseline shifts, letter spacing).
+constexpr std::string_view trim_blanks(std::string_view s) {
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
 // Just after the next `terminator` at or after `from`; npos when there is none.
 inline std::size_t markup_past(std::string_view s, std::string_view terminator, std::size_t from) {
   if (from > s.size()) return std::string_view::npos;

@@ -122,6 +122,9 @@ bool find_parent_and_index(const Node& node, std::uint64_t nid, std::uint64_t& p
 std::string trim_ascii_space(std::string_view s);  // blank, tab, LF, CR
 std::string trim_whitespace(std::string_view s);   // also vertical tab and form feed
 
+// 0..15 for a hex digit of either case, -1 for anything else.
+int hex_digit_value(char c);
+
 // Reads a double like strtod in the C locale, whatever the process locale: leading white space
 // skipped, longest numeric prefix (exponent, inf, nan and hex included). Returns the number of
 // characters consumed, 0 when nothing could be read.

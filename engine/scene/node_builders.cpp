@@ -1,5 +1,7 @@
 #include "scene/node_builders.h"
 
+#include <algorithm>
+
 namespace svgscene {
 
 Node make_element(const std::string& tag,
@@ -15,6 +17,31 @@ Node make_element(const std::string& tag,
   n.self_closing = false;
   n.nid = 0;
   return n;
+}
+
+Node make_empty_element(const std::string& tag,
+                        const std::vector<std::pair<std::string, std::string>>& attrs) {
+  Node n = make_element(tag, attrs);
+  make_self_closing(n);
+  return n;
+}
+
+void node_set_attrs(Node& node, const std::vector<std::pair<std::string, std::string>>& attrs) {
+  for (const auto& pair : attrs) {
+    // Named members rather than a structured binding: clang before 16 cannot capture one.
+    const std::string& name = pair.first;
+    const std::string& value = pair.second;
+    auto it = std::find_if(node.attrs.begin(), node.attrs.end(),
+                           [&](const Attr& a) { return a.name == name; });
+    if (it == node.attrs.end()) {
+      node.attrs.push_back(make_attr(name, value));
+      continue;
+    }
+    it->value = value;
+    it->has_value = true;
+    it->rebuild = true;
+    it->raw.clear();
+  }
 }
 
 Node make_text(const std::string& text) {

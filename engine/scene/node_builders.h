@@ -15,6 +15,17 @@ namespace svgscene {
 Node make_element(const std::string& tag,
                   const std::vector<std::pair<std::string, std::string>>& attrs = {});
 
+// The same element in its empty-element form: start-tag end "/>", no end tag, self-closing.
+Node make_empty_element(const std::string& tag,
+                        const std::vector<std::pair<std::string, std::string>>& attrs = {});
+
+// Sets attributes on a node that no scene holds yet, pair by pair: the first attribute whose
+// whole stored name (prefix included, case-sensitive) equals the pair's name takes the value in
+// place, keeping its position, white space and quote; otherwise make_attr of the pair is
+// appended. Unlike Node::find, "href" does not match "xlink:href". A name given twice ends with
+// its last value.
+void node_set_attrs(Node& node, const std::vector<std::pair<std::string, std::string>>& attrs);
+
 // A text node holding exactly `text` (the caller escapes it).
 Node make_text(const std::string& text);
 

@@ -57,6 +57,8 @@ class Transaction {
   Scene* scene() const { return scene_; }
   // False once ended (or moved from).
   bool is_open() const { return open_; }
+  // False once the scene that began it is gone; the transaction must then not be ended.
+  bool scene_alive() const { return !scene_alive_.expired(); }
 
   ChangeSet set;
   std::deque<std::pair<std::uint64_t, Node>> derived;

@@ -1,6 +1,7 @@
 // The "transform" attribute: the transform-list reader and a node's local and absolute matrices.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "scene/geometry.h"
@@ -13,7 +14,13 @@ namespace svgscene {
 // with too few arguments are skipped.
 Mat3 parse_transform(std::string_view text);
 
-// The node's own "transform"; the identity when absent, empty, or for a node that is no element.
+// A CSS transform value ("translate(10px, 5px) rotate(45deg)", "none"): lengths in px or
+// without unit, angles in deg, rad, grad or turn. Nothing when the value does not read whole.
+std::optional<Mat3> parse_css_transform(std::string_view text);
+
+// The node's own transform: a "transform" declaration in its style (CSS, which wins) when it
+// reads, else its "transform" attribute; the identity when neither is there, or for a node that
+// is no element.
 Mat3 local_transform(const Node& node);
 
 // The matrix from the coordinates of the node with `nid` to those of `root`: the transforms of

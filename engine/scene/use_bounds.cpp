@@ -174,8 +174,19 @@ void subtree_bounds(const Node& n, const Mat3& m, Rect& r, const IdMap& ids, int
 
 }  // namespace
 
-bool is_non_rendering(const Node& element) {
-  switch (element.kind) {
+bool is_non_rendering_name(std::string_view lower_local_name) {
+  static constexpr std::string_view kNames[] = {
+      "style",         "title",          "desc",        "metadata",
+      "rdf",           "work",           "format",      "type",
+      "namedview",     "perspective",    "guide",       "font-face",
+      "font-face-src", "font-face-uri",  "svgtestcase", "testdescription",
+      "passcriteria",  "operatorscript", "symbol",      "mask",
+      "marker",        "script"};
+  return std::find(std::begin(kNames), std::end(kNames), lower_local_name) != std::end(kNames);
+}
+
+bool is_non_rendering_kind(ElementKind kind) {
+  switch (kind) {
     case ElementKind::defs:
     case ElementKind::linearGradient:
     case ElementKind::radialGradient:
@@ -185,21 +196,16 @@ bool is_non_rendering(const Node& element) {
     case ElementKind::filter:
     case ElementKind::fe:
       return true;
-    case ElementKind::unknown:
-      break;
     default:
       return false;
   }
+}
+
+bool is_non_rendering(const Node& element) {
+  if (is_non_rendering_kind(element.kind)) return true;
+  if (element.kind != ElementKind::unknown) return false;
   if (!element.is_element()) return false;
-  static constexpr std::string_view kNames[] = {
-      "style",         "title",          "desc",        "metadata",
-      "rdf",           "work",           "format",      "type",
-      "namedview",     "perspective",    "guide",       "font-face",
-      "font-face-src", "font-face-uri",  "svgtestcase", "testdescription",
-      "passcriteria",  "operatorscript", "symbol",      "mask",
-      "marker",        "script"};
-  const std::string name = lower(localName(element.tag));
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+  return is_non_rendering_name(lower(localName(element.tag)));
 }
 
 Rect use_bounds(const Node& use, const IdMap& ids, int depth) {
@@ -211,16 +217,6 @@ Rect use_bounds(const Node& use, const IdMap& ids, int depth) {
 void add_subtree_bounds(const Node& node, const Mat3& m, Rect& r, const IdMap& ids, int depth) {
   Budget budget;
   subtree_bounds(node, m, r, ids, std::max(depth, 0), budget);
-}
-
-Rect mapped_bounds(const Rect& r, const Mat3& m) {
-  Rect out;
-  if (r.empty()) return out;
-  out.add(m.apply(Point{r.x0, r.y0}));
-  out.add(m.apply(Point{r.x1, r.y0}));
-  out.add(m.apply(Point{r.x0, r.y1}));
-  out.add(m.apply(Point{r.x1, r.y1}));
-  return out;
 }
 
 }  // namespace svgscene

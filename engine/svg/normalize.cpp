@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
 #include "scene/markup_scan.h"
 #include "scene/node.h"
+#include "scene/style_decl.h"
+#include "scene/transforms.h"
+#include "scene/tree_helpers.h"
 #include "svg/selector.h"
 #include "svg/style_sheet.h"
 #include "svg/text_splice.h"
@@ -295,12 +299,17 @@ const TagAttributeView* last_named(const TagAttributeView* attrs, std::uint32_t 
 // declaration", and being a plain maximum it can be taken over rules in any order.
 struct Winner {
   const std::string* value = nullptr;
+  bool important = false;  // an "!important" declaration beats every other one
   std::int32_t specificity = 0;
   std::int32_t order = 0;
   std::int32_t place = 0;
 
   void offer(const Winner& w) {
     if (!w.value) return;
+    if (value && important != w.important) {
+      if (w.important) *this = w;
+      return;
+    }
     if (!value || w.specificity > specificity ||
         (w.specificity == specificity &&
          (w.order > order || (w.order == order && w.place >= place)))) {
@@ -314,9 +323,30 @@ void offer_rule(Winners& winners, const StyleRule& rule, std::int32_t specificit
   for (std::size_t d = 0; d < rule.declarations.size(); ++d) {
     const int p = presentation_property_index(rule.declarations[d].name);
     if (p < 0) continue;
-    winners[static_cast<std::size_t>(p)].offer(
-        Winner{&rule.declarations[d].value, specificity, rule.order, static_cast<std::int32_t>(d)});
+    winners[static_cast<std::size_t>(p)].offer(Winner{&rule.declarations[d].value,
+                                                      rule.declarations[d].important, specificity,
+                                                      rule.order, static_cast<std::int32_t>(d)});
   }
+}
+
+// `style` without the declarations of the properties whose bits are set (text between
+// declarations kept as written).
+std::string without_declarations(std::string_view style, std::uint64_t properties) {
+  std::string out;
+  std::size_t pos = 0;
+  svgscene::StyleDeclarationView d;
+  while (true) {
+    const std::size_t start = pos;
+    if (!svgscene::next_style_declaration(style, pos, d)) break;
+    std::string name(d.name);
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const bool shorthand = name == "marker";
+    const int p = presentation_property_index(shorthand ? "marker-start" : name);
+    if (p >= 0 && (properties & (std::uint64_t{1} << p))) continue;
+    if (!out.empty()) out += ';';
+    out.append(style.substr(start, pos - 1 - start));
+  }
+  return out;
 }
 
 // Selectors filed by the most telling part of their last compound. A selector that is nothing
@@ -348,16 +378,16 @@ RuleIndex index_rules(const std::vector<StyleRule>& rules) {
       bool pure = false;
       if (!key.id.empty()) {
         bucket = &index.by_id[key.id];
-        pure = alone && key.classes.empty() && key.type_name.empty();
+        pure = alone && key.classes.empty() && key.type_name.empty() && key.attributes.empty();
       } else if (!key.classes.empty()) {
         bucket = &index.by_class[key.classes.front()];
-        pure = alone && key.classes.size() == 1 && key.type_name.empty();
+        pure = alone && key.classes.size() == 1 && key.type_name.empty() && key.attributes.empty();
       } else if (!key.type_name.empty()) {
         bucket = &index.by_type[key.type_name];
-        pure = alone;
+        pure = alone && key.attributes.empty();
       } else {
         bucket = &index.universal;
-        pure = alone;
+        pure = alone && key.attributes.empty();
       }
       if (pure) {
         offer_rule(bucket->folded, rules[r], sel.specificity);
@@ -413,6 +443,7 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
     info.parent = rec.parent;
     const TagAttributeView* attrs = scan.attrs.data() + rec.first_attr;
     for (std::uint32_t a = 0; a < rec.attr_count; ++a) {
+      info.attributes.emplace_back(attrs[a].name, attrs[a].value);
       if (attrs[a].name == "id") {
         info.id.assign(attrs[a].value);
       } else if (attrs[a].name == "class") {
@@ -479,19 +510,35 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
     visit(index.universal);
 
     if (any) {
-      std::uint32_t inline_set = 0;  // bit per property declared in the element's own style
-      for (std::uint32_t a = 0; a < rec.attr_count; ++a) {
-        if (attrs[a].name != "style") continue;
-        for (const Declaration& d : parse_declarations(attrs[a].value)) {
-          inline_set |= 1u << presentation_property_index(d.name);
+      // Properties the element's own style declares: they beat the sheets, unless a sheet's
+      // declaration is important and theirs is not; such a declaration is then taken out of
+      // the style attribute so that the sheet's value shows.
+      std::uint64_t inline_set = 0, inline_important = 0;
+      const TagAttributeView* style = last_named(attrs, rec.attr_count, "style");
+      if (style != nullptr) {
+        for (const Declaration& d : parse_declarations(style->value)) {
+          const std::uint64_t bit = std::uint64_t{1} << presentation_property_index(d.name);
+          inline_set |= bit;
+          if (d.important) inline_important |= bit;
         }
       }
+      std::uint64_t overridden = 0;
       std::string inserted;
       std::int32_t written = 0;
       for (std::size_t p = 0; p < winners.size(); ++p) {
-        if (!winners[p].value || (inline_set & (1u << p))) continue;
-        const std::string value = escape_attribute_value(*winners[p].value);
+        const std::uint64_t bit = std::uint64_t{1} << p;
+        if (!winners[p].value || (inline_important & bit)) continue;
+        if ((inline_set & bit) && !winners[p].important) continue;
+        if (inline_set & bit) overridden |= bit;
         const std::string& name = property_names[p];
+        std::string raw = *winners[p].value;
+        if (name == "transform") {
+          // CSS syntax (units, degrees) becomes the attribute's.
+          const std::optional<svgscene::Mat3> m = svgscene::parse_css_transform(raw);
+          if (!m) continue;
+          raw = svgscene::matrix_string(*m);
+        }
+        const std::string value = escape_attribute_value(raw);
         if (const TagAttributeView* existing = last_named(attrs, rec.attr_count, name)) {
           if (existing->quoted && existing->value != value) {
             splices.push_back({existing->value_begin, existing->value_end, value});
@@ -505,6 +552,11 @@ NormalizeResult normalize(const std::string& input, const Options& options) {
         inserted += value;
         inserted += '"';
         ++written;
+      }
+      if (overridden != 0 && style->quoted) {
+        // The value stays in its own quotes, as written: no escaping again.
+        splices.push_back(
+            {style->value_begin, style->value_end, without_declarations(style->value, overridden)});
       }
       if (!inserted.empty()) splices.push_back({rec.insert, rec.insert, std::move(inserted)});
       if (written > 0) {

@@ -23,6 +23,40 @@ struct Frame {
   std::int32_t element;
 };
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool attribute_matches(const AttributeSelector& a, std::string_view v) {
+  const std::string_view want = a.value;
+  switch (a.op) {
+    case 0:
+      return true;
+    case '=':
+      return v == want;
+    case '^':
+      return !want.empty() && v.substr(0, want.size()) == want;
+    case '$':
+      return !want.empty() && v.size() >= want.size() && v.substr(v.size() - want.size()) == want;
+    case '*':
+      return !want.empty() && v.find(want) != std::string_view::npos;
+    case '|':
+      return v == want ||
+             (v.size() > want.size() && v.substr(0, want.size()) == want && v[want.size()] == '-');
+    case '~': {
+      std::size_t i = 0;
+      while (i < v.size()) {
+        while (i < v.size() && is_blank(v[i])) ++i;
+        std::size_t j = i;
+        while (j < v.size() && !is_blank(v[j])) ++j;
+        if (j > i && v.substr(i, j - i) == want) return true;
+        i = j;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool compound_matches(const CompoundSelector& compound, const ElementInfo& element) {
@@ -30,6 +64,12 @@ bool compound_matches(const CompoundSelector& compound, const ElementInfo& eleme
   if (!compound.id.empty() && compound.id != element.id) return false;
   for (const std::string& c : compound.classes) {
     if (element.classes.find(c) == element.classes.end()) return false;
+  }
+  for (const AttributeSelector& a : compound.attributes) {
+    const std::string_view* value = nullptr;
+    for (const auto& [name, v] : element.attributes)
+      if (name == a.name) value = &v;
+    if (value == nullptr || !attribute_matches(a, *value)) return false;
   }
   return true;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "svg/style_sheet.h"
@@ -17,6 +19,9 @@ struct ElementInfo {
   std::string id;  // empty for none
   std::set<std::string> classes;
   std::int32_t parent = -1;  // -1 for none; always lower than the element's own index
+  // The element's attributes as written (views into the text being normalised), for
+  // attribute selectors.
+  std::vector<std::pair<std::string_view, std::string_view>> attributes;
 };
 
 // Remembers partial results of one selector over one element list across calls, so that
@@ -35,7 +40,7 @@ class SelectorMemo {
   std::unordered_map<std::uint64_t, bool> known_;
 };
 
-// Whether the compound matches one element (type, id and classes; case-sensitive).
+// Whether the compound matches one element (type, id, classes and attributes; case-sensitive).
 bool compound_matches(const CompoundSelector& compound, const ElementInfo& element);
 
 // Whether `selector` matches element `index`. A parent index that is not lower than the

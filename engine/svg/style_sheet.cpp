@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "scene/markup_scan.h"
+#include "scene/style_decl.h"
 #include "svg/text_splice.h"
 
 namespace svgnorm {
@@ -19,22 +20,71 @@ std::int32_t add_specificity(std::int32_t a, std::int64_t b) {
   return sum > kMaxSpecificity ? kMaxSpecificity : static_cast<std::int32_t>(sum);
 }
 
-bool parse_compound(std::string_view text, CompoundSelector& out) {
-  if (text.find_first_of("(+:>[]~") != std::string_view::npos) return false;
-  if (!text.empty() && text.front() == '*') text.remove_prefix(1);
-  if (text.find('*') != std::string_view::npos) return false;
-  out = CompoundSelector{};
-  if (text.empty()) return true;  // universal
+// "[name op value]" at the start of `text`, the bracket included; the characters used, 0 when
+// it is no attribute selector.
+std::size_t parse_attribute_selector(std::string_view text, AttributeSelector& out) {
+  const std::size_t close = text.find(']');
+  if (text.empty() || text.front() != '[' || close == std::string_view::npos) return 0;
+  std::string_view inner = svgscene::trim_space_chars(text.substr(1, close - 1));
+  const std::size_t eq = inner.find('=');
+  out = AttributeSelector{};
+  if (eq == std::string_view::npos) {
+    out.name.assign(inner);
+  } else {
+    std::string_view name = inner.substr(0, eq);
+    if (!name.empty() && std::string_view("~|^$*").find(name.back()) != std::string_view::npos) {
+      out.op = name.back();
+      name.remove_suffix(1);
+    } else {
+      out.op = '=';
+    }
+    out.name.assign(svgscene::trim_space_chars(name));
+    std::string_view value = svgscene::trim_space_chars(inner.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    out.value.assign(value);
+  }
+  if (out.name.empty() || out.name.find_first_of(" \t\"'") != std::string::npos) return 0;
+  return close + 1;
+}
 
-  std::size_t i = text.find_first_of(".#");
-  if (i == std::string_view::npos) i = text.size();
-  out.type_name.assign(text.substr(0, i));
-  std::int64_t weight = out.type_name.empty() ? 0 : 1;
-  while (i < text.size()) {
-    const char kind = text[i];
-    std::size_t next = text.find_first_of(".#", i + 1);
-    if (next == std::string_view::npos) next = text.size();
-    std::string_view name = text.substr(i + 1, next - i - 1);
+bool parse_compound(std::string_view text, CompoundSelector& out) {
+  out = CompoundSelector{};
+  std::int64_t weight = 0;
+  // Attribute selectors come out first, so that their values may hold any character.
+  std::string rest;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '[') {
+      AttributeSelector a;
+      const std::size_t used = parse_attribute_selector(text.substr(i), a);
+      if (used == 0) return false;
+      out.attributes.push_back(std::move(a));
+      weight += 100;
+      i += used;
+    } else {
+      rest.push_back(text[i++]);
+    }
+  }
+  std::string_view t = rest;
+  if (t.find_first_of("(+:>[]~") != std::string_view::npos) return false;
+  if (!t.empty() && t.front() == '*') t.remove_prefix(1);
+  if (t.find('*') != std::string_view::npos) return false;
+  if (t.empty()) {  // universal, or attribute selectors alone
+    out.specificity = add_specificity(0, weight);
+    return true;
+  }
+
+  std::size_t i = t.find_first_of(".#");
+  if (i == std::string_view::npos) i = t.size();
+  out.type_name.assign(t.substr(0, i));
+  if (!out.type_name.empty()) weight += 1;
+  while (i < t.size()) {
+    const char kind = t[i];
+    std::size_t next = t.find_first_of(".#", i + 1);
+    if (next == std::string_view::npos) next = t.size();
+    std::string_view name = t.substr(i + 1, next - i - 1);
     if (name.empty()) return false;
     if (kind == '#') {
       if (!out.id.empty()) return false;
@@ -53,34 +103,21 @@ bool parse_compound(std::string_view text, CompoundSelector& out) {
 }  // namespace
 
 const std::vector<std::string>& presentation_properties() {
-  static const std::vector<std::string> kNames = {"fill",
-                                                  "stroke",
-                                                  "stroke-width",
-                                                  "stroke-linecap",
-                                                  "stroke-linejoin",
-                                                  "stroke-miterlimit",
-                                                  "stroke-dasharray",
-                                                  "stroke-dashoffset",
-                                                  "opacity",
-                                                  "fill-opacity",
-                                                  "stroke-opacity",
-                                                  "fill-rule",
-                                                  "clip-rule",
-                                                  "font-family",
-                                                  "font-size",
-                                                  "font-weight",
-                                                  "font-style",
-                                                  "letter-spacing",
-                                                  "text-anchor",
-                                                  "baseline-shift",
-                                                  "font-variation-settings",
-                                                  "font-stretch",
-                                                  "font-feature-settings",
-                                                  "mix-blend-mode",
-                                                  "stop-color",
-                                                  "stop-opacity",
-                                                  "display",
-                                                  "visibility"};
+  static const std::vector<std::string> kNames = {
+      "fill", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit",
+      "stroke-dasharray", "stroke-dashoffset", "opacity", "fill-opacity", "stroke-opacity",
+      "fill-rule", "clip-rule", "font-family", "font-size", "font-weight", "font-style",
+      "letter-spacing", "text-anchor", "baseline-shift", "font-variation-settings", "font-stretch",
+      "font-feature-settings", "mix-blend-mode", "stop-color", "stop-opacity", "display",
+      "visibility",
+      // Beyond the editor's own set: what files
+      // from other programs style with sheets.
+      "color", "clip-path", "mask", "filter", "marker-start", "marker-mid", "marker-end",
+      "paint-order", "vector-effect", "font-variant", "text-decoration", "word-spacing",
+      "writing-mode", "direction", "unicode-bidi", "dominant-baseline", "alignment-baseline",
+      "overflow", "flood-color", "flood-opacity", "lighting-color", "color-interpolation",
+      "color-interpolation-filters", "mask-type", "image-rendering", "shape-rendering",
+      "text-rendering", "isolation", "transform"};
   return kNames;
 }
 
@@ -96,24 +133,23 @@ int presentation_property_index(std::string_view name) {
   return it == kIndex.end() ? -1 : it->second;
 }
 
-std::vector<Declaration> parse_declarations(std::string_view block) {
+std::vector<Declaration> parse_declarations(std::string_view text) {
   std::vector<Declaration> out;
-  std::size_t start = 0;
-  while (start <= block.size()) {
-    std::size_t semi = block.find(';', start);
-    if (semi == std::string_view::npos) semi = block.size();
-    std::string_view piece = block.substr(start, semi - start);
-    start = semi + 1;
-    const std::size_t colon = piece.find(':');
-    if (colon == std::string_view::npos) continue;
-    std::string name(svgscene::trim_space_chars(piece.substr(0, colon)));
-    std::string value(svgscene::trim_space_chars(piece.substr(colon + 1)));
-    if (name.empty() || value.empty()) continue;
+  std::size_t pos = 0;
+  svgscene::StyleDeclarationView d;
+  while (svgscene::next_style_declaration(text, pos, d)) {
+    if (d.name.empty() || d.value.empty()) continue;
+    std::string name(d.name);
     for (char& c : name) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
+    if (name == "marker") {
+      for (const char* part : {"marker-start", "marker-mid", "marker-end"})
+        out.push_back({part, std::string(d.value), d.important});
+      continue;
+    }
     if (presentation_property_index(name) < 0) continue;
-    out.push_back({std::move(name), std::move(value)});
+    out.push_back({std::move(name), std::string(d.value), d.important});
   }
   return out;
 }

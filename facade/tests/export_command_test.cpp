@@ -1,7 +1,10 @@
 #include "facade/export_command.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +92,59 @@ TEST_F(ExportCommand, WholeCommand) {
   EXPECT_EQ(run_file_export_command({input_}, o, e), 2);
   EXPECT_EQ(run_file_export_command({input_, out, "--dpi", "-1"}, o, e), 2);
   EXPECT_EQ(run_file_export_command({(dir_ / "none.svg").string(), out}, o, e), 1);
+}
+
+}  // namespace
+}  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+// Documents drawn in millimetres or percentages export at the size they state.
+TEST_F(ExportCommand, PhysicalAndPercentageLengthsExportAtTheirSize) {
+  const std::string a4 = (dir_ / "a4.svg").string();
+  std::ofstream(a4) << "<svg xmlns='http://www.w3.org/2000/svg' width='210mm' height='297mm' "
+                       "viewBox='0 0 210 297'><rect width='10' height='10'/></svg>";
+  struct Case {
+    const char* output;
+    const char* detail;
+  } cases[] = {
+      {"a4.pdf", "a 595.275591 × 841.889764 pt page"},
+      {"a4.png", "794 × 1123 px at 96 DPI"},
+      {"a4.tiff", "794 × 1123 px at 96 DPI"},
+  };
+  for (const Case& c : cases) {
+    FileExportRequest req;
+    req.input = a4;
+    req.output = (dir_ / c.output).string();
+    std::string message;
+    ASSERT_TRUE(run_file_export(req, message)) << message;
+    EXPECT_NE(message.find(c.detail), std::string::npos) << message;
+  }
+
+  const std::string half = (dir_ / "half.svg").string();
+  std::ofstream(half) << "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='300' "
+                         "viewBox='0 0 400 300'><rect width='50%' height='100%'/></svg>";
+  FileExportRequest req;
+  req.input = half;
+  req.output = (dir_ / "half.png").string();
+  req.dpi = 72;
+  std::string message;
+  ASSERT_TRUE(run_file_export(req, message)) << message;
+  cairo_surface_t* png = cairo_image_surface_create_from_png(req.output.c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(png), 400);
+  cairo_surface_flush(png);
+  const unsigned char* row =
+      cairo_image_surface_get_data(png) + 150 * cairo_image_surface_get_stride(png);
+  int covered = 0;
+  for (int x = 0; x < 400; ++x) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * x, 4);
+    if ((pixel >> 24) > 128) ++covered;
+  }
+  cairo_surface_destroy(png);
+  EXPECT_EQ(covered, 200);
 }
 
 }  // namespace

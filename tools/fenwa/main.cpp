@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "document/appearance/document_load.h"
 #include "facade/export_command.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
 #include "svg/deliverable.h"
-#include "svg/normalize.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: fenwa info FILE\n"
+    "       fenwa --version\n"
     "       fenwa export FILE OUTPUT [options]\n"
     "  info     read an SVG document and report what the reader found, and whether writing it\n"
     "           back gives the same bytes\n"
@@ -30,7 +31,11 @@ constexpr const char* kUsage =
     "           .pdf), or --format\n"
     "options of export:\n"
     "  --format F             svg, png, tiff or pdf, whatever OUTPUT's extension\n"
-    "  --dpi N                png, tiff: pixels per inch (default 96)\n"
+    "  --dpi N                png, tiff: pixels per inch, a user unit being a point (default 96)\n"
+    "  --width N              png, tiff: the image's width in pixels\n"
+    "  --height N             png, tiff: the image's height in pixels; with --width, the box the\n"
+    "                         page is fitted into\n"
+    "  --scale S              png, tiff: pixels per user unit\n"
     "  --bleed N              pdf: bleed on every side, in points\n"
     "  --marks                pdf: trim marks\n"
     "  --cmyk                 pdf: swatch colours as device CMYK\n"
@@ -184,15 +189,13 @@ int run_export(const std::vector<std::string>& args) {
   std::string error;
   std::optional<std::string> text = read_file(input, error);
   if (!text) return fail(error);
-  // As on load: style sheets become presentation attributes, the sheets themselves stay.
-  svgnorm::Options load;
-  load.keep_style_sheets = true;
-  load.keep_doctype = true;
-  svgnorm::NormalizeResult normalized = svgnorm::normalize(*text, load);
-  for (const std::string& w : normalized.warnings) std::cerr << "fenwa: warning: " << w << "\n";
-  if (normalized.changed && !normalized.text.empty()) text = std::move(normalized.text);
+  // As on load: style sheets become presentation attributes (the sheets themselves stay) and
+  // lengths in physical units or percentages become user units.
+  svgscene::LoadedDocument loaded = svgscene::load_document(*text);
+  for (const std::string& w : loaded.warnings) std::cerr << "fenwa: warning: " << w << "\n";
 
-  std::string out = svgnorm::deliverable_svg_text(*text, svg_options);
+  std::string out =
+      svgnorm::deliverable_svg_text(svgscene::serialize(loaded.scene->doc), svg_options);
   if (!write_file(output, out, error)) return fail(error);
   std::cout << "wrote " << output << " (" << out.size() << " bytes)\n";
   return 0;
@@ -207,6 +210,16 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version" || args[0] == "-v") {
+    std::cout << "fenwa " << FENWA_VERSION << "\n";
+    return 0;
+  }
+  const bool asks_help = args.size() == 2 && (args[1] == "--help" || args[1] == "-h") &&
+                         (args[0] == "info" || args[0] == "export");
+  if (asks_help) {
+    std::cout << kUsage;
+    return 0;
   }
   if (args[0] == "info") {
     if (args.size() != 2) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "canvas/cairo_owner.h"
 #include "geometry/path_ops.h"
-#include "render/cairo_owner.h"
 #include "test_paths.h"
 
 namespace svgscene {

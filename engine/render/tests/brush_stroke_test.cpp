@@ -2,12 +2,12 @@
 
 #include <atomic>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/brush_stroke_cache.h"
 #include "render/brush_sync.h"
 #include "render/render_cache.h"
 #include "render/render_context.h"
 #include "render/scene_renderer.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 
 namespace svgscene {

@@ -60,8 +60,8 @@ TEST(Clip, BoundingBoxUnitsUseAndNesting) {
   EXPECT_EQ(r.at(70, 10), 0xFF0000FFu);  // both clips apply
   EXPECT_EQ(r.at(80, 10), 0u);
   EXPECT_EQ(r.at(70, 40), 0u);
-  EXPECT_EQ(r.at(65, 75), 0xFFFF0000u);  // text contributes nothing: unclipped
-  EXPECT_EQ(r.at(85, 75), 0xFFFF0000u);
+  EXPECT_EQ(r.at(65, 75), 0u);  // text clips to its glyphs, which lie elsewhere
+  EXPECT_EQ(r.at(85, 75), 0u);  // an empty clip path clips everything away
 }
 
 TEST(Clip, BoundingBoxMatrixOfAnEmptyBox) {
@@ -88,10 +88,10 @@ TEST(Clip, ReachForBounds) {
           "<rect id='n5' clip-path='url(#loop)'/>"));
   Rect out;
   ASSERT_TRUE(clipRegionLocal(f.ctx, f.node("n1"), out));
-  EXPECT_DOUBLE_EQ(out.x0, 1);  // the clipPath's own transform is not applied
-  EXPECT_DOUBLE_EQ(out.y0, -1);
-  EXPECT_DOUBLE_EQ(out.x1, 11);
-  EXPECT_DOUBLE_EQ(out.y1, 6);
+  EXPECT_DOUBLE_EQ(out.x0, 9);  // the clipPath's own transform applies; a group adds nothing
+  EXPECT_DOUBLE_EQ(out.y0, 18);
+  EXPECT_DOUBLE_EQ(out.x1, 36);
+  EXPECT_DOUBLE_EQ(out.y1, 54);
   EXPECT_FALSE(clipRegionLocal(f.ctx, f.node("n2"), out));
   EXPECT_FALSE(clipRegionLocal(f.ctx, f.node("n3"), out));
   EXPECT_FALSE(clipRegionLocal(f.ctx, f.node("n4"), out));
@@ -107,27 +107,22 @@ TEST(Clip, ReachForBounds) {
   EXPECT_DOUBLE_EQ(out.x1, 1);
 }
 
-TEST(Clip, CyclesEndAndVisitsCountAgainstTheBudget) {
-  // A clip path whose `use` leads back to the clip path (or to a group around it) draws the
-  // node with what is not cyclic.
-  const std::string doc =
-      svg("<defs><g id='outer'><clipPath id='c'><rect width='20' height='20'/>"
-          "<use href='#outer'/><use href='#c'/></clipPath></g></defs>"
-          "<rect width='50' height='50' fill='red' clip-path='url(#c)'/>");
-  const auto r = render(doc);
-  EXPECT_EQ(r.at(10, 10), 0xFFFF0000u);
-  EXPECT_EQ(r.at(30, 30), 0u);
-  // A wide fan of uses: the render's instance budget stops the walk.
-  std::string fan = "<g id='l0'><rect width='1' height='1'/></g>";
-  for (int i = 1; i <= 10; ++i) {
-    fan += "<g id='l" + std::to_string(i) + "'>";
-    for (int k = 0; k < 6; ++k) fan += "<use href='#l" + std::to_string(i - 1) + "'/>";
-    fan += "</g>";
-  }
-  const auto big = render(svg("<defs>" + fan +
-                              "<clipPath id='f'><use href='#l10'/></clipPath>"
-                              "</defs><rect width='50' height='50' clip-path='url(#f)'/>"));
-  EXPECT_GE(big.stats.use_budget_exceeded, 1);
+TEST(Clip, OnlyDirectShownShapesContribute) {
+  // Groups, a `use` of a group and a `use` leading back to the clip path are no clip content;
+  // hidden children contribute nothing; clip-rule is inherited from the clipPath element.
+  const auto r =
+      render(svg("<defs><g id='outer'><clipPath id='c' clip-rule='evenodd'>"
+                 "<path d='M0 0h20v20h-20zM5 5h10v10h-10z'/><use href='#outer'/><use href='#c'/>"
+                 "<g><rect x='30' width='10' height='10'/></g>"
+                 "<rect x='40' y='40' width='10' height='10' visibility='hidden'/>"
+                 "<rect x='25' y='25' width='5' height='5' style='display:none'/>"
+                 "</clipPath></g></defs>"
+                 "<rect width='50' height='50' fill='red' clip-path='url(#c)'/>"));
+  EXPECT_EQ(r.at(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(r.at(10, 10), 0u);  // the even-odd hole
+  EXPECT_EQ(r.at(35, 5), 0u);
+  EXPECT_EQ(r.at(45, 45), 0u);
+  EXPECT_EQ(r.at(27, 27), 0u);
 }
 
 }  // namespace

@@ -271,7 +271,9 @@ TEST(ResolveStyle, VisibilityAndMarkers) {
   EXPECT_FALSE(resolve({{"visibility", "collapse"}}).visible);
   EXPECT_TRUE(resolve({{"visibility", "Visible"}}, hidden).visible);
 
-  ComputedStyle s = resolve({{"marker", "url(#a)"}, {"marker-end", "url(#b)"}});
+  // "marker" is a CSS shorthand: it counts in a style declaration, not as an attribute.
+  EXPECT_EQ(resolve({{"marker", "url(#a)"}}).markerStart, "");
+  ComputedStyle s = resolve({{"style", "marker: url(#a)"}, {"marker-end", "url(#b)"}});
   EXPECT_EQ(s.markerStart, "a");
   EXPECT_EQ(s.markerMid, "a");
   EXPECT_EQ(s.markerEnd, "b");

@@ -1,10 +1,9 @@
-#include "render/filter_chain.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <unordered_map>
 
+#include "render/filter_reader.h"
 #include "scene/reader.h"
 
 namespace svgscene {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/scene_renderer.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 
 namespace svgscene {
@@ -67,8 +67,9 @@ TEST_P(Golden, MatchesTheReferenceImage) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, Golden,
                          ::testing::Values("render/shapes_strokes", "render/groups_use",
-                                           "render/blend_modes", "paint/gradients",
-                                           "paint/patterns", "paint/clips_masks", "paint/markers"));
+                                           "render/blend_modes", "render/structure_clip",
+                                           "paint/gradients", "paint/patterns", "paint/clips_masks",
+                                           "paint/markers", "paint/context_order"));
 
 }  // namespace
 }  // namespace svgscene

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/mesh_paint_servers.h"
 #include "render/scene_renderer.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 
 namespace svgscene {

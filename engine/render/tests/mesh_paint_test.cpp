@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cmath>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/diffusion_paint.h"
 #include "render/render_cache.h"
 #include "render/render_context.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 
 namespace svgscene {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/render_context.h"
 #include "render/scene_renderer.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 
 namespace svgscene::paint_test {

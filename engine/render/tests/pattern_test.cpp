@@ -4,6 +4,7 @@
 
 #include "render/pattern_shader.h"
 #include "render/tests/paint_test_util.h"
+#include "render/view_box.h"
 
 namespace svgscene {
 namespace {

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <string>
 
+#include "canvas/tests/render_test_util.h"
+#include "image/tests/image_test_util.h"
 #include "render/raster_units.h"
 #include "render/scene_renderer.h"
-#include "render/tests/image_test_util.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"

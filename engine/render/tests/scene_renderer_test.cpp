@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/compositing.h"
-#include "render/tests/render_test_util.h"
 #include "scene/reader.h"
 
 namespace svgscene {
@@ -201,7 +201,7 @@ TEST(SceneRenderer, CompositingReaders) {
   EXPECT_TRUE(node_blend_mode(*find_id(r, "g"), m));
   EXPECT_EQ(m, BlendMode::multiply);
   EXPECT_FALSE(node_has_filter(*find_id(r, "h")));
-  EXPECT_FALSE(node_has_filter(*find_id(r, "i")));
+  EXPECT_TRUE(node_has_filter(*find_id(r, "i")));  // a style declaration counts, as in CSS
   RenderStats stats;
   note_render_event(stats, "paint-unresolved");
   note_render_event(stats, "paint-unresolved");
@@ -396,20 +396,28 @@ TEST(SceneRenderer, WorldBoundsAndHiddenShapes) {
 }
 
 TEST(SceneRenderer, UnrecognisedAndTextElements) {
+  // A switch draws its first child, a link its children; an unknown element draws nothing, nor
+  // do its children.
   const Rendered r =
       render(svg("<switch><rect width='5' height='5'/><rect x='10' width='5' "
                  "height='5'/></switch><a><rect x='20' width='5' height='5'/></a>"
                  "<g><textPath/></g><foo><rect x='30' width='5' height='5'/></foo>"));
-  EXPECT_EQ(r.stats.shapes_drawn, 4);
+  EXPECT_EQ(r.stats.shapes_drawn, 2);
   EXPECT_EQ(r.stats.unsupported_by_kind.at("text-advanced"), 1);
 }
 
-TEST(SceneRenderer, RootTransformAppliesItsOpacityDoesNot) {
+TEST(SceneRenderer, RootTransformAndEffectsApply) {
   const Rendered r = render(
       "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' opacity='0.2' "
       "transform='translate(50 0)'><rect width='10' height='10'/></svg>");
-  EXPECT_EQ(pixel(r.image.get(), 55, 5), 0xFF000000u);
+  EXPECT_EQ(pixel(r.image.get(), 55, 5) >> 24, 51u);  // 0.2 of opaque black
   EXPECT_EQ(pixel(r.image.get(), 5, 5), 0u);
+  const Rendered clipped = render(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' clip-path='url(#c)'>"
+      "<clipPath id='c'><rect width='50' height='100'/></clipPath>"
+      "<rect width='100' height='100'/></svg>");
+  EXPECT_EQ(pixel(clipped.image.get(), 25, 5), 0xFF000000u);
+  EXPECT_EQ(pixel(clipped.image.get(), 75, 5), 0u);
 }
 
 TEST(SceneRenderer, UnregistersFromTheSceneWhenDestroyed) {

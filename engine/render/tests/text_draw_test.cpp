@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "canvas/tests/render_test_util.h"
 #include "render/draw_text.h"
 #include "render/scene_renderer.h"
-#include "render/tests/render_test_util.h"
 #include "render/text_box_measure.h"
 #include "render/text_layout.h"
 #include "render/text_outline_pieces.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "render/canvas.h"
+#include "canvas/canvas.h"
+#include "canvas/tests/render_test_util.h"
 #include "render/scene_renderer.h"
-#include "render/tests/render_test_util.h"
 #include "render/text_draw_cache.h"
 #include "scene/reader.h"
 #include "scene/scene.h"

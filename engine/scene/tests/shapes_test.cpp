@@ -71,6 +71,38 @@ TEST(ParseTransform, Lists) {
   for (const auto& c : cases) expect_mat(parse_transform(c.text), c.want, c.text);
 }
 
+TEST(ParseTransform, CssSyntax) {
+  const double t = std::tan(30 * M_PI / 180);
+  const struct {
+    const char* text;
+    bool reads;
+    Mat3 want;
+  } cases[] = {
+      {"translate(10px, 5px)", true, {1, 0, 0, 1, 10, 5}},
+      {"translateX(4) translateY(2px)", true, {1, 0, 0, 1, 4, 2}},
+      {"rotate(0.25turn)", true, {0, 1, -1, 0, 0, 0}},
+      {"rotate(90)", true, {0, 1, -1, 0, 0, 0}},
+      {"scale(2) scaleY(3)", true, {2, 0, 0, 6, 0, 0}},
+      {"skew(30deg)", true, {1, 0, t, 1, 0, 0}},
+      {"none", true, {}},
+      {"translate(1em)", false, {}},
+      {"rotate(90 10 10)", false, {}},
+      {"translate(10px", false, {}},
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Mat3> m = parse_css_transform(c.text);
+    EXPECT_EQ(m.has_value(), c.reads) << c.text;
+    if (m && c.reads) expect_mat(*m, c.want, c.text);
+  }
+  // A style declaration wins over the attribute; one that does not read leaves it.
+  Document doc = parse(
+      "<svg><rect id='a' transform='scale(2)' style='transform: translate(3px, 4px)'/>"
+      "<rect id='b' transform='scale(2)' style='transform: bogus(1)'/></svg>");
+  expect_mat(local_transform(doc.root.children[0].children[0]), Mat3{1, 0, 0, 1, 3, 4}, "style");
+  expect_mat(local_transform(doc.root.children[0].children[1]), Mat3{2, 0, 0, 2, 0, 0}, "attr");
+}
+
 TEST(ParseTransform, NonFiniteArgumentsDoNotCrash) {
   const Mat3 m = parse_transform("rotate(1e999) skewX(90) scale(1e999)");
   EXPECT_FALSE(m.isIdentity());

@@ -158,7 +158,13 @@ TEST(StyleDeclarations, Parsing) {
   EXPECT_EQ(e.at("fill"), "Blue");
   EXPECT_EQ(e.at("font-family"), "A:B");
   EXPECT_EQ(e.count(""), 0u);
-  EXPECT_EQ(e.count("\fop"), 1u);  // form feeds are not trimmed
+  EXPECT_EQ(e.count("op"), 1u);  // form feeds are CSS white space
+  // Comments, ";" inside quotes and brackets, and !important.
+  const StyleDeclarations f = parse_style_declarations(
+      "/* a; b */ fill: red !important; fill: blue; font-family: 'x;y'; clip-path: url(#a;b)");
+  EXPECT_EQ(f.at("fill"), "red");
+  EXPECT_EQ(f.at("font-family"), "'x;y'");
+  EXPECT_EQ(f.at("clip-path"), "url(#a;b)");
   EXPECT_TRUE(parse_style_declarations("").empty());
   EXPECT_EQ(trim_ascii_space(" \t\n\rA b\r "), "A b");
   EXPECT_EQ(trim_ascii_space("\v"), "\v");

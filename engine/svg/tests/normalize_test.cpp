@@ -278,5 +278,41 @@ TEST(Normalize, DeepNestingAndManyElements) {
   EXPECT_NE(r.text.find("<rect fill=\"red\"/>"), std::string::npos);
 }
 
+TEST(Normalize, ImportantAttributeSelectorsAndTransforms) {
+  struct Case {
+    const char* sheet;
+    const char* element;
+    const char* expected;
+  } cases[] = {
+      // An important sheet declaration beats the element's own style, which loses it.
+      {".a{fill:green !important}", R"x(<rect class="a" style="fill:red;stroke:blue"/>)x",
+       R"x(<rect style="stroke:blue" fill="green"/>)x"},
+      // An important inline declaration beats even an important sheet one.
+      {".a{fill:green !important}", R"x(<rect class="a" style="fill:red !important"/>)x",
+       R"x(<rect style="fill:red !important"/>)x"},
+      // Important wins over a more specific rule.
+      {"#i{fill:red} rect{fill:green !important}", R"x(<rect id="i"/>)x",
+       R"x(<rect id="i" fill="green"/>)x"},
+      // Attribute selectors, with every operator.
+      {R"x([data-x="1"]{fill:blue} [lang|=en]{stroke:red} [class~=b]{opacity:0.5})x",
+       R"x(<rect data-x="1" lang="en-GB"/>)x",
+       R"x(<rect data-x="1" lang="en-GB" fill="blue" stroke="red"/>)x"},
+      {"rect[x^=a][x$=z][x*=m]{fill:blue}", R"x(<rect x="amz"/>)x",
+       R"x(<rect x="amz" fill="blue"/>)x"},
+      // CSS transforms become the attribute in SVG's syntax; one that does not read is dropped.
+      {".t{transform:translate(10px,5px) scale(2)}", R"x(<rect class="t"/>)x",
+       R"x(<rect transform="matrix(2,0,0,2,10,5)"/>)x"},
+      {".t{transform:translate(1em)}", R"x(<rect class="t"/>)x", R"x(<rect/>)x"},
+      // Properties beyond the editor's own set still reach the elements.
+      {".m{marker:url(#m);clip-path:url(#c)}", R"x(<path class="m"/>)x",
+       R"x(<path clip-path="url(#c)" marker-start="url(#m)" marker-mid="url(#m)" marker-end="url(#m)"/>)x"},
+  };
+  for (const Case& c : cases) {
+    const std::string in =
+        std::string("<svg><style>") + c.sheet + "</style>" + c.element + "</svg>";
+    EXPECT_EQ(normalize(in).text, std::string("<svg>") + c.expected + "</svg>") << c.sheet;
+  }
+}
+
 }  // namespace
 }  // namespace svgnorm

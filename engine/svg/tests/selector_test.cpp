@@ -10,7 +10,7 @@ namespace {
 
 ElementInfo el(std::string name, std::int32_t parent, std::set<std::string> classes = {},
                std::string id = {}) {
-  return ElementInfo{std::move(name), std::move(id), std::move(classes), parent};
+  return ElementInfo{std::move(name), std::move(id), std::move(classes), parent, {}};
 }
 
 Selector sel(const char* text) {

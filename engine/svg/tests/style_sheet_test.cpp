@@ -78,7 +78,8 @@ TEST(StyleSheet, ReportsUnsupportedSelectorsAndAtRules) {
 
 TEST(StyleSheet, OrderNumbersRunOnAndRulesWithoutPropertiesAreCounted) {
   StyleSheetReport report;
-  const auto rules = parse_style_sheet(".a{fill:red} .b{color:red} .c{stroke:blue}", 5, report);
+  const auto rules =
+      parse_style_sheet(".a{fill:red} .b{cursor:pointer} .c{stroke:blue}", 5, report);
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[0].order, 5);
   EXPECT_EQ(rules[1].order, 7);
@@ -108,11 +109,24 @@ struct SelectorCase {
 
 TEST(StyleSheet, SelectorSubset) {
   const SelectorCase cases[] = {
-      {"*", true, 0},           {"*.a", true, 100},   {"a*", false, 0},
-      {"#x#y", false, 0},       {"rect.", false, 0},  {"#a", true, 10000},
-      {".b.c", true, 200},      {"g rect", true, 2},  {"svg g > rect", true, 3},
-      {"a + b", false, 0},      {"a ~ b", false, 0},  {"[x]", false, 0},
-      {">", false, 0},          {"a > > b", true, 2}, {"a:not(b)", false, 0},
+      {"*", true, 0},
+      {"*.a", true, 100},
+      {"a*", false, 0},
+      {"#x#y", false, 0},
+      {"rect.", false, 0},
+      {"#a", true, 10000},
+      {".b.c", true, 200},
+      {"g rect", true, 2},
+      {"svg g > rect", true, 3},
+      {"a + b", false, 0},
+      {"a ~ b", false, 0},
+      {"[x]", true, 100},
+      {"rect[x='1'][y]", true, 201},
+      {"[x", false, 0},
+      {"[x=]y]", false, 0},
+      {">", false, 0},
+      {"a > > b", true, 2},
+      {"a:not(b)", false, 0},
       {"g#i.c.c", true, 10201},
   };
   for (const auto& c : cases) {
@@ -136,13 +150,15 @@ TEST(StyleSheet, SelectorSubset) {
 }
 
 TEST(Declarations, ReadsThePresentationSubset) {
+  // Comments are skipped; ";" inside quotes or brackets ends nothing.
   auto decls = parse_declarations("fill: red; /* note */ stroke: blue");
-  ASSERT_EQ(decls.size(), 1u);
-  EXPECT_EQ(decls[0].name, "fill");
+  ASSERT_EQ(decls.size(), 2u);
+  EXPECT_EQ(decls[1].name, "stroke");
 
-  decls = parse_declarations("font-family: 'A;B'");
-  ASSERT_EQ(decls.size(), 1u);
-  EXPECT_EQ(decls[0].value, "'A");
+  decls = parse_declarations("font-family: 'A;B'; clip-path: url(\"#a;b\")");
+  ASSERT_EQ(decls.size(), 2u);
+  EXPECT_EQ(decls[0].value, "'A;B'");
+  EXPECT_EQ(decls[1].value, "url(\"#a;b\")");
 
   decls = parse_declarations(" FILL : Red ;stroke-width:2;");
   ASSERT_EQ(decls.size(), 2u);
@@ -150,22 +166,29 @@ TEST(Declarations, ReadsThePresentationSubset) {
   EXPECT_EQ(decls[0].value, "Red");
   EXPECT_EQ(decls[1].value, "2");
 
-  decls = parse_declarations("fill: red !important");
-  ASSERT_EQ(decls.size(), 1u);
-  EXPECT_EQ(decls[0].value, "red !important");
+  decls = parse_declarations("fill: red !important; stroke: blue ! IMPORTANT");
+  ASSERT_EQ(decls.size(), 2u);
+  EXPECT_EQ(decls[0].value, "red");
+  EXPECT_TRUE(decls[0].important);
+  EXPECT_TRUE(decls[1].important);
+
+  // The marker shorthand stands for its three longhands.
+  decls = parse_declarations("marker: url(#m)");
+  ASSERT_EQ(decls.size(), 3u);
+  EXPECT_EQ(decls[2].name, "marker-end");
 
   // Outside the set, empty names or values, pieces without ':' are dropped.
-  EXPECT_TRUE(parse_declarations("transform: scale(2); color: red; font: 12px x; fill:; :red; "
-                                 "stroke")
-                  .empty());
+  EXPECT_TRUE(parse_declarations("cursor: move; font: 12px x; fill:; :red; stroke").empty());
 }
 
-TEST(Declarations, PropertySetHas28Names) {
-  EXPECT_EQ(presentation_properties().size(), 28u);
+TEST(Declarations, PropertySet) {
+  EXPECT_EQ(presentation_properties().size(), std::size_t(kPresentationPropertyCount));
   EXPECT_EQ(presentation_property_index("fill"), 0);
   EXPECT_GE(presentation_property_index("visibility"), 0);
-  EXPECT_EQ(presentation_property_index("clip-path"), -1);
+  EXPECT_GE(presentation_property_index("clip-path"), 0);
+  EXPECT_GE(presentation_property_index("transform"), 0);
   EXPECT_EQ(presentation_property_index("Fill"), -1);
+  EXPECT_EQ(presentation_property_index("cursor"), -1);
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// Writing the session's model back into the edited element, inside the session's transaction.
+// The content is always rebuilt from scratch: old children out, new ones in.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "scene/node_builders.h"
+#include "scene/svg_content.h"
+#include "scene/tree_helpers.h"
+#include "text/editing/code_points.h"
+#include "text/editing/text_codecs.h"
+#include "text/editing/text_editor.h"
+
+namespace svgscene {
+
+namespace {
+
+double font_size_of(const Node* element) {
+  const double size = element ? element->num("font-size", 16) : 16;
+  return size > 0 ? size : 16;
+}
+
+void remove_children(Transaction& tx, const Node* parent) {
+  if (!parent) return;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(parent->children.size());
+  for (const Node& c : parent->children) ids.push_back(c.nid);
+  for (std::uint64_t id : ids) tx.remove(id);
+}
+
+void remove_attr_if_present(Transaction& tx, const Node* element, std::uint64_t nid,
+                            const char* name) {
+  if (element && element->find(name)) tx.set_attr(nid, name, std::nullopt);
+}
+
+// A run of text with one style: a styled span, or plain character data for the empty style.
+Node run_node(const CharStyle& style, const std::string& signature, std::string_view plain,
+              bool point_order, double font_size) {
+  const std::string escaped = xml_text_encode(plain);
+  if (signature.empty()) return make_text(escaped);
+  return make_styled_run_tspan(style, escaped, point_order, font_size);
+}
+
+// Styled spans name their swatch as "se:fill-swatch": declare the prefix on the svg element so
+// the document stays namespace-well-formed.
+void declare_swatch_prefix(Scene& scene, Transaction& tx, const std::vector<CharStyle>& styles) {
+  const bool linked = std::any_of(styles.begin(), styles.end(), [](const CharStyle& st) {
+    const auto it = st.find("fsw");
+    return it != st.end() && !it->second.empty();
+  });
+  if (!linked) return;
+  if (const Node* svg = svg_content(scene.root())) {
+    declare_namespace(tx, scene, svg->nid, "xmlns:se", kSvgEditNamespace);
+  }
+}
+
+}  // namespace
+
+void TextEditor::writeContent() {
+  if (!tx) return;
+  const Node* element = scene.find(nid);
+  if (element && element->find("data-fnwa-pdf-glyphs")) {
+    tx->set_attr(nid, "data-fnwa-pdf-glyphs", std::nullopt);
+  }
+  if (is_area) return writeAreaContent();
+
+  const std::size_t n = grapheme_count();
+  const CharStyle kNone;
+  auto style_of = [&](std::size_t g) -> const CharStyle& {
+    return g < char_styles.size() ? char_styles[g] : kNone;
+  };
+  // Runs of graphemes with equal canonical style, inserted under `parent` from index 0.
+  auto write_runs = [&](std::uint64_t parent, double font_size) {
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < n;) {
+      const std::string key = char_style_key(style_of(i));
+      std::size_t j = i + 1;
+      while (j < n && char_style_key(style_of(j)) == key) ++j;
+      const std::size_t b0 = byteOfGrapheme(i);
+      const std::size_t b1 = j >= n ? text.size() : byteOfGrapheme(j);
+      tx->insert(
+          parent, index++,
+          run_node(style_of(i), key, std::string_view(text).substr(b0, b1 - b0), true, font_size));
+      i = j;
+    }
+  };
+
+  if (on_path) {
+    const Node* path = scene.find(path_nid);
+    if (!path) return;
+    remove_children(*tx, path);
+    text_node_nid = 0;
+    if (!has_char_styles()) {
+      text_node_nid = tx->insert(path_nid, 0, make_text(xml_text_encode(text)));
+      return;
+    }
+    write_runs(path_nid, font_size_of(scene.find(nid)));
+    declare_swatch_prefix(scene, *tx, char_styles);
+    return;
+  }
+
+  remove_children(*tx, element);
+  element = scene.find(nid);
+  remove_attr_if_present(*tx, element, nid, "data-fnwa-charstyles");
+
+  if (multi_line) {
+    tx->set_attr(nid, "data-fnwa-text", xml_text_encode(text));
+    element = scene.find(nid);
+    const double x0 = element ? element->num("x", 0) : 0;
+    const double y0 = element ? element->num("y", 0) : 0;
+    const double font_size = font_size_of(element);
+    const double leading = pointLeading();
+    const bool styled = has_char_styles();
+    std::size_t line_start = 0;
+    for (std::size_t k = 0;; ++k) {
+      const std::size_t lf = text.find('\n', line_start);
+      const std::size_t line_end = lf == std::string::npos ? text.size() : lf;
+      Node span = make_element("tspan", {{"x", fmt2(x0)},
+                                         {"y", fmt2(y0 + static_cast<double>(k) * leading)},
+                                         {"xml:space", "preserve"}});
+      append_line_runs(span, line_start, line_end, styled, true, font_size);
+      tx->insert(nid, k, std::move(span));
+      if (lf == std::string::npos) break;
+      line_start = lf + 1;
+    }
+    if (styled) declare_swatch_prefix(scene, *tx, char_styles);
+    text_node_nid = 0;
+    return;
+  }
+
+  remove_attr_if_present(*tx, scene.find(nid), nid, "data-fnwa-text");
+  if (!has_char_styles()) {
+    text_node_nid = tx->insert(nid, 0, make_text(xml_text_encode(text)));
+    return;
+  }
+  write_runs(nid, font_size_of(scene.find(nid)));
+  declare_swatch_prefix(scene, *tx, char_styles);
+  text_node_nid = 0;
+}
+
+void TextEditor::append_line_runs(Node& span, std::size_t from, std::size_t to, bool styled,
+                                  bool point_order, double font_size) const {
+  // Runs by code point: each takes the style of the grapheme holding its first byte.
+  const CharStyle kNone;
+  std::string run_key;
+  std::string run_text;
+  const CharStyle* run_style = &kNone;
+  auto flush = [&] {
+    if (run_text.empty()) return;
+    span.children.push_back(run_node(*run_style, run_key, run_text, point_order, font_size));
+    run_text.clear();
+  };
+  for (std::size_t p = from; p < to;) {
+    const std::size_t len = code_point_length(text, p);
+    const std::size_t g = graphemeOfByte(p);
+    const CharStyle& st = styled && g < char_styles.size() ? char_styles[g] : kNone;
+    std::string key = char_style_key(st);
+    if (key != run_key) flush();
+    run_key = std::move(key);
+    run_style = &st;
+    run_text.append(text, p, len);
+    p += len;
+  }
+  flush();
+}
+
+void TextEditor::writeAreaContent() {
+  if (!tx) return;
+  const Node* element = scene.find(nid);
+  if (!element) return;
+  remove_children(*tx, element);
+  tx->set_attr(nid, "data-fnwa-text", xml_text_encode(text));
+  const std::string encoded = encodeCharStyles();
+  const bool styled = !encoded.empty() && has_char_styles();
+  if (styled) {
+    tx->set_attr(nid, "data-fnwa-charstyles", encoded);
+  } else {
+    remove_attr_if_present(*tx, scene.find(nid), nid, "data-fnwa-charstyles");
+  }
+  // One line per paragraph at the frame's left edge; the area layout replaces this with the
+  // flowed lines once it measures the text.
+  const AreaAttrs attrs = readAreaAttrs(nid);
+  element = scene.find(nid);
+  const double x0 = element ? element->num("x", 0) : 0;
+  const double y0 = element ? element->num("y", 0) : 0;
+  std::size_t line_start = 0;
+  const double auto_leading = std::round(attrs.font.size * 1.2 * 100.0) / 100.0;
+  double y = y0 + attrs.font.size;
+  for (std::size_t k = 0;; ++k) {
+    const std::size_t lf = text.find('\n', line_start);
+    const std::size_t line_end = lf == std::string::npos ? text.size() : lf;
+    Node span = make_element("tspan", {{"x", fmt2(x0)}, {"y", fmt2(y)}, {"xml:space", "preserve"}});
+    append_line_runs(span, line_start, line_end, styled, false, attrs.font.size);
+    tx->insert(nid, k, std::move(span));
+    if (lf == std::string::npos) break;
+    line_start = lf + 1;
+    const AreaPara next = resolve_area_para(attrs, k + 1);
+    y += next.leading_auto ? auto_leading : next.leading;
+  }
+  if (styled) declare_swatch_prefix(scene, *tx, char_styles);
+  text_node_nid = 0;
+}
+
+}  // namespace svgscene
