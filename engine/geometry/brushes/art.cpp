@@ -265,12 +265,7 @@ PathData cubic_path(const PathData& path) {
       }
       case SegKind::ArcTo: {
         open_here();
-        PathData two;
-        PathSeg m;
-        m.kind = SegKind::MoveTo;
-        m.pts[0] = cur;
-        two.segs = {m, s};
-        for (const Cubic& k : two.toCubics()) {
+        for (const Cubic& k : arc_cubics(cur, s)) {
           PathSeg c;
           c.kind = SegKind::CubicTo;
           c.pts = {k.c1, k.c2, k.p3};
@@ -294,6 +289,15 @@ PathData cubic_path(const PathData& path) {
     }
   }
   return out;
+}
+
+std::vector<Cubic> arc_cubics(const Point& from, const PathSeg& arc) {
+  PathData two;
+  PathSeg m;
+  m.kind = SegKind::MoveTo;
+  m.pts[0] = from;
+  two.segs = {m, arc};
+  return two.toCubics();
 }
 
 std::string piece_path_d(const PathData& path, bool exact) {

@@ -82,6 +82,8 @@ void transform_path_points(PathData& path, const Mat3& m);
 // The normal form: only moves, lines, cubics and closes, every drawing segment inside a subpath
 // opened by a move.
 PathData cubic_path(const PathData& path);
+// The cubics of one arc segment that starts at `from`, as PathData::toCubics converts it.
+std::vector<Cubic> arc_cubics(const Point& from, const PathSeg& arc);
 // Compact path text: one blank between segments, arcs as lines to their end; numbers in the
 // shortest round-trip form, brought to three decimals (half away from zero) unless `exact`.
 std::string piece_path_d(const PathData& path, bool exact);

@@ -369,12 +369,7 @@ std::uint64_t seed_of(const PathData& path, std::string_view brush_name) {
         point(s.pts[2]);
         break;
       case SegKind::ArcTo: {
-        PathData two;
-        PathSeg m;
-        m.kind = SegKind::MoveTo;
-        m.pts[0] = cur;
-        two.segs = {m, s};
-        for (const Cubic& c : two.toCubics()) {
+        for (const Cubic& c : arc_cubics(cur, s)) {
           point(c.c1);
           point(c.c2);
           point(c.p3);
@@ -464,12 +459,7 @@ std::vector<Track> tracks_with_pressure(const PathData& path, double tolerance,
       case SegKind::ArcTo: {
         open_here();
         const double b = next();
-        PathData two;
-        PathSeg m;
-        m.kind = SegKind::MoveTo;
-        m.pts[0] = cur;
-        two.segs = {m, s};
-        const std::vector<Cubic> cubics = two.toCubics();
+        const std::vector<Cubic> cubics = arc_cubics(cur, s);
         const double a = cur_value;
         const double n = static_cast<double>(cubics.size());
         for (std::size_t j = 0; j < cubics.size(); ++j)
