@@ -5,6 +5,7 @@
 // stroke_outline of the same path (goal: calligraphic under 16 ms). Ratios print at the end.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -79,6 +80,31 @@ void BM_EffectiveGeometryPlain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n.size()));
 }
 BENCHMARK(BM_EffectiveGeometryPlain)->Unit(benchmark::kMillisecond);
+
+// Both walks in every iteration, alternating which goes first, so that drift of the machine and
+// of the heap falls on both alike; the ratio is the goal's figure.
+double g_side_by_side_ratio = 0;
+void BM_PlainSideBySide(benchmark::State& state) {
+  const std::vector<Node>& n = nodes(false);
+  double base = 0;
+  double ours = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool effective = (pass == 0) == flip;
+      const auto t0 = std::chrono::steady_clock::now();
+      for (const Node& node : n)
+        benchmark::DoNotOptimize(effective ? effective_geometry(node) : node_geometry(node));
+      const double dt =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      (effective ? ours : base) += dt;
+    }
+    flip = !flip;
+  }
+  g_side_by_side_ratio = ours / base;
+  state.counters["ratio"] = g_side_by_side_ratio;
+}
+BENCHMARK(BM_PlainSideBySide)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_EffectiveGeometryModel(benchmark::State& state) {
   const std::vector<Node>& n = nodes(true);
@@ -166,7 +192,8 @@ int main(int argc, char** argv) {
       "\neffective_geometry over 100,000 paths (ratio to node_geometry; goal without a model "
       "<= 1.10)\n");
   if (base > 0) {
-    std::printf("  without a model %8.2f ms, ratio %5.3f\n", plain, plain / base);
+    std::printf("  without a model %8.2f ms, ratio %5.3f (side by side %5.3f)\n", plain,
+                plain / base, g_side_by_side_ratio);
     std::printf("  with a model    %8.2f ms, ratio %5.3f\n", model, model / base);
   }
   std::printf(
