@@ -190,11 +190,13 @@ std::int32_t tx_apply_live_corners(Transaction& tx, Scene& scene,
 
     const std::string corner_text = corners_serialize(settings);
     const std::string source_text = st.sharp.toDStringExact();
-    // Applied as they read back: the text keeps three decimals of each radius, and at a sharp
-    // vertex the rounding moves the tangent points past what the coherence test allows.
+    // Applied to the texts as they read back: the corners text keeps three decimals of each
+    // radius (at a sharp vertex the rounding moves the tangent points past what the coherence
+    // test allows), and the source text writes a number no double holds as 0.
     const std::string new_d =
-        settings.empty() ? source_text
-                         : apply_corners(st.sharp, corners_parse(corner_text)).toDStringExact();
+        settings.empty()
+            ? source_text
+            : apply_corners(parse_path_d(source_text), corners_parse(corner_text)).toDStringExact();
     if (new_d.empty()) {
       out_ids.push_back(id);
       continue;

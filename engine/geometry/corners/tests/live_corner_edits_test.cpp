@@ -106,6 +106,20 @@ TEST(LiveCornerPrecision, ModelsFarFromTheOriginStayCoherent) {
   scene.rollback(tx);
 }
 
+TEST(LiveCornerPrecision, NumbersNoDoubleHoldsStillGiveACoherentModel) {
+  // The source text writes the infinity as 0; the corners are applied to what it reads back as.
+  Scene scene(
+      parse("<svg xmlns='http://www.w3.org/2000/svg'>"
+            "<path d='M2 0 L10 0 L10 10 L0 0 L1e999 0'/></svg>"));
+  const std::uint64_t p = scene.root().children[0].children[0].nid;
+  CornerEdit e;
+  e.radius = 1;
+  e.set_radius = true;
+  ASSERT_TRUE(set_live_corners(scene, {p}, e, "").committed);
+  EXPECT_FALSE(scene.find(p)->attr(kCornersAttr).empty());
+  EXPECT_TRUE(corner_model_coherent(*scene.find(p)));
+}
+
 TEST(LiveCornerPrecision, SharpVertexUsesTheRadiusAsWritten) {
   // The vertex at (0, 100) holds at most 1.797129...; the text keeps 1.797, and at this angle the
   // difference moves the tangent points by 0.003.
