@@ -190,7 +190,10 @@ void strokes(const std::uint8_t* data, std::size_t size) {
       for (const Point& q : s.pts) check(std::isfinite(q.x) && std::isfinite(q.y));
   }
   check(points <= kMaxOutputPoints + 2 * pieces.size());
-  if (!pieces.empty()) (void)brushlib::piece_markup(pieces.front(), "");
+  // Markup is linear in the points; near the cap it is seconds of number formatting, so only
+  // pieces of an ordinary size are written.
+  if (!pieces.empty() && pieces.front().path.segs.size() <= 20000)
+    (void)brushlib::piece_markup(pieces.front(), "");
 }
 
 }  // namespace
