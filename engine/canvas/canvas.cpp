@@ -257,8 +257,8 @@ Mat3 matrix_of(cairo_t* cr) {
 
 CairoCanvas::CairoCanvas(cairo_t* cr) : Canvas(matrix_of(cr)), cr_(cr) {
   cairo_save(cr_);
-  // Curves are flattened to within a quarter pixel: finer costs time nobody can see.
-  cairo_set_tolerance(cr_, 0.25);
+  // Curves keep cairo's own flattening tolerance (a tenth of a pixel): coarser, circles and arcs
+  // visibly differ from exact coverage along their edges.
   levels_.emplace_back();
 }
 
