@@ -283,6 +283,33 @@ TEST(ResolveStyle, VisibilityAndMarkers) {
   EXPECT_EQ(s.markerEnd, "b");
 }
 
+TEST(ResolveStyle, FontShorthand) {
+  const struct {
+    const char* font;
+    int slant, weight;
+    bool small_caps;
+    double size;
+    const char* family;
+  } cases[] = {
+      {"bold 30px DejaVu Serif", 0, 700, false, 30, "DejaVu Serif"},
+      {"italic small-caps 600 12pt/2 'A B', serif", 1, 600, true, 16, "'A B', serif"},
+      {"large sans-serif", 0, 400, false, 18, "sans-serif"},
+      {"150% x", 0, 400, false, 36, "x"},
+  };
+  for (const auto& c : cases) {
+    const ComputedStyle s = resolve({{"style", std::string("font: ") + c.font}});
+    EXPECT_EQ(s.fontSlant, c.slant) << c.font;
+    EXPECT_EQ(s.fontWeight, c.weight) << c.font;
+    EXPECT_EQ(s.smallCaps, c.small_caps) << c.font;
+    EXPECT_DOUBLE_EQ(s.fontSize, c.size) << c.font;
+    EXPECT_EQ(s.fontFamily, c.family) << c.font;
+  }
+  // Not a shorthand (no size or no family): nothing changes; a longhand beside it wins.
+  EXPECT_EQ(resolve({{"style", "font: bold"}}).fontWeight, 400);
+  EXPECT_EQ(resolve({{"style", "font: bold 10px"}}).fontSize, 24);
+  EXPECT_EQ(resolve({{"style", "font: 10px a; font-size: 20px"}}).fontSize, 20);
+}
+
 TEST(ResolveStyle, FontProperties) {
   ComputedStyle parent;  // font size 24
   EXPECT_EQ(resolve({{"font-size", "50%"}}, parent).fontSize, 12);
