@@ -270,11 +270,42 @@ void apply_paint_order(std::string_view value, std::array<std::uint8_t, 3>& orde
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-void apply_dasharray(std::string_view value, std::vector<float>& dash) {
+// A length of a stroke property: units, em against the font size, a percentage of the
+// viewport's normalised diagonal (when known; else the fallback, as for unreadable text).
+double style_length(std::string_view value, double font_size, double diagonal, double fallback) {
+  const std::string_view t = trim_view(value);
+  if (!t.empty() && t.back() == '%') {
+    double pct = 0;
+    if (diagonal > 0 && read_style_number(t, pct) > 0) return pct * diagonal / 100;
+    return fallback;
+  }
+  return parse_length(t, font_size, fallback);
+}
+
+void apply_dasharray(std::string_view value, double font_size, double diagonal,
+                     std::vector<float>& dash) {
   const Keyword k(value);
   dash.clear();
   if (k.is("none") || k.is("")) return;
-  const std::vector<double> nums = scan_style_numbers(value);
+  // Lengths separated by white space and commas; one that does not read makes the list invalid.
+  std::vector<double> nums;
+  std::size_t i = 0;
+  auto separator = [](char c) {
+    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  };
+  while (i < value.size()) {
+    while (i < value.size() && separator(value[i])) ++i;
+    std::size_t j = i;
+    while (j < value.size() && !separator(value[j])) ++j;
+    if (j == i) break;
+    const std::string_view token = value.substr(i, j - i);
+    double n = 0;
+    if (read_style_number(token, n) == 0) return;
+    const double v = style_length(token, font_size, diagonal, std::nan(""));
+    if (std::isnan(v)) return;
+    nums.push_back(v);
+    i = j;
+  }
   std::vector<float> intervals;
   intervals.reserve(nums.size() * 2);
   bool any_nonzero = false;
@@ -450,7 +481,7 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
         break;
       case kStrokeWidth:
         // The em is the inherited font size: the element's own is applied further down.
-        s.strokeWidth = parse_length(v, s.fontSize, s.strokeWidth);
+        s.strokeWidth = style_length(v, s.fontSize, s.viewportDiagonal, s.strokeWidth);
         break;
       case kStrokeLinecap: {
         const Keyword k(v);
@@ -466,10 +497,10 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
         s.miterLimit = parse_number(v, s.miterLimit);
         break;
       case kStrokeDashoffset:
-        s.dashOffset = parse_number(v, s.dashOffset);
+        s.dashOffset = style_length(v, s.fontSize, s.viewportDiagonal, s.dashOffset);
         break;
       case kStrokeDasharray:
-        apply_dasharray(v, s.dashArray);
+        apply_dasharray(v, s.fontSize, s.viewportDiagonal, s.dashArray);
         break;
       case kVisibility: {
         const Keyword k(v);
@@ -593,6 +624,11 @@ void set_context_paints(ComputedStyle& content, const ComputedStyle& element) {
   content.contextFill = ContextPaint{element.fillNone, element.fillColor, element.fillServer};
   content.contextStroke =
       ContextPaint{element.strokeNone, element.strokeColor, element.strokeServer};
+}
+
+double viewport_diagonal(double width, double height) {
+  const double d = std::sqrt((width * width + height * height) / 2);
+  return std::isfinite(d) && d > 0 ? d : 0;
 }
 
 }  // namespace svgscene

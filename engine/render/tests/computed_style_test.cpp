@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,6 +282,24 @@ TEST(ResolveStyle, VisibilityAndMarkers) {
   EXPECT_EQ(s.markerStart, "");
   EXPECT_EQ(s.markerMid, "");
   EXPECT_EQ(s.markerEnd, "b");
+}
+
+TEST(ResolveStyle, StrokeLengthsWithUnitsAndPercentages) {
+  ComputedStyle viewport;
+  viewport.viewportDiagonal = viewport_diagonal(300, 400);  // sqrt(125000)
+  const double d = std::sqrt(125000.0);
+  EXPECT_NEAR(resolve({{"stroke-width", "10%"}}, viewport).strokeWidth, d / 10, 1e-9);
+  EXPECT_NEAR(resolve({{"stroke-width", "1in"}}, viewport).strokeWidth, 96, 1e-9);
+  // Without a known viewport a percentage keeps the inherited width.
+  EXPECT_EQ(resolve({{"stroke-width", "10%"}}).strokeWidth, 1.0);
+  const ComputedStyle dashed =
+      resolve({{"stroke-dasharray", "1%, 2mm 0.5em"}, {"stroke-dashoffset", "1pt"}}, viewport);
+  ASSERT_EQ(dashed.dashArray.size(), 6u);
+  EXPECT_NEAR(dashed.dashArray[0], d / 100, 1e-4);
+  EXPECT_NEAR(dashed.dashArray[1], 2 * 96 / 25.4, 1e-4);
+  EXPECT_NEAR(dashed.dashArray[2], 12, 1e-4);  // half the 24 px default font size
+  EXPECT_NEAR(dashed.dashOffset, 96.0 / 72, 1e-9);
+  EXPECT_TRUE(resolve({{"stroke-dasharray", "5 x"}}).dashArray.empty());  // invalid: solid
 }
 
 TEST(ResolveStyle, FontShorthand) {
