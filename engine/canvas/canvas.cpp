@@ -213,9 +213,9 @@ void Canvas::draw_path(const CanvasPath& path, const Paint& paint) {
   if (path.empty()) return;
   on_draw_path(path, paint);
 }
-void Canvas::draw_image(cairo_surface_t* image, double x, double y, double alpha) {
+void Canvas::draw_image(cairo_surface_t* image, double x, double y, double alpha, bool smooth) {
   if (image == nullptr) return;
-  on_draw_image(image, x, y, alpha);
+  on_draw_image(image, x, y, alpha, smooth);
 }
 void Canvas::draw_picture(const Picture& picture) {
   if (!picture.valid()) return;
@@ -485,7 +485,8 @@ void CairoCanvas::on_draw_path(const CanvasPath& path, const Paint& paint) {
   cairo_restore(cr);
 }
 
-void CairoCanvas::on_draw_image(cairo_surface_t* image, double x, double y, double alpha) {
+void CairoCanvas::on_draw_image(cairo_surface_t* image, double x, double y, double alpha,
+                                bool smooth) {
   if (!usable(total_matrix())) return;
   cairo_save(cr_);
   apply_matrix();
@@ -498,6 +499,7 @@ void CairoCanvas::on_draw_image(cairo_surface_t* image, double x, double y, doub
   }
   cairo_set_source_surface(cr_, image, x, y);
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  if (!smooth) cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
   cairo_paint_with_alpha(cr_, std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0));
   cairo_restore(cr_);
 }
@@ -638,9 +640,11 @@ void RecordingCanvas::on_draw_path(const CanvasPath& path, const Paint& paint) {
   list_.ops_.push_back(op);
 }
 
-void RecordingCanvas::on_draw_image(cairo_surface_t* image, double x, double y, double alpha) {
+void RecordingCanvas::on_draw_image(cairo_surface_t* image, double x, double y, double alpha,
+                                    bool smooth) {
   DrawList::Op op;
   op.kind = DrawList::OpKind::image;
+  op.antialias = smooth;
   op.matrix = total_matrix();
   op.payload = static_cast<std::uint32_t>(list_.images_.size());
   list_.images_.push_back(share_surface(cairo_surface_reference(image)));
@@ -768,7 +772,7 @@ void DrawList::replay(Canvas& canvas, const Rect& cull) const {
         if (missed) break;
         canvas.set_matrix(op.matrix);
         canvas.draw_image(images_[op.payload].get(), op.rect.x0, op.rect.y0,
-                          image_alpha_[op.payload]);
+                          image_alpha_[op.payload], op.antialias);
         break;
       case OpKind::picture:
         if (missed) break;

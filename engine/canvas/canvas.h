@@ -151,8 +151,9 @@ class Canvas {
   void save_layer_alpha(const Rect* bounds, double alpha);
 
   void draw_path(const CanvasPath& path, const Paint& paint);
-  // An image surface with its top-left corner at (x, y) in user space.
-  void draw_image(cairo_surface_t* image, double x, double y, double alpha);
+  // An image surface with its top-left corner at (x, y) in user space; `smooth` false samples
+  // the nearest pixel (pixelated images) instead of interpolating.
+  void draw_image(cairo_surface_t* image, double x, double y, double alpha, bool smooth = true);
   void draw_picture(const Picture& picture);
   // Text in the current user space; `device` is the device box of its ink (culling and layer
   // bounds), null when unknown. Returns what the drawing returned now; 0 when it is kept for
@@ -168,7 +169,8 @@ class Canvas {
   virtual void on_clip_rect(const Rect& r, bool antialias) = 0;
   virtual void on_clip_path(const CanvasPath& path, ClipOp op, bool antialias) = 0;
   virtual void on_draw_path(const CanvasPath& path, const Paint& paint) = 0;
-  virtual void on_draw_image(cairo_surface_t* image, double x, double y, double alpha) = 0;
+  virtual void on_draw_image(cairo_surface_t* image, double x, double y, double alpha,
+                             bool smooth) = 0;
   virtual void on_draw_picture(const Picture& picture) = 0;
   // Canvases without a cairo context of their own get the text as a picture of its device-space
   // drawing.
@@ -194,7 +196,8 @@ class CairoCanvas final : public Canvas {
   void on_clip_rect(const Rect& r, bool antialias) override;
   void on_clip_path(const CanvasPath& path, ClipOp op, bool antialias) override;
   void on_draw_path(const CanvasPath& path, const Paint& paint) override;
-  void on_draw_image(cairo_surface_t* image, double x, double y, double alpha) override;
+  void on_draw_image(cairo_surface_t* image, double x, double y, double alpha,
+                     bool smooth) override;
   void on_draw_picture(const Picture& picture) override;
   int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) override;
 
@@ -232,7 +235,8 @@ class RecordingCanvas final : public Canvas {
   void on_clip_rect(const Rect& r, bool antialias) override;
   void on_clip_path(const CanvasPath& path, ClipOp op, bool antialias) override;
   void on_draw_path(const CanvasPath& path, const Paint& paint) override;
-  void on_draw_image(cairo_surface_t* image, double x, double y, double alpha) override;
+  void on_draw_image(cairo_surface_t* image, double x, double y, double alpha,
+                     bool smooth) override;
   void on_draw_picture(const Picture& picture) override;
   int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) override;
 

@@ -157,9 +157,10 @@ void OffscreenCanvas::on_draw_path(const CanvasPath& path, const Paint& paint) {
   inner_->draw_path(path, paint);
 }
 
-void OffscreenCanvas::on_draw_image(cairo_surface_t* image, double x, double y, double alpha) {
+void OffscreenCanvas::on_draw_image(cairo_surface_t* image, double x, double y, double alpha,
+                                    bool smooth) {
   sync();
-  inner_->draw_image(image, x, y, alpha);
+  inner_->draw_image(image, x, y, alpha, smooth);
 }
 
 void OffscreenCanvas::on_draw_picture(const Picture& picture) {

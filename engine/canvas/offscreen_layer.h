@@ -92,7 +92,8 @@ class OffscreenCanvas final : public Canvas {
   void on_clip_rect(const Rect& r, bool antialias) override;
   void on_clip_path(const CanvasPath& path, ClipOp op, bool antialias) override;
   void on_draw_path(const CanvasPath& path, const Paint& paint) override;
-  void on_draw_image(cairo_surface_t* image, double x, double y, double alpha) override;
+  void on_draw_image(cairo_surface_t* image, double x, double y, double alpha,
+                     bool smooth) override;
   void on_draw_picture(const Picture& picture) override;
   int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) override;
 

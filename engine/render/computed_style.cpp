@@ -55,6 +55,8 @@ enum Prop : int {
   kFnwaVScale,
   kBaselineShift,
   kPaintOrder,
+  kShapeRendering,
+  kImageRendering,
   kPropCount
 };
 
@@ -97,6 +99,8 @@ constexpr std::string_view kPropNames[kPropCount] = {
     "data-fnwa-vscale",
     "baseline-shift",
     "paint-order",
+    "shape-rendering",
+    "image-rendering",
 };
 
 constexpr std::size_t kMaxPropName = 23;  // "font-variation-settings"
@@ -111,6 +115,7 @@ int prop_index(std::string_view name) {
     case 'c':
     case 'd':
     case 'f':
+    case 'i':
     case 'l':
     case 'm':
     case 'p':
@@ -463,6 +468,17 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
         if (!apply_context_paint(v, s, s.fillNone, s.fillColor, s.fillServer))
           apply_paint(v, s.color, s.fillNone, s.fillColor, s.fillServer);
         break;
+      case kShapeRendering: {
+        const Keyword k(v);
+        if (!k.is("inherit")) s.crispEdges = k.is("crispedges") || k.is("optimizespeed");
+        break;
+      }
+      case kImageRendering: {
+        const Keyword k(v);
+        if (!k.is("inherit"))
+          s.pixelatedImages = k.is("pixelated") || k.is("crisp-edges") || k.is("optimizespeed");
+        break;
+      }
       case kPaintOrder:
         apply_paint_order(v, s.paintOrder);
         break;

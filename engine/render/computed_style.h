@@ -73,6 +73,8 @@ struct ComputedStyle {
   std::uint32_t color = 0xFF000000u;  // what "currentColor" stands for
   bool visible = true;
   std::array<std::uint8_t, 3> paintOrder{0, 1, 2};  // 0 fill, 1 stroke, 2 markers
+  bool crispEdges = false;       // shape-rendering crispEdges or optimizeSpeed: no antialiasing
+  bool pixelatedImages = false;  // image-rendering pixelated, crisp-edges or optimizeSpeed
   // The nearest viewport's normalised diagonal, sqrt((w² + h²) / 2), that percentage stroke
   // widths and dashes are taken of; 0 where no viewport is known (they then keep the inherited
   // value). Set by the renderer on the root's style and at nested viewports.

@@ -231,7 +231,8 @@ void drawImage(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, con
   const double u = ctx.non_scaling_stroke_unit > 0 ? ctx.non_scaling_stroke_unit : 1;
   SharedImage drawn = img;
   int dw = iw, dh = ih;
-  if (ctx.display_quality == 2 && !Wd.empty() && shown_below_size(Wd, iw, ih, u)) {
+  if (ctx.display_quality == 2 && !style.pixelatedImages && !Wd.empty() &&
+      shown_below_size(Wd, iw, ih, u)) {
     const Rect dev = map_rect(canvas.total_matrix(), Dr);
     const int tw = std::max(1, static_cast<int>(std::lround(dev.x1 - dev.x0)));
     const int th = std::max(1, static_cast<int>(std::lround(dev.y1 - dev.y0)));
@@ -247,7 +248,7 @@ void drawImage(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, con
   canvas.save();
   canvas.translate(Dr.x0, Dr.y0);
   canvas.scale((Dr.x1 - Dr.x0) / dw, (Dr.y1 - Dr.y0) / dh);
-  canvas.draw_image(drawn.get(), 0, 0, std::min(o, 1.0));
+  canvas.draw_image(drawn.get(), 0, 0, std::min(o, 1.0), !style.pixelatedImages);
   canvas.restore();
   endMask(ctx, mask);
   canvas.restore_to_count(saves);

@@ -243,7 +243,7 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   path.set_even_odd(style.fillEvenOdd);
   Canvas& canvas = *ctx.canvas;
   RenderStats& stats = *ctx.stats;
-  const bool aa = ctx.display_quality != 0;
+  const bool aa = ctx.display_quality != 0 && !style.crispEdges;
 
   // Clip path: saved here, applied by the clipping code.
   bool clip_saved = false;

@@ -173,7 +173,7 @@ bool same_paint(const ContextPaint& a, const ContextPaint& b) {
 bool textStyleEqual(const ComputedStyle& a, const ComputedStyle& b) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
   // A field added to the style must be compared here too.
-  static_assert(sizeof(ComputedStyle) == 528, "compare every ComputedStyle field");
+  static_assert(sizeof(ComputedStyle) == 536, "compare every ComputedStyle field");
 #endif
   return a.fillNone == b.fillNone && a.fillColor == b.fillColor && a.fillServer == b.fillServer &&
          a.fillOpacity == b.fillOpacity && a.fillEvenOdd == b.fillEvenOdd &&
@@ -193,6 +193,7 @@ bool textStyleEqual(const ComputedStyle& a, const ComputedStyle& b) {
          a.wordSpacing == b.wordSpacing && a.kerning == b.kerning && a.hScale == b.hScale &&
          a.vScale == b.vScale && a.color == b.color && a.visible == b.visible &&
          a.paintOrder == b.paintOrder && a.viewportDiagonal == b.viewportDiagonal &&
+         a.crispEdges == b.crispEdges && a.pixelatedImages == b.pixelatedImages &&
          same_paint(a.contextFill, b.contextFill) && same_paint(a.contextStroke, b.contextStroke);
 }
 

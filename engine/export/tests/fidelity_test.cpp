@@ -155,5 +155,28 @@ TEST(Fidelity, AnchorsLeaveTheSpacingAfterTheLastCharacterOut) {
   EXPECT_NEAR(r0, r1, 1.0);
 }
 
+TEST(Fidelity, RenderingHints) {
+  // A 2 × 1 picture (red, blue) enlarged: smooth by default, hard-edged when pixelated.
+  const std::string picture =
+      "<image width='100' height='10' preserveAspectRatio='none' "
+      "href='data:image/"
+      "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAAD0lEQVR4nGP4z8DAwPAfAAcAAf9+"
+      "CLHQAAAAAElFTkSuQmCC'";
+  const CairoSurface smooth = draw(doc(picture + "/>"));
+  const CairoSurface pixelated = draw(doc(picture + " style='image-rendering:pixelated'/>"));
+  const std::uint32_t blend = pixel(smooth.get(), 50, 5);
+  EXPECT_GT(channel(blend, 1), 40);  // red and blue mix at the middle
+  EXPECT_GT(channel(blend, 3), 40);
+  EXPECT_EQ(pixel(pixelated.get(), 49, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixel(pixelated.get(), 50, 5), 0xFF0000FFu);
+  // crispEdges: an edge at a half pixel is not antialiased.
+  const CairoSurface soft = draw(doc("<rect width='10.5' height='10' fill='#000000'/>"));
+  const CairoSurface crisp =
+      draw(doc("<rect width='10.5' height='10' fill='#000000' shape-rendering='crispEdges'/>"));
+  EXPECT_EQ(channel(pixel(soft.get(), 10, 5), 0), 128);
+  const int a = channel(pixel(crisp.get(), 10, 5), 0);
+  EXPECT_TRUE(a == 0 || a == 255) << a;
+}
+
 }  // namespace
 }  // namespace svgscene
