@@ -169,7 +169,7 @@ TextRun make_run(Ctx& ctx, const ComputedStyle& s, const Node& data) {
 // Per-character positions of one element ("x", "y", "dx", "dy" lists), from its first
 // addressable character on.
 struct PositionLists {
-  std::vector<double> x, y, dx, dy;
+  std::vector<double> x, y, dx, dy, rotate;
   std::size_t first = 0;
 };
 
@@ -231,7 +231,7 @@ bool has_character_positions(const Node& text) {
     const Node* n = stack.back();
     stack.pop_back();
     if (attr_has_number_list(*n, "x") || attr_has_number_list(*n, "y") ||
-        n->find("dx") != nullptr || n->find("dy") != nullptr)
+        n->find("dx") != nullptr || n->find("dy") != nullptr || n->find("rotate") != nullptr)
       return true;
     for (const Node& c : n->children)
       if (c.is_element() && is_tspan(c)) stack.push_back(&c);
@@ -283,13 +283,25 @@ void lay_out_positioned(LayoutState& st, const Node& source, const Node& data,
     pick(&PositionLists::y, y);
     pick(&PositionLists::dx, dx);
     pick(&PositionLists::dy, dy);
-    const bool moved = x || y || (dx && *dx != 0) || (dy && *dy != 0);
+    // The innermost rotate list; its last value goes on for the characters past its end.
+    double rotate = 0;
+    for (auto it = st.lists.rbegin(); it != st.lists.rend(); ++it) {
+      if (it->rotate.empty() || index < it->first) continue;
+      rotate = it->rotate[std::min(index - it->first, it->rotate.size() - 1)];
+      break;
+    }
+    if (!std::isfinite(rotate)) rotate = 0;
+    // A turned character is a chunk of its own: it turns about its own origin.
+    const bool turned =
+        rotate != 0 || (st.current >= 0 && st.chunks[std::size_t(st.current)].rotate != 0);
+    const bool moved = x || y || (dx && *dx != 0) || (dy && *dy != 0) || turned;
     if (moved || st.current < 0) {
       const double px = x ? *x : chunk_pen_x(st);
       const double py = y ? *y : (st.current >= 0 ? st.chunks[std::size_t(st.current)].y : st.y);
       st.x = px + dx.value_or(0);
       st.y = py + dy.value_or(0);
       start_chunk(st, style);
+      st.chunks[static_cast<std::size_t>(st.current)].rotate = rotate;
       run = nullptr;
     }
     if (run == nullptr) {
@@ -318,7 +330,7 @@ void lay_out_data(LayoutState& st, const Node& source, const Node& data,
 
 void lay_out(LayoutState& st, const Node& element, const ComputedStyle& style, int depth) {
   RenderStats& stats = *st.ctx.stats;
-  for (const char* name : {"rotate", "textLength"}) {
+  for (const char* name : {"textLength"}) {
     if (element.find(name) != nullptr) {
       note_render_event(stats, "text-advanced");
       break;
@@ -332,6 +344,7 @@ void lay_out(LayoutState& st, const Node& element, const ComputedStyle& style, i
     lists.y = length_list(element, "y", style.fontSize, vh);
     lists.dx = length_list(element, "dx", style.fontSize, vw);
     lists.dy = length_list(element, "dy", style.fontSize, vh);
+    lists.rotate = length_list(element, "rotate", style.fontSize, 0);
     st.lists.push_back(std::move(lists));
   } else {
     bool given = false;

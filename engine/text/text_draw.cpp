@@ -323,6 +323,11 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
     const double hs = usable_scale(chunk.runs.front().font.hScale);
     const double vs = usable_scale(chunk.runs.front().font.vScale);
     cairo_save(cr);
+    if (chunk.rotate != 0 && std::isfinite(chunk.rotate)) {
+      cairo_translate(cr, chunk.x, chunk.y);
+      cairo_rotate(cr, chunk.rotate * M_PI / 180);
+      cairo_translate(cr, -chunk.x, -chunk.y);
+    }
     if (hs != 1 || vs != 1) {
       cairo_translate(cr, chunk.x, chunk.y);
       cairo_scale(cr, hs, vs);

@@ -78,6 +78,7 @@ struct TextChunk {
   double x = 0;
   double y = 0;
   std::uint32_t anchor = 0;  // 0 start, 1 middle, 2 end
+  double rotate = 0;         // degrees the chunk's glyphs turn about (x, y) (a text's "rotate")
   std::vector<TextRun> runs;
 };
 

@@ -102,15 +102,17 @@ std::vector<GlyphOutline> TextEngine::outline(const std::vector<TextChunk>& chun
     const double factor = chunk.anchor == 1 ? -0.5 : chunk.anchor == 2 ? -1.0 : 0.0;
     const double ox = chunk.x + (pen - trailing) * factor;
     const double oy = chunk.y;
-    const bool scaled = hs != 1 || vs != 1;
+    const bool rotated = chunk.rotate != 0 && std::isfinite(chunk.rotate);
+    const bool scaled = hs != 1 || vs != 1 || rotated;
     Mat3 m;
-    if (scaled) {
+    if (hs != 1 || vs != 1) {
       // translate(x, y) · scale(h, v) · translate(-x, -y)
       m.a = hs;
       m.d = vs;
       m.e = chunk.x - hs * chunk.x;
       m.f = chunk.y - vs * chunk.y;
     }
+    if (rotated) m = Mat3::rotateAbout(chunk.rotate, chunk.x, chunk.y).mul(m);
     for (OutlineRecord& rec : records) {
       for (OutlineEntry& e : rec.entries) {
         transform_path(e.path, ox, oy, scaled, m);

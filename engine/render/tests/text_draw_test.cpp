@@ -89,7 +89,7 @@ class DrawTextFixture : public ::testing::Test {
 TEST_F(DrawTextFixture, DrawsAndReplaysFromTheCache) {
   load(
       "<text id='t' x='10' y='50' font-family='DejaVu Sans' font-size='30' "
-      "rotate='1'>Hello</text>");
+      "textLength='90'>Hello</text>");
   RenderStats first = draw("t");
   EXPECT_EQ(first.texts_drawn, 1);
   EXPECT_EQ(advanced(first), 1);

@@ -96,7 +96,7 @@ TEST(TextLayout, WhatIsNotLaidOutIsCounted) {
   const Case cases[] = {
       {"<text>Hi</text>", 0, 0, 0, 1},
       {"<text x='3' dy='5'>Hi</text>", 3, 5, 0, 1},
-      {"<text dx='1' dy='5' rotate='9'>Hi</text>", 1, 5, 1, 1},
+      {"<text dx='1' dy='5' textLength='9'>Hi</text>", 1, 5, 1, 1},
       {"<text>A<textPath href='#p'>B</textPath><tref/></text>", 0, 0, 1, 1},
       // A tref adds the referenced element's characters in its own style.
       {"<text><tref href='#s' font-size='9'/></text><desc id='s'>R<a>ef</a></desc>", 0, 0, 0, 1},
@@ -126,6 +126,8 @@ TEST(TextLayout, CharacterPositionsStartChunks) {
       {"<text x='1' y='2'><tspan x='7 8'>ab</tspan>c</text>", {{7, 2}, {8, 2}}, {"a", "bc"}},
       {"<text x='0 50' y='9'>a<tspan>b</tspan></text>", {{0, 9}, {50, 9}}, {"a", "b"}},
       {"<text font-size='10' x='0' y='0' dy='1em 2'>ab</text>", {{0, 10}, {0, 12}}, {"a", "b"}},
+      // Turned characters stand alone; the last rotate value goes on.
+      {"<text x='5' y='6' rotate='0 30'>abc</text>", {{5, 6}, {0, 6}, {0, 6}}, {"a", "b", "c"}},
   };
   for (const Case& c : cases) {
     const Laid l = lay(c.body);
@@ -137,6 +139,9 @@ TEST(TextLayout, CharacterPositionsStartChunks) {
       }
       std::string text;
       for (const TextRun& r : l.chunks[i].runs) text += r.text;
+      if (std::string(c.body).find("rotate") != std::string::npos) {
+        EXPECT_EQ(l.chunks[i].rotate, i == 0 ? 0 : 30) << c.body << " " << i;
+      }
       EXPECT_EQ(text, c.texts[i]) << c.body << " " << i;
     }
   }
