@@ -110,8 +110,10 @@ double BrushVelocity::sample(double t) const {
 
 std::vector<BrushPlacement> brush_stamp_placements(const ArcSampler& spine, const BrushBBox& box,
                                                    const BrushDef& def,
-                                                   const BrushVelocity* velocity) {
+                                                   const BrushVelocity* velocity,
+                                                   std::size_t max_stamps) {
   std::vector<BrushPlacement> out;
+  max_stamps = std::max<std::size_t>(max_stamps, 2);
   const double L = spine.length();
   if (!(std::isfinite(L) && L > 0)) return out;
   if (box.w == 0 && box.h == 0) return out;
@@ -133,7 +135,7 @@ std::vector<BrushPlacement> brush_stamp_placements(const ArcSampler& spine, cons
       const int n = def.count;
       if (n >= 2) {
         // Stored brush data can ask for billions: held to the stamp cap like every space type.
-        const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(n), kMaxBrushStamps);
+        const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(n), max_stamps);
         positions.reserve(m);
         for (std::size_t i = 0; i < m; ++i) {
           positions.push_back(static_cast<double>(i) * L / static_cast<double>(m - 1));
@@ -178,7 +180,7 @@ std::vector<BrushPlacement> brush_stamp_placements(const ArcSampler& spine, cons
     default: {
       if (vel_in_use && def.spacing_velocity != 0) {
         double a = 0;
-        while (positions.size() < kMaxBrushStamps) {
+        while (positions.size() < max_stamps) {
           positions.push_back(a);
           double w = (def.spacing_velocity / 100 * velocity->sample(a / L) + 1) * step;
           if (!std::isfinite(w) || w < 0.5) w = 0.5;
@@ -189,7 +191,7 @@ std::vector<BrushPlacement> brush_stamp_placements(const ArcSampler& spine, cons
         // Multiples of the step up to L: a spine 10^9 long with the 0.5 step would be 2 x 10^9.
         const double count = std::floor(L / step) + 1;
         const std::size_t n =
-            static_cast<std::size_t>(std::min(count, static_cast<double>(kMaxBrushStamps)));
+            static_cast<std::size_t>(std::min(count, static_cast<double>(max_stamps)));
         positions.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
           const double a = static_cast<double>(i) * step;

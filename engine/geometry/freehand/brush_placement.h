@@ -3,6 +3,7 @@
 // 32-bit xorshift seeded from the definition, so equal inputs give equal placements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,10 +77,12 @@ BrushRot brush_rot_from_name(const std::string& name);  // also "step" and "vibr
 // Every non-empty entry of markups; else markup when non-empty; else nothing.
 std::vector<std::string> brush_artworks(const BrushDef& def);
 
-// One placement per stamp in spine order; none for an unmeasurable spine or a 0 x 0 box.
+// One placement per stamp in spine order; none for an unmeasurable spine or a 0 x 0 box. The
+// fixed, count and velocity space types stop at `max_stamps`.
 std::vector<BrushPlacement> brush_stamp_placements(const ArcSampler& spine, const BrushBBox& box,
                                                    const BrushDef& def,
-                                                   const BrushVelocity* velocity);
+                                                   const BrushVelocity* velocity,
+                                                   std::size_t max_stamps = kMaxBrushStamps);
 std::vector<std::string> brush_stamp_transforms(const ArcSampler& spine, const BrushBBox& box,
                                                 const BrushDef& def);
 
