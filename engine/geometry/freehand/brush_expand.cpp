@@ -74,6 +74,19 @@ class UseExpander {
  public:
   UseExpander(IdIndex& ids, std::size_t budget) : ids_(ids), left_(budget) {}
 
+  // Within one group's copy, a replaced use that was the first element with its id stands in
+  // for it: the edits the copy collects are not in the tree yet.
+  // Lookups are kept until the next edit of the tree: each costs the scene a walk.
+  void override_id(const std::string& id, const Node* node) { found_[id] = node; }
+  void forget() { found_.clear(); }
+  const Node* find(std::string_view id) {
+    std::string key(id);
+    if (auto it = found_.find(key); it != found_.end()) return it->second;
+    const Node* n = ids_.find(id);
+    found_.emplace(std::move(key), n);
+    return n;
+  }
+
   // The use replaced (nested uses expanded to depth - 1), or nothing.
   std::optional<Node> expand(const Node& use, int depth, int& counter) {
     if (depth <= 0) return std::nullopt;
@@ -87,8 +100,9 @@ class UseExpander {
  private:
   std::optional<Node> replace_one(const Node& use) {
     const auto lookup = [&](std::string_view id) -> const Node* {
-      const Node* target = ids_.find(id);
-      if (!target) return nullptr;
+      const Node* target = find(id);
+      // The use itself (copies keep their nids): no expansion.
+      if (!target || (use.nid != 0 && target->nid == use.nid)) return nullptr;
       const std::size_t size = subtree_size(*target, left_);
       if (size > left_) return nullptr;  // over the budget: the use stays
       left_ -= size;
@@ -121,15 +135,17 @@ class UseExpander {
 
   IdIndex& ids_;
   std::size_t left_;
+  std::unordered_map<std::string, const Node*> found_;
 };
 
-void collect_uses(const Node& node, std::vector<std::uint64_t>& out) {
-  std::vector<const Node*> stack{&node};
+// The use elements in pre-order, not entering them.
+void collect_uses(Node& node, std::vector<Node*>& out) {
+  std::vector<Node*> stack{&node};
   while (!stack.empty()) {
-    const Node* n = stack.back();
+    Node* n = stack.back();
     stack.pop_back();
     if (is_named(*n, "use")) {
-      out.push_back(n->nid);
+      out.push_back(n);
       continue;
     }
     for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
@@ -174,15 +190,12 @@ BrushExpandResult brush_expand_apply(Scene& scene, Transaction& tx,
   BrushExpandResult result;
   IdIndex ids(scene);
   UseExpander expander(ids, node_budget);
-  static const char* const kEditorAttrs[] = {"data-fnwa-brush-spine", "data-fnwa-brush-id",
-                                             "data-fnwa-brush-def"};
   for (const std::uint64_t nid : nids) {
-    const Node* node = scene.find(nid);
-    if (!node || !node->is_element()) continue;
-    std::vector<std::string> present;
-    for (const char* name : kEditorAttrs) {
-      if (node->find(name)) present.emplace_back(name);
-    }
+    Scene::IdEntry scratch;
+    const Scene::IdEntry* entry = scene.lookup(nid, scratch);
+    if (!entry || !entry->node->is_element()) continue;
+    const Node* node = entry->node;
+    const Node* parent = entry->parent;
     const bool has_token = brush_has_class(*node, "fnwa-brush-stroke");
     std::string new_class;
     if (has_token) {
@@ -199,26 +212,72 @@ BrushExpandResult brush_expand_apply(Scene& scene, Transaction& tx,
         i = j;
       }
     }
-    for (const std::string& name : present) tx.set_attr(nid, name, std::nullopt);
-    if (has_token) {
-      tx.set_attr(nid, "class",
-                  new_class.empty() ? std::nullopt : std::optional<std::string>(new_class));
+
+    // The group's uses are replaced in a copy that keeps every nid; the copy then takes the
+    // group's place in two edits. Each structural edit costs the scene a walk of the tree, so
+    // one pair per group rather than per use keeps expanding many strokes linear.
+    Node copy = *node;
+    std::vector<Node*> uses;
+    collect_uses(copy, uses);
+    int replaced = 0;
+    expander.forget();
+    for (Node* use : uses) {
+      const std::string use_id = use->attr("id");
+      const bool first_with_id = !use_id.empty() && [&] {
+        const Node* first = expander.find(use_id);
+        return first && first->nid == use->nid;
+      }();
+      std::optional<Node> rep = expander.expand(*use, kBrushUseDepth, replaced);
+      if (!rep) continue;
+      *use = std::move(*rep);  // in place: the other collected pointers stay valid
+      if (first_with_id) expander.override_id(use_id, use);
     }
 
-    std::vector<std::uint64_t> uses;
-    if (const Node* again = scene.find(nid)) collect_uses(*again, uses);
-    for (const std::uint64_t u : uses) {
-      const Node* use = scene.find(u);
-      if (!use) continue;
-      int count = 0;
-      std::optional<Node> rep = expander.expand(*use, kBrushUseDepth, count);
-      if (!rep) continue;
-      std::uint64_t parent = 0;
+    if (replaced > 0 && parent) {
+      // The editor data goes from the copy, as set_attr would take it (by local name).
+      std::erase_if(copy.attrs, [](const Attr& a) {
+        const std::string_view local = localName(a.name);
+        return local == "data-fnwa-brush-spine" || local == "data-fnwa-brush-id" ||
+               local == "data-fnwa-brush-def" || local == "class";
+      });
+      if (!new_class.empty() || !has_token) {
+        if (const Attr* cls = node->find("class")) {
+          Attr kept = *cls;
+          if (has_token) {
+            kept.value = new_class;
+            kept.rebuild = true;
+          }
+          // Back in its place among the attributes.
+          std::size_t at = 0;
+          for (const Attr& a : node->attrs) {
+            if (&a == cls) break;
+            const std::string_view local = localName(a.name);
+            if (local != "data-fnwa-brush-spine" && local != "data-fnwa-brush-id" &&
+                local != "data-fnwa-brush-def" && local != "class") {
+              ++at;
+            }
+          }
+          copy.attrs.insert(copy.attrs.begin() + static_cast<std::ptrdiff_t>(at), kept);
+        }
+      }
       std::size_t index = 0;
-      if (!find_parent_and_index(scene.root(), u, parent, index)) continue;
-      if (tx.insert(parent, index, std::move(*rep)) == 0) continue;
-      tx.remove(u);
-      result.uses += count;
+      while (index < parent->children.size() && parent->children[index].nid != nid) ++index;
+      const std::uint64_t parent_nid = parent->nid;
+      tx.remove(nid);
+      tx.insert(parent_nid, index, std::move(copy));
+      result.uses += replaced;
+    } else {
+      static const char* const kEditorAttrs[] = {"data-fnwa-brush-spine", "data-fnwa-brush-id",
+                                                 "data-fnwa-brush-def"};
+      std::vector<std::string> present;
+      for (const char* name : kEditorAttrs) {
+        if (node->find(name)) present.emplace_back(name);
+      }
+      for (const std::string& name : present) tx.set_attr(nid, name, std::nullopt);
+      if (has_token) {
+        tx.set_attr(nid, "class",
+                    new_class.empty() ? std::nullopt : std::optional<std::string>(new_class));
+      }
     }
     result.nids.push_back(nid);
     ++result.groups;

@@ -85,6 +85,27 @@ TEST(BrushExpandTest, UsesBecomeCopies) {
   }
 }
 
+TEST(BrushExpandTest, NidsKeptAndUndoRestores) {
+  const std::string doc =
+      "<svg><defs><rect id=\"r\"/></defs><g id=\"layer\"><g id=\"s\" class=\"a "
+      "fnwa-brush-stroke\" data-fnwa-brush-id=\"b\"><path id=\"keep\"/><use id=\"u\" "
+      "href=\"#r\"/><use href=\"#u\" x=\"2\"/></g></g></svg>";
+  Scene scene(parse(doc));
+  const std::uint64_t s = nid_of(scene, "s"), keep = nid_of(scene, "keep");
+  const BrushExpandResult r = brush_expand(scene, {s}, "");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.nids, std::vector<std::uint64_t>{s});
+  EXPECT_EQ(r.uses, 2);
+  EXPECT_EQ(nid_of(scene, "s"), s);
+  EXPECT_EQ(nid_of(scene, "keep"), keep);
+  // The second use shows the first one's replacement, which took its id and place.
+  EXPECT_EQ(serialize(*scene.find(s)),
+            "<g id=\"s\" class=\"a\"><path id=\"keep\"/><g id=\"u\"><rect/></g>"
+            "<g transform=\"translate(2,0)\"><g><rect/></g></g></g>");
+  scene.undo();
+  EXPECT_EQ(serialize(scene.root()), doc);
+}
+
 TEST(BrushExpandTest, UsesThatStay) {
   const char* stays[] = {
       "<symbol id=\"y\"><title>only</title></symbol><use href=\"#y\"/>",
