@@ -171,6 +171,8 @@ std::vector<BrushPlacement> brush_stamp_placements(const ArcSampler& spine, cons
         positions.push_back(run);
       }
       positions.back() = L;
+      // A caller's lower cap (a node budget that cannot hold them all) cuts the list short.
+      if (positions.size() > max_stamps) positions.resize(max_stamps);
       if (def.space_type == BrushSpace::scale || def.space_type == BrushSpace::scale_rand) {
         base.reserve(n + 1);
         for (std::size_t i = 0; i <= n; ++i) base.push_back(gaps[std::min(i, n - 1)] / step);

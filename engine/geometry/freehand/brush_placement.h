@@ -77,8 +77,8 @@ BrushRot brush_rot_from_name(const std::string& name);  // also "step" and "vibr
 // Every non-empty entry of markups; else markup when non-empty; else nothing.
 std::vector<std::string> brush_artworks(const BrushDef& def);
 
-// One placement per stamp in spine order; none for an unmeasurable spine or a 0 x 0 box. The
-// fixed, count and velocity space types stop at `max_stamps`.
+// One placement per stamp in spine order; none for an unmeasurable spine or a 0 x 0 box. No
+// space type gives more than `max_stamps` (the fitting ones stop at 100,001 by themselves).
 std::vector<BrushPlacement> brush_stamp_placements(const ArcSampler& spine, const BrushBBox& box,
                                                    const BrushDef& def,
                                                    const BrushVelocity* velocity,

@@ -1,5 +1,6 @@
 #include "geometry/freehand/brush_stroke.h"
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -242,8 +243,12 @@ BrushBuild brush_stamp_build(const ArcSampler& spine, const BrushBBox& box, cons
     }
   }
 
+  // More stamps than the budget can hold fail below anyway: placing them is not worth the time.
+  std::size_t smallest = group_sizes.front();
+  for (std::size_t s : group_sizes) smallest = std::min(smallest, s);
+  const std::size_t max_stamps = std::min(kMaxBrushStamps, node_budget / (1 + smallest) + 1);
   const std::vector<BrushPlacement> placements =
-      brush_stamp_placements(spine, box, working, velocity);
+      brush_stamp_placements(spine, box, working, velocity, max_stamps);
   if (placements.empty()) return build;
 
   std::size_t all_size = 0;
