@@ -4,6 +4,7 @@
 #include <deque>
 #include <set>
 
+#include "geometry/freehand/insert_step.h"
 #include "scene/node_builders.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
@@ -306,22 +307,9 @@ BrushStampResult brush_stamp(Scene& scene, std::uint64_t parent, std::size_t ind
   BrushBuild build = brush_stamp_build(spine, box, def, make_id, meta, velocity, paint);
   if (!build.ok) return result;
   const std::string used = label.empty() ? std::string("Brush Stroke") : label;
-  Transaction tx = scene.begin(used, false);
-  const std::uint64_t nid = tx.insert(parent, index, std::move(build.group));
-  if (nid == 0) {
-    // No parent to hold it: the stroke it would replace stays.
-    scene.rollback(tx);
-    return result;
-  }
-  if (replace != 0) {
-    tx.remove(replace);
-    if (!scene.find(nid)) {  // the replaced stroke held the new one
-      scene.rollback(tx);
-      return result;
-    }
-  }
-  if (select) tx.set_selection({nid});
-  scene.commit(tx);
+  const std::uint64_t nid =
+      insert_step(scene, used, parent, index, std::move(build.group), replace, select);
+  if (nid == 0) return result;  // no parent: the stroke it would replace stays
   result.ok = true;
   result.nid = nid;
   result.stamps = build.stamps;
@@ -344,20 +332,9 @@ PencilResult brush_unstamp(Scene& scene, std::uint64_t parent, std::size_t index
   Node path = pencil_path_node(id, meta.spine, resolve_pencil_paint(paint));
   node_set_attrs(path, extra);
   const std::string used = label.empty() ? std::string("Remove Brush") : label;
-  Transaction tx = scene.begin(used, false);
-  const std::uint64_t nid = tx.insert(parent, index, std::move(path));
-  if (nid == 0) {
-    // Removing the group without its path would lose the stroke.
-    scene.rollback(tx);
-    return result;
-  }
-  tx.remove(group);
-  if (!scene.find(nid)) {
-    scene.rollback(tx);
-    return result;
-  }
-  if (select) tx.set_selection({nid});
-  scene.commit(tx);
+  // Inserted before the group goes: without its path the stroke would be lost.
+  const std::uint64_t nid = insert_step(scene, used, parent, index, std::move(path), group, select);
+  if (nid == 0) return result;
   result.ok = true;
   result.nid = nid;
   result.d = meta.spine;

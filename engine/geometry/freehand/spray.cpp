@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "geometry/freehand/curve_fit.h"
+#include "geometry/freehand/insert_step.h"
 #include "scene/node_builders.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
@@ -225,13 +226,8 @@ SprayResult spray_commit_ex(Scene& scene, std::uint64_t parent, std::size_t inde
     }
   }
 
-  Transaction tx = scene.begin("Spray", false);
-  const std::uint64_t nid = tx.insert(parent, index, std::move(group));
-  if (nid == 0) {
-    scene.rollback(tx);
-    return result;
-  }
-  scene.commit(tx);
+  const std::uint64_t nid = insert_step(scene, "Spray", parent, index, std::move(group), 0, false);
+  if (nid == 0) return result;
   result.ok = true;
   result.nid = nid;
   result.label = "Spray";
