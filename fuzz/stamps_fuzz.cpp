@@ -89,17 +89,19 @@ void stamp_mode(const std::uint8_t* data, std::size_t size) {
   if (size < 24) return;
   BrushDef def;
   std::size_t at = 0;
-  auto next = [&] { return value_of(data[at++]); };
+  auto byte = [&]() -> std::uint8_t { return at < size ? data[at++] : 128; };
+  auto next = [&] { return value_of(byte()); };
   def.spacing = next();
   def.scale = next();
-  def.follow = data[at++] & 1;
-  def.space_type = static_cast<BrushSpace>(data[at++] % 8);
-  def.count = static_cast<int>(std::fmod(std::isfinite(next()) ? next() : 12, 2147483647.0));
+  def.follow = byte() & 1;
+  def.space_type = static_cast<BrushSpace>(byte() % 8);
+  const double count = next();
+  def.count = std::isfinite(count) ? static_cast<int>(std::fmod(count, 2147483647.0)) : 12;
   def.adjust_fit = next();
-  def.cycle = static_cast<BrushCycle>(data[at++] % 4);
+  def.cycle = static_cast<BrushCycle>(byte() % 4);
   def.fade_start = next();
   def.fade_end = next();
-  def.rot_style = static_cast<BrushRot>(data[at++] % 4);
+  def.rot_style = static_cast<BrushRot>(byte() % 4);
   def.rot_step = next();
   def.rot_jitter = next();
   def.rot_center_x = next();
@@ -110,10 +112,11 @@ void stamp_mode(const std::uint8_t* data, std::size_t size) {
   def.size_velocity = next();
   def.opacity_velocity = next();
   def.spacing_velocity = next();
-  def.seed = data[at++];
-  const BrushBBox box{0, 0, next(), value_of(data[at++])};
+  def.seed = byte();
+  const double box_w = next();
+  const BrushBBox box{0, 0, box_w, next()};
   std::vector<BrushPt> spine;
-  const std::size_t points = data[at++] % 6;
+  const std::size_t points = byte() % 6;
   for (std::size_t i = 0; i < points && at + 1 < size; ++i, at += 2) {
     spine.push_back({value_of(data[at]), value_of(data[at + 1])});
   }
