@@ -173,9 +173,10 @@ TEST(BrushExpandTest, DeepArtworkAndTargets) {
   for (int i = 0; i < kDepth; ++i) deep += "<g>";
   deep += "<rect/>";
   for (int i = 0; i < kDepth; ++i) deep += "</g>";
-  Scene scene(parse("<svg><defs><g id=\"t\">" + deep +
-                    "</g></defs><g id=\"s\" class=\"fnwa-brush-stroke\">" + deep +
-                    "<use href=\"#t\"/></g></svg>"));
+  // One chain serves every walker: the group's copy and its use search, the target's copy and
+  // size, and the nested-use walk of the replacement.
+  Scene scene(parse("<svg><g id=\"s\" class=\"fnwa-brush-stroke\"><use href=\"#t\"/><g id=\"t\">" +
+                    deep + "</g></g></svg>"));
   const BrushExpandResult r = brush_expand(scene, {nid_of(scene, "s")}, "");
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.uses, 1);
