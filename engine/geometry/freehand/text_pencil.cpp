@@ -7,6 +7,7 @@
 #include "scene/node_builders.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
+#include "scene/tree_helpers.h"
 #include "scene/writer.h"
 
 namespace svgscene {
@@ -270,6 +271,10 @@ TextPencilResult text_pencil_stroke(Scene& scene, std::uint64_t parent, std::siz
     scene.rollback(tx);
     result.path_nid = result.text_nid = 0;
     return result;
+  }
+  // The text path's xlink:href needs its prefix declared for the document to stay well-formed.
+  if (const Node* svg = document_root_element(scene.root())) {
+    declare_namespace(tx, scene, svg->nid, "xmlns:xlink", kXLinkNamespace);
   }
   if (select) tx.set_selection({result.text_nid});
   scene.commit(tx);

@@ -178,6 +178,11 @@ TEST_F(TextPencilScene, PlainAndStyledText) {
             "letter-spacing=\"1.5\" xml:space=\"preserve\"><textPath xlink:href=\"#t3\">"
             "<tspan font-size=\"36\">ab</tspan>c<tspan fill=\"#123\">d</tspan></textPath></text>");
   EXPECT_EQ(scene.history.steps.size(), 2u);
+  EXPECT_EQ(serialize(scene.root()).rfind("<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\">", 0),
+            0u);
+  scene.undo();
+  scene.undo();
+  EXPECT_EQ(serialize(scene.root()), "<svg><g id=\"layer\"/></svg>");
 }
 
 TEST_F(TextPencilScene, RefusalsChangeNothing) {
