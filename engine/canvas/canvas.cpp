@@ -257,8 +257,8 @@ Mat3 matrix_of(cairo_t* cr) {
 
 CairoCanvas::CairoCanvas(cairo_t* cr) : Canvas(matrix_of(cr)), cr_(cr) {
   cairo_save(cr_);
-  // Curves are flattened to within a quarter pixel: finer costs time nobody can see.
-  cairo_set_tolerance(cr_, 0.25);
+  // Curves keep cairo's own flattening tolerance (a tenth of a pixel): coarser, circles and arcs
+  // visibly differ from exact coverage along their edges.
   levels_.emplace_back();
 }
 
@@ -489,7 +489,15 @@ void CairoCanvas::on_draw_image(cairo_surface_t* image, double x, double y, doub
   if (!usable(total_matrix())) return;
   cairo_save(cr_);
   apply_matrix();
+  // The picture's own rectangle, with its edge pixels padded out to it: sampled without
+  // padding, an enlarged picture would fade into transparency over half a source pixel.
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  if (w > 0 && h > 0) {
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+  }
   cairo_set_source_surface(cr_, image, x, y);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   cairo_paint_with_alpha(cr_, std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0));
   cairo_restore(cr_);
 }

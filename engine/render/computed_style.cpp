@@ -34,6 +34,7 @@ enum Prop : int {
   kMarkerStart,
   kMarkerMid,
   kMarkerEnd,
+  kFont,  // the CSS shorthand: before its longhands, which may then change it
   kFontFamily,
   kFontSize,
   kFontWeight,
@@ -75,6 +76,7 @@ constexpr std::string_view kPropNames[kPropCount] = {
     "marker-start",
     "marker-mid",
     "marker-end",
+    "font",
     "font-family",
     "font-size",
     "font-weight",
@@ -268,11 +270,42 @@ void apply_paint_order(std::string_view value, std::array<std::uint8_t, 3>& orde
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-void apply_dasharray(std::string_view value, std::vector<float>& dash) {
+// A length of a stroke property: units, em against the font size, a percentage of the
+// viewport's normalised diagonal (when known; else the fallback, as for unreadable text).
+double style_length(std::string_view value, double font_size, double diagonal, double fallback) {
+  const std::string_view t = trim_view(value);
+  if (!t.empty() && t.back() == '%') {
+    double pct = 0;
+    if (diagonal > 0 && read_style_number(t, pct) > 0) return pct * diagonal / 100;
+    return fallback;
+  }
+  return parse_length(t, font_size, fallback);
+}
+
+void apply_dasharray(std::string_view value, double font_size, double diagonal,
+                     std::vector<float>& dash) {
   const Keyword k(value);
   dash.clear();
   if (k.is("none") || k.is("")) return;
-  const std::vector<double> nums = scan_style_numbers(value);
+  // Lengths separated by white space and commas; one that does not read makes the list invalid.
+  std::vector<double> nums;
+  std::size_t i = 0;
+  auto separator = [](char c) {
+    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  };
+  while (i < value.size()) {
+    while (i < value.size() && separator(value[i])) ++i;
+    std::size_t j = i;
+    while (j < value.size() && !separator(value[j])) ++j;
+    if (j == i) break;
+    const std::string_view token = value.substr(i, j - i);
+    double n = 0;
+    if (read_style_number(token, n) == 0) return;
+    const double v = style_length(token, font_size, diagonal, std::nan(""));
+    if (std::isnan(v)) return;
+    nums.push_back(v);
+    i = j;
+  }
   std::vector<float> intervals;
   intervals.reserve(nums.size() * 2);
   bool any_nonzero = false;
@@ -342,6 +375,73 @@ void apply_baseline_shift(std::string_view value, ComputedStyle& s) {
   }
 }
 
+// The CSS font shorthand: [style] [variant] [weight] [stretch] size[/line-height] family. Text
+// that does not read leaves the style alone.
+void apply_font_shorthand(std::string_view value, ComputedStyle& s) {
+  const std::string v = std::string(trim_view(value));
+  std::size_t i = 0;
+  auto next_token = [&]() -> std::string_view {
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r')) ++i;
+    const std::size_t start = i;
+    while (i < v.size() && !(v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r')) ++i;
+    return std::string_view(v).substr(start, i - start);
+  };
+  int slant = 0, weight = 400;
+  bool small_caps = false;
+  double size = -1;
+  while (i < v.size()) {
+    std::string_view token = next_token();
+    if (token.empty()) break;
+    const std::string k = lowercase_copy(std::string(token));
+    if (k == "normal") continue;
+    if (k == "italic" || k == "oblique") {
+      slant = k == "italic" ? 1 : 2;
+      continue;
+    }
+    if (k == "small-caps") {
+      small_caps = true;
+      continue;
+    }
+    if (k == "bold" || k == "bolder" || k == "lighter" ||
+        (k.size() == 3 && k[0] >= '1' && k[0] <= '9' && k[1] == '0' && k[2] == '0')) {
+      weight = font_weight(k, s.fontWeight);
+      continue;
+    }
+    if (k.find("condensed") != std::string::npos || k.find("expanded") != std::string::npos)
+      continue;
+    // The size, with a line height after "/" (not used by SVG text).
+    std::string size_text = k.substr(0, k.find('/'));
+    static const std::pair<const char*, double> keywords[] = {
+        {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
+        {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
+    for (const auto& [name, px] : keywords)
+      if (size_text == name) size = px;
+    if (size < 0) {
+      double n = 0;
+      if (read_style_number(size_text, n) == 0) return;  // not a font shorthand after all
+      size =
+          size_text.back() == '%' ? s.fontSize * n / 100 : parse_length(size_text, s.fontSize, n);
+    }
+    break;
+  }
+  if (size < 0) return;
+  // Everything after the size (and a line height given apart) is the family list.
+  std::string_view rest = trim_view(std::string_view(v).substr(i));
+  if (!rest.empty() && rest.front() == '/') {
+    rest.remove_prefix(1);
+    rest = trim_view(rest);
+    std::size_t j = 0;
+    while (j < rest.size() && rest[j] != ' ') ++j;
+    rest = trim_view(rest.substr(j));
+  }
+  if (rest.empty()) return;
+  s.fontSlant = slant;
+  s.fontWeight = weight;
+  s.smallCaps = small_caps;
+  s.fontSize = size;
+  s.fontFamily.assign(rest);
+}
+
 }  // namespace
 
 ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
@@ -381,7 +481,7 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
         break;
       case kStrokeWidth:
         // The em is the inherited font size: the element's own is applied further down.
-        s.strokeWidth = parse_length(v, s.fontSize, s.strokeWidth);
+        s.strokeWidth = style_length(v, s.fontSize, s.viewportDiagonal, s.strokeWidth);
         break;
       case kStrokeLinecap: {
         const Keyword k(v);
@@ -397,10 +497,10 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
         s.miterLimit = parse_number(v, s.miterLimit);
         break;
       case kStrokeDashoffset:
-        s.dashOffset = parse_number(v, s.dashOffset);
+        s.dashOffset = style_length(v, s.fontSize, s.viewportDiagonal, s.dashOffset);
         break;
       case kStrokeDasharray:
-        apply_dasharray(v, s.dashArray);
+        apply_dasharray(v, s.fontSize, s.viewportDiagonal, s.dashArray);
         break;
       case kVisibility: {
         const Keyword k(v);
@@ -423,6 +523,9 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& node) {
         break;
       case kMarkerEnd:
         s.markerEnd = marker_id(v);
+        break;
+      case kFont:
+        apply_font_shorthand(v, s);
         break;
       case kFontFamily: {
         const std::string_view t = trim_view(v);
@@ -521,6 +624,11 @@ void set_context_paints(ComputedStyle& content, const ComputedStyle& element) {
   content.contextFill = ContextPaint{element.fillNone, element.fillColor, element.fillServer};
   content.contextStroke =
       ContextPaint{element.strokeNone, element.strokeColor, element.strokeServer};
+}
+
+double viewport_diagonal(double width, double height) {
+  const double d = std::sqrt((width * width + height * height) / 2);
+  return std::isfinite(d) && d > 0 ? d : 0;
 }
 
 }  // namespace svgscene

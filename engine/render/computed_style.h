@@ -73,12 +73,19 @@ struct ComputedStyle {
   std::uint32_t color = 0xFF000000u;  // what "currentColor" stands for
   bool visible = true;
   std::array<std::uint8_t, 3> paintOrder{0, 1, 2};  // 0 fill, 1 stroke, 2 markers
+  // The nearest viewport's normalised diagonal, sqrt((w² + h²) / 2), that percentage stroke
+  // widths and dashes are taken of; 0 where no viewport is known (they then keep the inherited
+  // value). Set by the renderer on the root's style and at nested viewports.
+  double viewportDiagonal = 0;
 
   // What context-fill and context-stroke stand for: the paints of the element a marker or `use`
   // draws for (none outside such content).
   ContextPaint contextFill;
   ContextPaint contextStroke;
 };
+
+// The normalised diagonal of a viewport.
+double viewport_diagonal(double width, double height);
 
 // The style's fill and stroke as context paints, for the content of its markers and uses.
 void set_context_paints(ComputedStyle& content, const ComputedStyle& element);

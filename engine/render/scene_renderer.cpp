@@ -239,7 +239,8 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
       case ElementKind::svg: {
         const NestedViewport vp = nested_viewport(node, ctx.viewport_width, ctx.viewport_height);
         if (!vp.drawn) break;
-        const ComputedStyle s = resolve_style(parentStyle, node);
+        ComputedStyle s = resolve_style(parentStyle, node);
+        s.viewportDiagonal = viewport_diagonal(vp.inner_width, vp.inner_height);
         if (vp.clips) canvas.clip_rect(vp.clip, false);
         Mat3 inner = W;
         if (!vp.matrix.isIdentity()) {
@@ -482,7 +483,9 @@ RenderStats SceneRenderer::renderImpl(
   const int saves = canvas->save_count();
   const Mat3 M = local_transform(*svg);
   open_render_scope(ctx, *canvas, rect, cull_with_render_rect, M);
-  const ComputedStyle style = resolve_style(ComputedStyle{}, *svg);
+  ComputedStyle initial;
+  initial.viewportDiagonal = viewport_diagonal(ctx.viewport_width, ctx.viewport_height);
+  const ComputedStyle style = resolve_style(initial, *svg);
   if (root_has_effects(*svg)) {
     // The root's own clip path, mask, filter and opacity wrap the whole drawing.
     drawGroup(ctx, *svg, style, M, 0);
@@ -524,7 +527,13 @@ RenderStats SceneRenderer::recordImpl(DrawList& list, const Mat3& base, const Re
   const bool unfiltered = mode == 0 && order == nullptr;
   if (unfiltered && rect.empty()) world_bounds_.clear();
   const Mat3 M = local_transform(*svg);
-  const ComputedStyle style = resolve_style(ComputedStyle{}, *svg);
+  ComputedStyle initial;
+  {
+    double vw = 0, vh = 0;
+    viewport_size(*svg, vw, vh);
+    initial.viewportDiagonal = viewport_diagonal(vw, vh);
+  }
+  const ComputedStyle style = resolve_style(initial, *svg);
   // The walks share the engine (its drawing is thread-safe) but not the text drawing cache; the
   // engine is made now so that no walk has to make it.
   if (!text_engine_) text_engine_ = std::make_shared<TextEngine>();

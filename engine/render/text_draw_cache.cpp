@@ -173,7 +173,7 @@ bool same_paint(const ContextPaint& a, const ContextPaint& b) {
 bool textStyleEqual(const ComputedStyle& a, const ComputedStyle& b) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
   // A field added to the style must be compared here too.
-  static_assert(sizeof(ComputedStyle) == 520, "compare every ComputedStyle field");
+  static_assert(sizeof(ComputedStyle) == 528, "compare every ComputedStyle field");
 #endif
   return a.fillNone == b.fillNone && a.fillColor == b.fillColor && a.fillServer == b.fillServer &&
          a.fillOpacity == b.fillOpacity && a.fillEvenOdd == b.fillEvenOdd &&
@@ -192,8 +192,8 @@ bool textStyleEqual(const ComputedStyle& a, const ComputedStyle& b) {
          a.baselineShift == b.baselineShift && a.letterSpacing == b.letterSpacing &&
          a.wordSpacing == b.wordSpacing && a.kerning == b.kerning && a.hScale == b.hScale &&
          a.vScale == b.vScale && a.color == b.color && a.visible == b.visible &&
-         a.paintOrder == b.paintOrder && same_paint(a.contextFill, b.contextFill) &&
-         same_paint(a.contextStroke, b.contextStroke);
+         a.paintOrder == b.paintOrder && a.viewportDiagonal == b.viewportDiagonal &&
+         same_paint(a.contextFill, b.contextFill) && same_paint(a.contextStroke, b.contextStroke);
 }
 
 bool textUsesPaintServer(const Node& node, const ComputedStyle& style) {
@@ -283,12 +283,36 @@ int drawTextChunks(Ctx& ctx, const Node& node, const ComputedStyle&,
     layer = true;
   }
   // The operation owns its chunks and engine: a draw list may replay it after this layout is gone.
+  const bool vertical = vertical_writing_mode(node);
   const int drawn = drawTextWithCairo(
-      ctx, [e = keepTextEngine(ctx, engine), c = std::make_shared<const std::vector<TextChunk>>(
-                                                 chunks)](cairo_t* cr) { return e->draw(cr, *c); });
+      ctx, [e = keepTextEngine(ctx, engine),
+            c = std::make_shared<const std::vector<TextChunk>>(chunks), vertical](cairo_t* cr) {
+        if (!vertical) return e->draw(cr, *c);
+        // Each line turned a quarter to the right about its start, its glyphs centred on the
+        // line (the central baseline halfway between ascent and descent).
+        int n = 0;
+        for (const TextChunk& chunk : *c) {
+          if (chunk.runs.empty()) continue;
+          const TextMeasure m = e->measure(chunk.runs.front().text, chunk.runs.front().font);
+          cairo_save(cr);
+          cairo_translate(cr, chunk.x, chunk.y);
+          cairo_rotate(cr, M_PI / 2);
+          cairo_translate(cr, -chunk.x, -chunk.y - (m.ascent + m.descent) / 2);
+          n += e->draw(cr, std::vector<TextChunk>{chunk});
+          cairo_restore(cr);
+        }
+        return n;
+      });
   if (layer) ctx.canvas->restore();
   if (drawn > 0) ++ctx.stats->texts_drawn;
   return drawn;
+}
+
+bool vertical_writing_mode(const Node& text) {
+  const std::optional<std::string_view> v = style_property(text, "writing-mode");
+  if (!v) return false;
+  const std::string mode = lowercase_copy(trim_whitespace(*v));
+  return mode == "tb" || mode == "tb-rl" || mode == "vertical-rl" || mode == "vertical-lr";
 }
 
 }  // namespace svgscene

@@ -1,10 +1,7 @@
 #include "scene/writer.h"
 
-#include <locale.h>
-
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace svgscene {
@@ -208,11 +205,10 @@ std::string serialize(const Document& doc) { return serialize(doc.root); }
 
 std::string format_js_number(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";
-  // The shortest digits that read back exactly, in scientific form (locale-free); the trial
-  // "%.*e" precisions this replaces cost up to seventeen format-and-read rounds a number.
+  // The shortest digits that read back exactly (std::to_chars: locale-free, and one call instead
+  // of trying every "%.*e" precision), in exponent form; laid out below as ECMAScript does.
   char buf[40];
-  const std::to_chars_result res =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
   std::string out;
   if (text.front() == '-') {

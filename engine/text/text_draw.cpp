@@ -330,6 +330,7 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
     }
     std::vector<DrawnRun> drawn;
     double pen = 0;
+    double trailing = 0;  // spacing after the last character: not part of the anchored width
     bool last_space = true;
     for (const TextRun& run : chunk.runs) {
       std::string display = collapse_run_text(run.text, run.preserveSpace, last_space);
@@ -340,6 +341,7 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
         shape_runs_cached(shapeCache(), shaper.get(), fontMgr, display.data(), display.size(), font,
                           &handler, run.font.kern, &run.font.features);
         pen = handler.pen.x;
+        trailing = 0;
         if (auto blob = handler.makeBlob()) {
           DrawnRun d;
           d.blob = std::move(blob);
@@ -350,6 +352,7 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
       }
       PreparedRun prep = prepare_detailed_run(*this, run, std::move(display), pen);
       pen = prep.endPen;
+      trailing = trailing_letter_spacing(run);
       std::shared_ptr<TextBlob> blob;
       for (std::size_t r = 0; r < prep.runs.size(); ++r) {
         if (prep.runs[r].glyphs.empty()) continue;
@@ -377,7 +380,7 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
       drawn.push_back(std::move(d));
     }
     const double factor = chunk.anchor == 1 ? -0.5 : chunk.anchor == 2 ? -1.0 : 0.0;
-    const double ox = chunk.x + pen * factor;
+    const double ox = chunk.x + (pen - trailing) * factor;
     const double oy = chunk.y;
     for (const DrawnRun& d : drawn) {
       if (d.run->hasFill) draw_text_blob(cr, *d.blob, ox, oy, d.run->fill, false);

@@ -55,6 +55,7 @@ std::vector<GlyphOutline> TextEngine::outline(const std::vector<TextChunk>& chun
     const TextChunk& chunk = chunks[c];
     if (!std::isfinite(chunk.x) || !std::isfinite(chunk.y)) continue;
     double pen = 0;
+    double trailing = 0;  // spacing after the last character: not part of the anchored width
     bool last_space = true;
     std::vector<OutlineRecord> records;
     for (std::size_t r = 0; r < chunk.runs.size(); ++r) {
@@ -63,6 +64,7 @@ std::vector<GlyphOutline> TextEngine::outline(const std::vector<TextChunk>& chun
       if (display.empty()) continue;
       PreparedRun prep = prepare_detailed_run(*this, run, std::move(display), pen);
       pen = prep.endPen;
+      trailing = trailing_letter_spacing(run);
       OutlineRecord rec;
       rec.run = static_cast<std::int32_t>(r);
       for (std::size_t k = 0; k < prep.runs.size(); ++k) {
@@ -98,7 +100,7 @@ std::vector<GlyphOutline> TextEngine::outline(const std::vector<TextChunk>& chun
     const double hs = usable_scale(chunk.runs.front().font.hScale);
     const double vs = usable_scale(chunk.runs.front().font.vScale);
     const double factor = chunk.anchor == 1 ? -0.5 : chunk.anchor == 2 ? -1.0 : 0.0;
-    const double ox = chunk.x + pen * factor;
+    const double ox = chunk.x + (pen - trailing) * factor;
     const double oy = chunk.y;
     const bool scaled = hs != 1 || vs != 1;
     Mat3 m;

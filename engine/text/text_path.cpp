@@ -484,6 +484,7 @@ int drawOnPath(const TextEngine& engine, cairo_t* cr, const TextChunk& chunk,
   // shift as in ordinary text).
   std::vector<PathGlyph> line;
   double pen = 0;
+  double trailing = 0;
   bool last_space = true;
   bool have_dy = false;
   double dy = 0;
@@ -514,8 +515,9 @@ int drawOnPath(const TextEngine& engine, cairo_t* cr, const TextChunk& chunk,
       }
     }
     pen = prep.endPen;
+    trailing = trailing_letter_spacing(run);
   }
-  const double width = pen;
+  const double width = pen - trailing;  // the spacing after the last character is not anchored
   if (line.empty()) return 0;
 
   const double anchor_shift = chunk.anchor == 1 ? -width / 2 : chunk.anchor == 2 ? -width : 0.0;

@@ -2,6 +2,7 @@
 // painted: case transform, small-capital pieces, shaping, baseline shift and spacing.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ struct PreparedRun {
   double startPen = 0;
   double endPen = 0;
 };
+
+// The letter spacing a run adds after its last character (0 when not finite): anchoring a
+// chunk leaves the spacing after its last character out of the width.
+inline double trailing_letter_spacing(const TextRun& run) {
+  return std::isfinite(run.letterSpacing) ? run.letterSpacing : 0.0;
+}
 
 struct DecorationRecord {
   std::uint32_t bits = 0;

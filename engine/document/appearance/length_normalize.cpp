@@ -245,8 +245,7 @@ int tx_normalize_lengths(Transaction& tx, const Scene& scene) {
     if (auto vb = usable_view_box(*outer)) {
       const std::pair<const char*, double> sides[] = {{"width", vb->width}, {"height", vb->height}};
       for (const auto& side : sides) {
-        // Named members rather than a structured binding: clang before 16 cannot capture one.
-        const char* const name = side.first;
+        const char* name = side.first;
         const double box = side.second;
         const Attr* a = outer->find(name);
         if (!a || !a->has_value) continue;

@@ -1,6 +1,7 @@
 // Documents from other programs: what SVG and CSS say must show, beyond the golden documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "canvas/tests/render_test_util.h"
@@ -127,6 +128,31 @@ TEST(Fidelity, StyleSheetsReachTheDrawingThroughExport) {
   EXPECT_EQ(pixel(s.get(), 75, 25), 0xFF0000FFu);
   EXPECT_EQ(pixel(s.get(), 75, 75), 0xFF000000u);
   EXPECT_EQ(pixel(s.get(), 25, 75), 0u);
+}
+
+TEST(Fidelity, AnchorsLeaveTheSpacingAfterTheLastCharacterOut) {
+  // Middle and end anchors place the ink, not the spacing after the last character: the middle
+  // anchor centres the ink on x whatever the letter spacing; the end anchor ends it the same
+  // way with and without spacing.
+  auto ink_columns = [](const std::string& body, int& left, int& right) {
+    const CairoSurface s = draw(doc(body, "width='300' height='40'"));
+    left = 300;
+    right = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (channel(pixel(s.get(), x, y), 0) > 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+  };
+  const std::string text = "<text x='150' y='30' font-family='DejaVu Sans' font-size='20' ";
+  int l0 = 0, r0 = 0, l1 = 0, r1 = 0;
+  ink_columns(text + "text-anchor='middle'>MMM</text>", l0, r0);
+  ink_columns(text + "text-anchor='middle' letter-spacing='10'>MMM</text>", l1, r1);
+  EXPECT_NEAR((l0 + r0) / 2.0, (l1 + r1) / 2.0, 1.0);
+  ink_columns(text + "text-anchor='end'>MMM</text>", l0, r0);
+  ink_columns(text + "text-anchor='end' letter-spacing='10'>MMM</text>", l1, r1);
+  EXPECT_NEAR(r0, r1, 1.0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,6 +282,51 @@ TEST(ResolveStyle, VisibilityAndMarkers) {
   EXPECT_EQ(s.markerStart, "");
   EXPECT_EQ(s.markerMid, "");
   EXPECT_EQ(s.markerEnd, "b");
+}
+
+TEST(ResolveStyle, StrokeLengthsWithUnitsAndPercentages) {
+  ComputedStyle viewport;
+  viewport.viewportDiagonal = viewport_diagonal(300, 400);  // sqrt(125000)
+  const double d = std::sqrt(125000.0);
+  EXPECT_NEAR(resolve({{"stroke-width", "10%"}}, viewport).strokeWidth, d / 10, 1e-9);
+  EXPECT_NEAR(resolve({{"stroke-width", "1in"}}, viewport).strokeWidth, 96, 1e-9);
+  // Without a known viewport a percentage keeps the inherited width.
+  EXPECT_EQ(resolve({{"stroke-width", "10%"}}).strokeWidth, 1.0);
+  const ComputedStyle dashed =
+      resolve({{"stroke-dasharray", "1%, 2mm 0.5em"}, {"stroke-dashoffset", "1pt"}}, viewport);
+  ASSERT_EQ(dashed.dashArray.size(), 6u);
+  EXPECT_NEAR(dashed.dashArray[0], d / 100, 1e-4);
+  EXPECT_NEAR(dashed.dashArray[1], 2 * 96 / 25.4, 1e-4);
+  EXPECT_NEAR(dashed.dashArray[2], 12, 1e-4);  // half the 24 px default font size
+  EXPECT_NEAR(dashed.dashOffset, 96.0 / 72, 1e-9);
+  EXPECT_TRUE(resolve({{"stroke-dasharray", "5 x"}}).dashArray.empty());  // invalid: solid
+}
+
+TEST(ResolveStyle, FontShorthand) {
+  const struct {
+    const char* font;
+    int slant, weight;
+    bool small_caps;
+    double size;
+    const char* family;
+  } cases[] = {
+      {"bold 30px DejaVu Serif", 0, 700, false, 30, "DejaVu Serif"},
+      {"italic small-caps 600 12pt/2 'A B', serif", 1, 600, true, 16, "'A B', serif"},
+      {"large sans-serif", 0, 400, false, 18, "sans-serif"},
+      {"150% x", 0, 400, false, 36, "x"},
+  };
+  for (const auto& c : cases) {
+    const ComputedStyle s = resolve({{"style", std::string("font: ") + c.font}});
+    EXPECT_EQ(s.fontSlant, c.slant) << c.font;
+    EXPECT_EQ(s.fontWeight, c.weight) << c.font;
+    EXPECT_EQ(s.smallCaps, c.small_caps) << c.font;
+    EXPECT_DOUBLE_EQ(s.fontSize, c.size) << c.font;
+    EXPECT_EQ(s.fontFamily, c.family) << c.font;
+  }
+  // Not a shorthand (no size or no family): nothing changes; a longhand beside it wins.
+  EXPECT_EQ(resolve({{"style", "font: bold"}}).fontWeight, 400);
+  EXPECT_EQ(resolve({{"style", "font: bold 10px"}}).fontSize, 24);
+  EXPECT_EQ(resolve({{"style", "font: 10px a; font-size: 20px"}}).fontSize, 20);
 }
 
 TEST(ResolveStyle, FontProperties) {
