@@ -20,16 +20,6 @@ std::atomic<clipboard_brushes::DefaultBrushes> g_default_brushes{nullptr};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void strip_nid_attrs(Node& node) {
-  std::vector<Node*> stack{&node};
-  while (!stack.empty()) {
-    Node* n = stack.back();
-    stack.pop_back();
-    std::erase_if(n->attrs, [](const Attr& a) { return localName(a.name) == "data-fnwa-nid"; });
-    for (Node& c : n->children) stack.push_back(&c);
-  }
-}
-
 // Ids that markup refers to, in the order met: url(#id) and attribute values "#id".
 void scan_refs(const std::string& text, std::vector<std::string>& out) {
   std::size_t at = text.find("url(");
@@ -204,9 +194,9 @@ MarkupDefs collect_markup_defs(const Node& root, const std::string& markup, std:
     if (it == ids.end()) continue;
     const Node* el = it->second;
     if (el->kind == ElementKind::svg || el->kind == ElementKind::defs) continue;
-    Node copy = *el;
-    strip_nid_attrs(copy);
-    std::string text = serialize(copy);
+    // Written anew, as an edited node is: the copy is markup of its own, not the source's text.
+    std::string text = serialize(rebuilt_copy(*el, CopyDrop::nid_attrs));
+    if (text.empty()) continue;
     if (out.markup.size() + text.size() > budget) {
       out.left_out.push_back(id);
       continue;

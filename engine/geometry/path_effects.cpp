@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/polyline_sampler.h"
+
 namespace svgscene {
 
 namespace {
@@ -174,6 +176,31 @@ bool ContourSampler::tangentAt(double distance, double& tx, double& ty) const {
   tx = static_cast<float>(t.x);
   ty = static_cast<float>(t.y);
   return true;
+}
+
+std::unique_ptr<ArcSampler> make_arc_sampler(std::string_view d) {
+  return no_throw<std::unique_ptr<ArcSampler>>([&]() -> std::unique_ptr<ArcSampler> {
+    if (d.empty()) return nullptr;
+    const PathData path = parse_path_d(d);
+    if (path.segs.empty()) return nullptr;
+    const bool curved = std::any_of(path.segs.begin(), path.segs.end(), [](const PathSeg& s) {
+      return s.kind == SegKind::QuadTo || s.kind == SegKind::CubicTo || s.kind == SegKind::ArcTo;
+    });
+    if (curved) {
+      auto sampler = std::make_unique<ContourSampler>(path);
+      if (!(sampler->length() > 0)) return nullptr;
+      return sampler;
+    }
+    std::vector<BrushPt> points;
+    for (const Polyline& line : path.flatten(0.25)) {
+      for (const Point& p : line) {
+        if (!points.empty() && points.back().x == p.x && points.back().y == p.y) continue;
+        points.push_back({p.x, p.y});
+      }
+    }
+    if (points.size() < 2) return nullptr;
+    return std::make_unique<PolylineSampler>(std::move(points));
+  });
 }
 
 }  // namespace svgscene

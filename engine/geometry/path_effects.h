@@ -70,4 +70,10 @@ class ContourSampler final : public ArcSampler {
 // total length; 0 and no entries for an empty path or a non-finite total.
 double measure_contours(const PathData& path, std::vector<ContourSampler::Entry>& entries);
 
+// The sampler for path data text: a ContourSampler when the path holds a curve or an arc (null
+// when it measures nothing), else a PolylineSampler over the flattened points with exact repeats
+// left out (null with fewer than two), which joins the contours: the jump from one contour's end
+// to the next one's start counts as arc length there. Null for empty or segment-less text.
+std::unique_ptr<ArcSampler> make_arc_sampler(std::string_view d);
+
 }  // namespace svgscene

@@ -82,4 +82,27 @@ void reopen_element(Node& element) {
   element.raw_end = "</" + element.tag + ">";
 }
 
+Node rebuilt_copy(const Node& node, CopyDrop drop) {
+  Node copy = node;
+  std::vector<Node*> stack{&copy};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    n->nid = 0;
+    if (n->is_element()) {
+      if (drop == CopyDrop::first_id) {
+        auto it = std::find_if(n->attrs.begin(), n->attrs.end(),
+                               [](const Attr& a) { return localName(a.name) == "id"; });
+        if (it != n->attrs.end()) n->attrs.erase(it);
+      } else if (drop == CopyDrop::nid_attrs) {
+        std::erase_if(n->attrs, [](const Attr& a) { return localName(a.name) == "data-fnwa-nid"; });
+      }
+      for (Attr& a : n->attrs) a.rebuild = true;
+      n->start_tail = n->self_closing ? "/>" : ">";
+    }
+    for (Node& c : n->children) stack.push_back(&c);
+  }
+  return copy;
+}
+
 }  // namespace svgscene

@@ -40,4 +40,16 @@ void make_self_closing(Node& element);
 // space before it kept) and the end tag is written. Open elements are left alone.
 void reopen_element(Node& element);
 
+// What rebuilt_copy leaves out of every element of the copy.
+enum class CopyDrop {
+  nothing,
+  first_id,   // the first attribute whose local name is "id"
+  nid_attrs,  // every attribute whose local name is "data-fnwa-nid"
+};
+
+// A deep copy to insert or write as new: every nid 0, every attribute of every element written
+// from its name and value, every start tag closed anew ("/>" when stored self-closing, else ">"),
+// as for a node whose attributes were edited. Walks with an explicit stack.
+Node rebuilt_copy(const Node& node, CopyDrop drop);
+
 }  // namespace svgscene

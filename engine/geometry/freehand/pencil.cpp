@@ -5,6 +5,7 @@
 #include "geometry/brushes/pressure.h"
 #include "geometry/freehand/curve_fit.h"
 #include "geometry/freehand/fit_core.h"
+#include "geometry/freehand/insert_step.h"
 #include "scene/node_builders.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
@@ -141,23 +142,9 @@ PencilResult pencil_stroke(Scene& scene, std::uint64_t parent, std::size_t index
 
   const std::string label =
       redraw && !redraw->label.empty() ? redraw->label : std::string("Pencil Stroke");
-  Transaction tx = scene.begin(label, false);
-  const std::uint64_t nid = tx.insert(parent, index, std::move(node));
-  if (nid == 0) {
-    scene.rollback(tx);
-    return result;
-  }
-  if (redraw && redraw->nid != 0) {
-    tx.remove(redraw->nid);
-    // A redrawn path that held the new one (passed as its parent) takes it along: nothing drawn.
-    if (!scene.find(nid)) {
-      scene.rollback(tx);
-      return result;
-    }
-  }
-  if (select) tx.set_selection({nid});
-  scene.commit(tx);
-
+  const std::uint64_t nid =
+      insert_step(scene, label, parent, index, std::move(node), redraw ? redraw->nid : 0, select);
+  if (nid == 0) return result;
   result.ok = true;
   result.nid = nid;
   result.d = d;

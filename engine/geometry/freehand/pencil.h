@@ -10,17 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/polyline_sampler.h"  // BrushPt
 #include "scene/node.h"
 
 namespace svgscene {
 
 class Scene;
-
-// One sampled point of a stroke, document units, in drawing order.
-struct BrushPt {
-  double x = 0;
-  double y = 0;
-};
 
 // The paint for new shapes, as the facade hands it over.
 struct CurShapePaint {
