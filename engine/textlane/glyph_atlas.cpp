@@ -233,8 +233,8 @@ int GlyphAtlas::build(const svgscene::Typeface& typeface, std::uint16_t glyph_id
   const unsigned upem = typeface.unitsPerEm() >= 1 ? typeface.unitsPerEm() : 1000;
   // A font of one pixel per font unit, unhinted: the outline in font units, y down.
   svgscene::Font font;
-  font.typeface = std::shared_ptr<const svgscene::Typeface>(&typeface,
-                                                           [](const svgscene::Typeface*) {});
+  font.typeface =
+      std::shared_ptr<const svgscene::Typeface>(&typeface, [](const svgscene::Typeface*) {});
   font.size = static_cast<float>(upem);
   font.hinting = svgscene::FontHinting::None;
   font.subpixel = true;

@@ -121,8 +121,8 @@ void GlyphLane::upload() {
   im.uploaded = true;
 }
 
-bool GlyphLane::draw(const GlyphSet* set, int first, int count, cairo_surface_t* target,
-                     int width, int height, const float matrix[9], const ScissorRect* scissor) {
+bool GlyphLane::draw(const GlyphSet* set, int first, int count, cairo_surface_t* target, int width,
+                     int height, const float matrix[9], const ScissorRect* scissor) {
   if (!ready() || count <= 0 || set == nullptr || set->instances.empty() || width <= 0 ||
       height <= 0 || target == nullptr || matrix == nullptr || first < 0 || first >= set->count)
     return false;
@@ -211,7 +211,8 @@ bool GlyphLane::draw(const GlyphSet* set, int first, int count, cairo_surface_t*
           const Instance& in = *q.inst;
           const int y0 = std::max(q.y0, ry0), y1 = std::min(q.y1, ry1);
           for (int y = y0; y < y1; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+            auto* row =
+                reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
             const float py = static_cast<float>(y) + 0.5f;
             for (int x = q.x0; x < q.x1; ++x) {
               const Float2 em = em_at(q.p, static_cast<float>(x) + 0.5f, py);
@@ -246,8 +247,8 @@ bool GlyphLane::draw(const GlyphSet* set, int first, int count, cairo_surface_t*
   return true;
 }
 
-bool GlyphLane::draw_and_commit(const GlyphSet* set, cairo_surface_t* target, int width,
-                                int height, const float matrix[9]) {
+bool GlyphLane::draw_and_commit(const GlyphSet* set, cairo_surface_t* target, int width, int height,
+                                const float matrix[9]) {
   if (set == nullptr) return false;
   return draw(set, 0, set->count, target, width, height, matrix, nullptr);
 }

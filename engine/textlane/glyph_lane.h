@@ -25,10 +25,10 @@ namespace textgpu {
 // One glyph to draw. world = (tx + a·em.x + c·em.y, ty + b·em.x + d·em.y).
 struct Instance {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  float r = 0, g = 0, bb = 0, alpha = 0;  // premultiplied colour
+  float r = 0, g = 0, bb = 0, alpha = 0;     // premultiplied colour
   float cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;  // world-space clip rectangle
-  std::uint32_t slot = 0;                     // glyph record in the atlas
-  std::uint32_t slab = 0;                     // draw batch
+  std::uint32_t slot = 0;                    // glyph record in the atlas
+  std::uint32_t slab = 0;                    // draw batch
   std::uint32_t pad0 = 0, pad1 = 0;
 };
 static_assert(sizeof(Instance) == 72);

@@ -22,9 +22,15 @@ std::shared_ptr<const svgscene::TextDetail> make_text_detail(
 }
 
 std::array<float, 9> lane_matrix(const Mat3& m) {
-  return {static_cast<float>(m.a), static_cast<float>(m.c), static_cast<float>(m.e),
-          static_cast<float>(m.b), static_cast<float>(m.d), static_cast<float>(m.f),
-          0.0f,                    0.0f,                    1.0f};
+  return {static_cast<float>(m.a),
+          static_cast<float>(m.c),
+          static_cast<float>(m.e),
+          static_cast<float>(m.b),
+          static_cast<float>(m.d),
+          static_cast<float>(m.f),
+          0.0f,
+          0.0f,
+          1.0f};
 }
 
 namespace {
@@ -399,8 +405,8 @@ class TrackingCanvas final : public Canvas {
   }
 
   // One glyph blob: pulled into instances when the lane can draw all of it, else left to cairo.
-  void pull(const svgscene::TextPiece& piece,
-            const std::shared_ptr<const svgscene::TextDrawFn>& fn, const Rect* device) {
+  void pull(const svgscene::TextPiece& piece, const std::shared_ptr<const svgscene::TextDrawFn>& fn,
+            const Rect* device) {
     const svgscene::TextPaint& P = piece.paint;
     const double alpha = std::isfinite(P.alpha) ? std::clamp(P.alpha, 0.0, 1.0) : 1.0;
     std::size_t glyph_total = 0;
@@ -444,8 +450,12 @@ class TrackingCanvas final : public Canvas {
       if (!f.typeface || f.embolden || f.edging == svgscene::FontEdging::Alias || !P.antiAlias ||
           !(f.size > 0) || !std::isfinite(f.size))
         return refuse(&TextLaneCounters::font);
-      const Mat3 em{static_cast<double>(f.size) * f.scaleX, 0, static_cast<double>(f.size) * f.skewX,
-                    static_cast<double>(f.size), 0, 0};
+      const Mat3 em{static_cast<double>(f.size) * f.scaleX,
+                    0,
+                    static_cast<double>(f.size) * f.skewX,
+                    static_cast<double>(f.size),
+                    0,
+                    0};
       const Mat3 origin = T.mul(Mat3{1, 0, 0, 1, piece.x, piece.y});
       const Mat3 M = origin.mul(em);
       if (!finite(M.a) || !finite(M.b) || !finite(M.c) || !finite(M.d) || !finite(M.e) ||
