@@ -190,8 +190,7 @@ class Canvas {
   // drawing.
   virtual int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device);
   // Text with its description; by default the description is dropped.
-  virtual int on_draw_text_detail(const std::shared_ptr<const TextDrawFn>& draw,
-                                  const Rect* device,
+  virtual int on_draw_text_detail(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device,
                                   const std::shared_ptr<const TextDetail>& detail);
   virtual void on_annotate(const Rect&, const std::string&, const std::string&) {}
 

@@ -289,10 +289,8 @@ int drawTextChunks(Ctx& ctx, const Node& node, const ComputedStyle&,
   // The operation owns its chunks and engine: a draw list may replay it after this layout is gone.
   const int drawn = drawTextWithCairo(
       ctx,
-      [e = keepTextEngine(ctx, engine),
-       c = std::make_shared<const std::vector<TextChunk>>(chunks)](cairo_t* cr) {
-        return e->draw(cr, *c);
-      },
+      [e = keepTextEngine(ctx, engine), c = std::make_shared<const std::vector<TextChunk>>(chunks)](
+          cairo_t* cr) { return e->draw(cr, *c); },
       std::move(detail));
   if (layer) ctx.canvas->restore();
   if (drawn > 0) ++ctx.stats->texts_drawn;

@@ -81,11 +81,6 @@ std::vector<std::string> events_of(const TextLanePicture& pic) {
   return spy.events;
 }
 
-std::vector<std::string> without_paths(std::vector<std::string> e) {
-  std::erase(e, std::string("path"));
-  return e;
-}
-
 TEST(TextLaneRecording, TextOnlyIsOneSlab) {
   GlyphAtlas atlas;
   const TextLanePicture pic = record(doc(text(10, 40, "Hello world")), atlas);
