@@ -45,35 +45,39 @@ float curve_coverage_x(Float2 p0, Float2 p1, Float2 p2) {
   return ((code & 1u) ? saturate(x1 + 0.5f) : 0.0f) - (code > 1u ? saturate(x2 + 0.5f) : 0.0f);
 }
 
+namespace {
+
+// The sum of the curve coverages of one ray: along x (`across` false) over a horizontal band, or
+// along y with every point's coordinates swapped over a vertical band. A band index outside the
+// glyph gives 0.
+float ray_sum(const GlyphBuffers& buf, std::uint32_t first_band, std::uint32_t bands, float lo,
+              float hi, bool across, float x, float y, float sx, float sy) {
+  const float f =
+      std::floor(((across ? x : y) - lo) / std::max(hi - lo, 1e-9f) * static_cast<float>(bands));
+  if (!(f >= 0 && f < static_cast<float>(bands))) return 0;
+  const BandRec& band = buf.bands[first_band + static_cast<std::uint32_t>(f)];
+  float sum = 0;
+  for (std::uint32_t i = 0; i < band.count; ++i) {
+    const Float2* c = buf.curves + 3 * static_cast<std::size_t>(buf.band_curves[band.first + i]);
+    Float2 p[3];
+    for (int k = 0; k < 3; ++k) {
+      const float dx = (c[k].x - x) * sx, dy = (c[k].y - y) * sy;
+      p[k] = across ? Float2{dy, dx} : Float2{dx, dy};
+    }
+    sum += curve_coverage_x(p[0], p[1], p[2]);
+  }
+  return sum;
+}
+
+}  // namespace
+
 float glyph_coverage(const GlyphBuffers& buf, const GlyphRec& g, float x, float y,
                      const float j[4]) {
   if (g.curve_count == 0) return 0;
   const float sx = std::max(length2(j[0], j[1]), 1e-9f);
   const float sy = std::max(length2(j[2], j[3]), 1e-9f);
-  float h = 0;
-  const float hb = std::floor((y - g.ymin) / std::max(g.ymax - g.ymin, 1e-9f) *
-                              static_cast<float>(g.hband_count));
-  if (hb >= 0 && hb < static_cast<float>(g.hband_count)) {
-    const BandRec& band = buf.bands[g.hband_first + static_cast<std::uint32_t>(hb)];
-    for (std::uint32_t i = 0; i < band.count; ++i) {
-      const Float2* c = buf.curves + 3 * static_cast<std::size_t>(buf.band_curves[band.first + i]);
-      h += curve_coverage_x(Float2{(c[0].x - x) * sx, (c[0].y - y) * sy},
-                            Float2{(c[1].x - x) * sx, (c[1].y - y) * sy},
-                            Float2{(c[2].x - x) * sx, (c[2].y - y) * sy});
-    }
-  }
-  float v = 0;
-  const float vb = std::floor((x - g.xmin) / std::max(g.xmax - g.xmin, 1e-9f) *
-                              static_cast<float>(g.vband_count));
-  if (vb >= 0 && vb < static_cast<float>(g.vband_count)) {
-    const BandRec& band = buf.bands[g.vband_first + static_cast<std::uint32_t>(vb)];
-    for (std::uint32_t i = 0; i < band.count; ++i) {
-      const Float2* c = buf.curves + 3 * static_cast<std::size_t>(buf.band_curves[band.first + i]);
-      v += curve_coverage_x(Float2{(c[0].y - y) * sy, (c[0].x - x) * sx},
-                            Float2{(c[1].y - y) * sy, (c[1].x - x) * sx},
-                            Float2{(c[2].y - y) * sy, (c[2].x - x) * sx});
-    }
-  }
+  const float h = ray_sum(buf, g.hband_first, g.hband_count, g.ymin, g.ymax, false, x, y, sx, sy);
+  const float v = ray_sum(buf, g.vband_first, g.vband_count, g.xmin, g.xmax, true, x, y, sx, sy);
   return (std::min(std::fabs(h), 1.0f) + std::min(std::fabs(v), 1.0f)) / 2;
 }
 
