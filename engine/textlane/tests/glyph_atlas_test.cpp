@@ -25,27 +25,6 @@ std::shared_ptr<const Typeface> dejavu() {
   return Typeface::fromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0);
 }
 
-// Winding number of the em point (x, y) against a glyph's quadratics (each flattened finely).
-int winding(const GlyphAtlas& atlas, const GlyphRec& g, double x, double y) {
-  int w = 0;
-  for (std::uint32_t c = 0; c < g.curve_count; ++c) {
-    const Float2* p = &atlas.curves[3 * (g.curve_first + c)];
-    double px = p[0].x, py = p[0].y;
-    for (int k = 1; k <= 64; ++k) {
-      const double t = k / 64.0, s = 1 - t;
-      const double qx = s * s * p[0].x + 2 * s * t * p[1].x + t * t * p[2].x;
-      const double qy = s * s * p[0].y + 2 * s * t * p[1].y + t * t * p[2].y;
-      if ((py <= y) != (qy <= y)) {
-        const double ix = px + (y - py) / (qy - py) * (qx - px);
-        if (ix > x) w += qy > py ? 1 : -1;
-      }
-      px = qx;
-      py = qy;
-    }
-  }
-  return w;
-}
-
 TEST(GlyphAtlas, SpaceIsAGlyphWithoutCurves) {
   const auto tf = dejavu();
   ASSERT_TRUE(tf);
@@ -176,7 +155,7 @@ TEST(GlyphAtlas, CoverageAgainstAnOversampledReference) {
     const int slot = atlas.glyph(tf, tf->glyphFor(static_cast<unsigned char>(ch)));
     ASSERT_GE(slot, 0);
     const GlyphRec& g = atlas.glyphs[static_cast<std::size_t>(slot)];
-    for (double size : {14.0, 48.0, 150.0}) {
+    for (double size : {12.0, 40.0, 96.0}) {
       for (double deg : {0.0, 30.0, 90.0}) {
         const double r = deg * M_PI / 180;
         Instance in;
