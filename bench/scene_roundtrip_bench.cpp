@@ -12,30 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "bench_documents.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
 
 namespace {
-
-std::string generated_document() {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<double> coord(0, 1000);
-  std::ostringstream out;
-  out << "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" "
-         "height=\"1000\">\n";
-  for (int g = 0; g < 2000; ++g) {
-    out << "  <g id=\"g" << g << "\" opacity=\"0.8\" transform=\"translate(" << coord(rng) << " "
-        << coord(rng) << ")\">\n";
-    for (int i = 0; i < 49; ++i) {
-      out << "    <path d=\"M" << coord(rng) << " " << coord(rng) << " C " << coord(rng) << " "
-          << coord(rng) << " " << coord(rng) << " " << coord(rng) << " " << coord(rng) << " "
-          << coord(rng) << " Z\" fill=\"#3a7bd5\" stroke=\"#102030\" stroke-width=\"1.5\"/>\n";
-    }
-    out << "  </g>\n";
-  }
-  out << "</svg>\n";
-  return out.str();
-}
 
 std::string sample_document() {
   std::ifstream in(std::string(FENWA_SOURCE_DIR) + "/samples/harbour.svg", std::ios::binary);
@@ -45,11 +26,10 @@ std::string sample_document() {
 }
 
 const std::string& input(int which) {
-  static const std::string generated = generated_document();
+  static const std::string generated = fenwa::bench::generated_document();
   static const std::string sample = sample_document();
   return which == 0 ? generated : sample;
 }
-
 
 void record(benchmark::State& state, const std::string& name, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));

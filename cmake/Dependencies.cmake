@@ -19,6 +19,12 @@ find_package(GIF REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(Boost REQUIRED)
 find_package(Threads REQUIRED)
+# libhyphen ships no pkg-config file.
+find_path(HYPHEN_INCLUDE_DIR hyphen.h REQUIRED)
+find_library(HYPHEN_LIBRARY hyphen REQUIRED)
+add_library(Hyphen::hyphen UNKNOWN IMPORTED)
+set_target_properties(Hyphen::hyphen PROPERTIES IMPORTED_LOCATION "${HYPHEN_LIBRARY}"
+                      INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${HYPHEN_INCLUDE_DIR}")
 
 foreach(t PkgConfig::cairo PkgConfig::geom PkgConfig::polyclipping PkgConfig::harfbuzz
           PkgConfig::freetype PkgConfig::fontconfig PkgConfig::icu PkgConfig::qpdf)

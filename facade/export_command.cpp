@@ -9,9 +9,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "document/appearance/document_load.h"
 #include "export/export_pdf.h"
 #include "export/export_raster.h"
+#include "facade/model.h"
 #include "scene/writer.h"
 
 namespace fenwa {
@@ -152,8 +152,18 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
     message = error;
     return false;
   }
-  // Loaded as the editor loads it, so mm, pt and % documents export at their real size.
-  svg = svgscene::loaded_document_text(svg);
+  // Loaded as the editor loads it (import passes, layers, lengths in user units), so the export
+  // shows what the editor shows.
+  {
+    FNWASkiaModel model;
+    std::optional<std::string> master;
+    if (model.loadMasterSVG(svg)) master = model.serializeMaster();
+    if (!master) {
+      message = "cannot load " + request.input + ".";
+      return false;
+    }
+    svg = std::move(*master);
+  }
   // Relative image references resolve against the document's own folder.
   std::string base = std::filesystem::path(request.input).parent_path().string();
   if (base.empty()) base = ".";

@@ -10,8 +10,10 @@ packages=(
   libcairo2-dev lib2geom-dev libboost-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev
   libicu-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libtiff-dev liblcms2-dev
   zlib1g-dev nlohmann-json3-dev libsqlite3-dev libpolyclipping-dev libqpdf-dev qpdf
+  # area-text hyphenation: libhyphen and its US English dictionary
+  libhyphen-dev hyphen-en-us
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libpugixml-dev librsvg2-bin
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libpugixml-dev librsvg2-bin potrace
   python3 python3-fonttools locales
   # fonts the text tests use
   fonts-dejavu-core fonts-liberation2

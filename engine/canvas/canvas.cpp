@@ -505,7 +505,15 @@ void CairoCanvas::on_draw_image(cairo_surface_t* image, double x, double y, doub
   if (!usable(total_matrix())) return;
   cairo_save(cr_);
   apply_matrix();
+  // The picture's own rectangle, with its edge pixels padded out to it: sampled without
+  // padding, an enlarged picture would fade into transparency over half a source pixel.
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  if (w > 0 && h > 0) {
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+  }
   cairo_set_source_surface(cr_, image, x, y);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   cairo_paint_with_alpha(cr_, std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0));
   cairo_restore(cr_);
 }

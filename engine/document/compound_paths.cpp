@@ -43,16 +43,6 @@ bool draws_without_outline(const Node& n) {
   }
 }
 
-std::optional<Mat3> invert(const Mat3& m) {
-  const double det = m.a * m.d - m.b * m.c;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::nullopt;
-  Mat3 r{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
-  r.e = -(r.a * m.e + r.c * m.f);
-  r.f = -(r.b * m.e + r.d * m.f);
-  if (!std::isfinite(r.e) || !std::isfinite(r.f)) return std::nullopt;
-  return r;
-}
-
 bool starts_with_absolute_move(std::string_view d) {
   std::size_t i = 0;
   while (i < d.size() && is_sep(d[i])) ++i;
@@ -164,7 +154,7 @@ CompoundMakeResult compound_make(Scene& scene, const std::vector<std::uint64_t>&
   const bool placed = find_parent_and_index(scene.root(), bottom, parent, index) && parent != 0;
   // Outlines are written in the coordinates of the parent that receives the new path.
   const Mat3 parent_abs = placed ? absolute_transform(scene.root(), parent) : Mat3{};
-  const std::optional<Mat3> to_parent = invert(parent_abs);
+  const std::optional<Mat3> to_parent = invert_transform(parent_abs);
 
   std::string joined;
   std::uint64_t style_source = 0;

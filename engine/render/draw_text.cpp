@@ -24,11 +24,6 @@ bool has_non_scaling_stroke(const Node& node) {
 
 bool has_stroke(const ComputedStyle& s) { return !s.strokeNone && s.strokeWidth > 0; }
 
-bool horizontal_writing_mode(const Node& node) {
-  const std::string v = trimmed_lower(node.attr("writing-mode"));
-  return v.empty() || v == "lr" || v == "lr-tb" || v == "horizontal-tb";
-}
-
 void add_unsupported(RenderStats& stats, const std::map<std::string, int>& kinds) {
   for (const auto& [name, n] : kinds) {
     stats.unsupported += n;
@@ -251,8 +246,9 @@ void drawText(Ctx& ctx, const Node& node, const ComputedStyle& inherited, const 
 
   if (entry == nullptr && draw_on_text_path(ctx, node, style, *engine)) return;
 
-  const bool advanced_mode = !horizontal_writing_mode(node);
-  if (advanced_mode) note_render_event(stats, "text-advanced");
+  // Vertical text is drawn turned a quarter to the right, as browsers draw Latin text; glyphs
+  // that would stand upright in vertical lines (CJK) are turned too.
+  const bool advanced_mode = vertical_writing_mode(node);
 
   const bool W = entry != nullptr ? entry->usesPaintServer : textUsesPaintServer(node, style);
 
@@ -307,7 +303,6 @@ void drawText(Ctx& ctx, const Node& node, const ComputedStyle& inherited, const 
         e->layout.strokeScale = ctx.text_stroke_scale;
         e->layout.valid = true;
         e->unsupportedKinds = scratch.unsupported_by_kind;
-        if (advanced_mode) ++e->unsupportedKinds["text-advanced"];
         e->bytes = textCacheEntryBytes(*e);
         cache->totalBytes = (old > cache->totalBytes ? 0 : cache->totalBytes - old) + e->bytes;
         drawTextChunks(ctx, node, style, e->layout.chunks, *engine, bounds);

@@ -90,6 +90,19 @@ bool canvas_text_box_measure(const Node& root, const Node& node, Rect& out) {
   }
 }
 
+double canvas_text_advance(const std::string& text, const TextFont& font) {
+  try {
+    MeasureEngine& m = MeasureEngine::instance();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (!m.engine) m.engine = std::make_unique<TextEngine>();
+    if (!m.engine->usable()) return 0;
+    const double width = m.engine->measure(text, font).width;
+    return std::isfinite(width) ? width : 0.0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 void install_canvas_text_box_measure() { set_text_box_measure(&canvas_text_box_measure); }
 
 }  // namespace svgscene

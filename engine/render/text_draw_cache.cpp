@@ -283,18 +283,44 @@ int drawTextChunks(Ctx& ctx, const Node& node, const ComputedStyle&,
     ++ctx.stats->layers;
     layer = true;
   }
-  // A canvas that draws glyph runs itself (the text lane) gets them laid out.
-  std::shared_ptr<const TextDetail> detail;
-  if (ctx.canvas->wants_text_detail()) detail = textgpu::make_text_detail(engine, chunks);
   // The operation owns its chunks and engine: a draw list may replay it after this layout is gone.
+  const bool vertical = vertical_writing_mode(node);
+  // A canvas that draws glyph runs itself (the text lane) gets them laid out; vertical lines are
+  // turned by the drawing itself, so they stay with it.
+  std::shared_ptr<const TextDetail> detail;
+  if (!vertical && ctx.canvas->wants_text_detail())
+    detail = textgpu::make_text_detail(engine, chunks);
   const int drawn = drawTextWithCairo(
       ctx,
-      [e = keepTextEngine(ctx, engine), c = std::make_shared<const std::vector<TextChunk>>(chunks)](
-          cairo_t* cr) { return e->draw(cr, *c); },
+      [e = keepTextEngine(ctx, engine), c = std::make_shared<const std::vector<TextChunk>>(chunks),
+       vertical](cairo_t* cr) {
+        if (!vertical) return e->draw(cr, *c);
+        // Each line turned a quarter to the right about its start, its glyphs centred on the
+        // line (the central baseline halfway between ascent and descent).
+        int n = 0;
+        for (const TextChunk& chunk : *c) {
+          if (chunk.runs.empty()) continue;
+          const TextMeasure m = e->measure(chunk.runs.front().text, chunk.runs.front().font);
+          cairo_save(cr);
+          cairo_translate(cr, chunk.x, chunk.y);
+          cairo_rotate(cr, M_PI / 2);
+          cairo_translate(cr, -chunk.x, -chunk.y - (m.ascent + m.descent) / 2);
+          n += e->draw(cr, std::vector<TextChunk>{chunk});
+          cairo_restore(cr);
+        }
+        return n;
+      },
       std::move(detail));
   if (layer) ctx.canvas->restore();
   if (drawn > 0) ++ctx.stats->texts_drawn;
   return drawn;
+}
+
+bool vertical_writing_mode(const Node& text) {
+  const std::optional<std::string_view> v = style_property(text, "writing-mode");
+  if (!v) return false;
+  const std::string mode = lowercase_copy(trim_whitespace(*v));
+  return mode == "tb" || mode == "tb-rl" || mode == "vertical-rl" || mode == "vertical-lr";
 }
 
 }  // namespace svgscene

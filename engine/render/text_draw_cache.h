@@ -121,6 +121,9 @@ int drawTextWithCairo(Ctx& ctx, TextDrawFn draw, std::shared_ptr<const TextDetai
 
 // Draws the chunks with the node's opacity (a layer, bounded by `bounds` when given); counts one
 // `texts_drawn` when the engine painted anything. Returns the engine's count.
+// writing-mode tb, tb-rl, vertical-rl or vertical-lr (attribute or style declaration).
+bool vertical_writing_mode(const Node& text);
+
 int drawTextChunks(Ctx& ctx, const Node& node, const ComputedStyle& style,
                    const std::vector<TextChunk>& chunks, const TextEngine& engine,
                    const Rect* bounds = nullptr);

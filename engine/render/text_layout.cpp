@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "render/compositing.h"
 #include "render/gradient_shader.h"
@@ -165,6 +166,13 @@ TextRun make_run(Ctx& ctx, const ComputedStyle& s, const Node& data) {
   return run;
 }
 
+// Per-character positions of one element ("x", "y", "dx", "dy" lists), from its first
+// addressable character on.
+struct PositionLists {
+  std::vector<double> x, y, dx, dy;
+  std::size_t first = 0;
+};
+
 struct LayoutState {
   Ctx& ctx;
   std::vector<TextChunk>& chunks;
@@ -172,6 +180,12 @@ struct LayoutState {
   double& x;
   double& y;
   std::vector<const Node*>* sources;
+  // Positioned mode: some element of the text gives per-character positions, so characters are
+  // counted (after white-space collapsing) and placed one by one where a position applies.
+  bool positioned = false;
+  std::vector<PositionLists> lists;
+  std::size_t characters = 0;
+  bool last_space = true;
 };
 
 void start_chunk(LayoutState& st, const ComputedStyle& style) {
@@ -183,26 +197,154 @@ void start_chunk(LayoutState& st, const ComputedStyle& style) {
   st.current = static_cast<int>(st.chunks.size()) - 1;
 }
 
+// A list of lengths: numbers with optional units (em against the font size, % against the
+// viewport's side).
+std::vector<double> length_list(const Node& element, std::string_view name, double font_size,
+                                double percent_base) {
+  std::vector<double> out;
+  const Attr* a = element.find(name);
+  if (a == nullptr || !a->has_value) return out;
+  const std::string& v = a->value;
+  std::size_t i = 0;
+  while (i < v.size()) {
+    while (i < v.size() &&
+           (v[i] == ' ' || v[i] == ',' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r'))
+      ++i;
+    std::size_t j = i;
+    while (j < v.size() &&
+           !(v[j] == ' ' || v[j] == ',' || v[j] == '\t' || v[j] == '\n' || v[j] == '\r'))
+      ++j;
+    if (j == i) break;
+    const std::string_view item = std::string_view(v).substr(i, j - i);
+    double n = 0;
+    if (read_style_number(item, n) == 0) break;
+    out.push_back(item.back() == '%' ? n * percent_base / 100 : parse_length(item, font_size, n));
+    i = j;
+  }
+  return out;
+}
+
+// True when some element of the text places characters one by one.
+bool has_character_positions(const Node& text) {
+  std::vector<const Node*> stack{&text};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (attr_has_number_list(*n, "x") || attr_has_number_list(*n, "y") ||
+        n->find("dx") != nullptr || n->find("dy") != nullptr)
+      return true;
+    for (const Node& c : n->children)
+      if (c.is_element() && is_tspan(c)) stack.push_back(&c);
+  }
+  return false;
+}
+
+// The pen position after the current chunk's runs: its start plus what they advance.
+double chunk_pen_x(const LayoutState& st) {
+  if (st.current < 0) return st.x;
+  const TextChunk& c = st.chunks[static_cast<std::size_t>(st.current)];
+  const TextEngine& engine = shared_text_engine();
+  double pen = c.x;
+  for (const TextRun& r : c.runs) {
+    pen += engine.measure(r.text, r.font).width;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < r.text.size();) {
+      next_utf8(r.text.data(), r.text.size(), i);
+      ++n;
+    }
+    if (std::isfinite(r.letterSpacing)) pen += r.letterSpacing * static_cast<double>(n);
+  }
+  return pen;
+}
+
+// Lays out one character-data node in positioned mode: white space collapsed across the whole
+// text, then each character with a position of its own starts a chunk there.
+void lay_out_positioned(LayoutState& st, const Node& source, const Node& data,
+                        const ComputedStyle& style) {
+  const TextRun base = make_run(st.ctx, style, data);
+  const std::string text = collapse_run_text(base.text, base.preserveSpace, st.last_space);
+  std::size_t i = 0;
+  TextRun* run = nullptr;
+  while (i < text.size()) {
+    const std::size_t at = i;
+    next_utf8(text.data(), text.size(), i);
+    const std::size_t index = st.characters++;
+    std::optional<double> x, y, dx, dy;
+    auto pick = [&](std::vector<double> PositionLists::*list, std::optional<double>& out) {
+      for (auto it = st.lists.rbegin(); it != st.lists.rend(); ++it) {
+        const std::vector<double>& v = (*it).*list;
+        if (!v.empty() && index >= it->first && index - it->first < v.size()) {
+          out = v[index - it->first];
+          return;
+        }
+      }
+    };
+    pick(&PositionLists::x, x);
+    pick(&PositionLists::y, y);
+    pick(&PositionLists::dx, dx);
+    pick(&PositionLists::dy, dy);
+    const bool moved = x || y || (dx && *dx != 0) || (dy && *dy != 0);
+    if (moved || st.current < 0) {
+      const double px = x ? *x : chunk_pen_x(st);
+      const double py = y ? *y : (st.current >= 0 ? st.chunks[std::size_t(st.current)].y : st.y);
+      st.x = px + dx.value_or(0);
+      st.y = py + dy.value_or(0);
+      start_chunk(st, style);
+      run = nullptr;
+    }
+    if (run == nullptr) {
+      TextChunk& chunk = st.chunks[static_cast<std::size_t>(st.current)];
+      chunk.runs.push_back(base);
+      run = &chunk.runs.back();
+      run->text.clear();
+      run->preserveSpace = true;  // collapsed already
+      if (st.sources != nullptr) st.sources->push_back(&source);
+    }
+    run->text.append(text, at, i - at);
+  }
+}
+
+// One piece of character data (`data`, from the node `source`) added to the layout.
+void lay_out_data(LayoutState& st, const Node& source, const Node& data,
+                  const ComputedStyle& style) {
+  if (st.positioned) {
+    lay_out_positioned(st, source, data, style);
+    return;
+  }
+  if (st.current < 0 || st.current >= static_cast<int>(st.chunks.size())) start_chunk(st, style);
+  st.chunks[static_cast<std::size_t>(st.current)].runs.push_back(make_run(st.ctx, style, data));
+  if (st.sources != nullptr) st.sources->push_back(&source);
+}
+
 void lay_out(LayoutState& st, const Node& element, const ComputedStyle& style, int depth) {
   RenderStats& stats = *st.ctx.stats;
-  if (attr_has_number_list(element, "x") || attr_has_number_list(element, "y"))
-    note_render_event(stats, "text-advanced");
-  for (const char* name : {"dx", "dy", "rotate", "textLength"}) {
+  for (const char* name : {"rotate", "textLength"}) {
     if (element.find(name) != nullptr) {
       note_render_event(stats, "text-advanced");
       break;
     }
   }
-  bool given = false;
-  if (const Attr* a = element.find("x"); a != nullptr && a->has_value) {
-    st.x = element.num("x", st.x);
-    given = true;
+  if (st.positioned) {
+    PositionLists lists;
+    lists.first = st.characters;
+    const double vw = st.ctx.viewport_width, vh = st.ctx.viewport_height;
+    lists.x = length_list(element, "x", style.fontSize, vw);
+    lists.y = length_list(element, "y", style.fontSize, vh);
+    lists.dx = length_list(element, "dx", style.fontSize, vw);
+    lists.dy = length_list(element, "dy", style.fontSize, vh);
+    st.lists.push_back(std::move(lists));
+  } else {
+    bool given = false;
+    if (const Attr* a = element.find("x"); a != nullptr && a->has_value) {
+      st.x = element.num("x", st.x);
+      given = true;
+    }
+    if (const Attr* a = element.find("y"); a != nullptr && a->has_value) {
+      st.y = element.num("y", st.y);
+      given = true;
+    }
+    if (given || st.current < 0) start_chunk(st, style);
   }
-  if (const Attr* a = element.find("y"); a != nullptr && a->has_value) {
-    st.y = element.num("y", st.y);
-    given = true;
-  }
-  if (given || st.current < 0) start_chunk(st, style);
 
   for (const Node& child : element.children) {
     if (child.is_element()) {
@@ -215,15 +357,30 @@ void lay_out(LayoutState& st, const Node& element, const ComputedStyle& style, i
         continue;
       }
       const std::string name = lowercase_copy(std::string(localName(child.tag)));
-      if (name == "textpath" || name == "tref" || name == "altglyph")
-        note_render_event(stats, "text-advanced");
+      if (name == "tref") {
+        // The referenced element's character data, in the tref's own style.
+        if (const Node* target = lookup_id(st.ctx, href_target(child.href()))) {
+          Node data;
+          data.type = NodeType::Text;
+          std::vector<const Node*> stack{target};
+          while (!stack.empty()) {
+            const Node* n = stack.back();
+            stack.pop_back();
+            if (n->type == NodeType::Text) data.text += n->text;
+            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+              stack.push_back(&*it);
+          }
+          lay_out_data(st, child, data, resolve_style(style, child));
+        }
+        continue;
+      }
+      if (name == "textpath" || name == "altglyph") note_render_event(stats, "text-advanced");
       continue;
     }
     if (child.type != NodeType::Text && child.type != NodeType::CData) continue;
-    if (st.current < 0 || st.current >= static_cast<int>(st.chunks.size())) start_chunk(st, style);
-    st.chunks[static_cast<std::size_t>(st.current)].runs.push_back(make_run(st.ctx, style, child));
-    if (st.sources != nullptr) st.sources->push_back(&child);
+    lay_out_data(st, child, child, style);
   }
+  if (st.positioned) st.lists.pop_back();
 }
 
 }  // namespace
@@ -234,7 +391,8 @@ void layout_text_chunks(Ctx& ctx, const Node& element, const ComputedStyle& styl
   RenderStats scratch;
   const bool own_stats = ctx.stats == nullptr;
   if (own_stats) ctx.stats = &scratch;
-  LayoutState st{ctx, chunks, current, x, y, run_sources};
+  LayoutState st{ctx, chunks, current, x, y, run_sources, false, {}, 0, true};
+  st.positioned = has_character_positions(element);
   lay_out(st, element, style, 0);
   if (own_stats) ctx.stats = nullptr;
 }

@@ -164,7 +164,8 @@ constexpr NamedColor kNamedColors[] = {
 
 }  // namespace
 
-std::optional<std::uint32_t> named_color_rgb(std::string_view lower_name) {
+std::optional<std::uint32_t> named_color_rgb(std::string_view lower_name, NamedColorSet set) {
+  if (set == NamedColorSet::css3 && lower_name == "rebeccapurple") return std::nullopt;
   // Built once on the first lookup (thread-safe static initialisation); read-only after.
   static const std::unordered_map<std::string_view, std::uint32_t> table = [] {
     std::unordered_map<std::string_view, std::uint32_t> t;

@@ -49,10 +49,14 @@ bool read_flag(std::string_view text, std::size_t& pos, bool& flag) {
   return true;
 }
 
-void append_number(std::string& out, double v) {
+void append_number(std::string& out, double v, bool exact) {
   out.push_back(' ');
   if (!std::isfinite(v)) {
     out.push_back('0');
+    return;
+  }
+  if (exact) {
+    out += format_js_number(v);
     return;
   }
   // Six significant digits as "%.6g" would give them, read back, then the shortest text of that
@@ -64,9 +68,9 @@ void append_number(std::string& out, double v) {
   out += format_js_number(rounded);
 }
 
-void append_point(std::string& out, const Point& p) {
-  append_number(out, p.x);
-  append_number(out, p.y);
+void append_point(std::string& out, const Point& p, bool exact) {
+  append_number(out, p.x, exact);
+  append_number(out, p.y, exact);
 }
 
 }  // namespace
@@ -249,40 +253,42 @@ PathData parse_path_d(std::string_view d) {
   return path;
 }
 
-std::string PathData::toDString() const {
+namespace {
+
+std::string write_d(const PathData& path, bool exact) {
   std::string out;
-  out.reserve(segs.size() * 24);
-  for (const PathSeg& s : segs) {
+  out.reserve(path.segs.size() * 24);
+  for (const PathSeg& s : path.segs) {
     if (s.kind > SegKind::Close) continue;  // a kind value no reader makes: nothing to write
     if (!out.empty()) out.push_back(' ');
     switch (s.kind) {
       case SegKind::MoveTo:
         out.push_back('M');
-        append_point(out, s.pts[0]);
+        append_point(out, s.pts[0], exact);
         break;
       case SegKind::LineTo:
         out.push_back('L');
-        append_point(out, s.pts[0]);
+        append_point(out, s.pts[0], exact);
         break;
       case SegKind::QuadTo:
         out.push_back('Q');
-        append_point(out, s.pts[0]);
-        append_point(out, s.pts[1]);
+        append_point(out, s.pts[0], exact);
+        append_point(out, s.pts[1], exact);
         break;
       case SegKind::CubicTo:
         out.push_back('C');
-        append_point(out, s.pts[0]);
-        append_point(out, s.pts[1]);
-        append_point(out, s.pts[2]);
+        append_point(out, s.pts[0], exact);
+        append_point(out, s.pts[1], exact);
+        append_point(out, s.pts[2], exact);
         break;
       case SegKind::ArcTo:
         out.push_back('A');
-        append_number(out, s.rx);
-        append_number(out, s.ry);
-        append_number(out, s.rotation);
+        append_number(out, s.rx, exact);
+        append_number(out, s.ry, exact);
+        append_number(out, s.rotation, exact);
         out += s.large_arc ? " 1" : " 0";
         out += s.sweep ? " 1" : " 0";
-        append_point(out, s.pts[0]);
+        append_point(out, s.pts[0], exact);
         break;
       case SegKind::Close:
         out.push_back('Z');
@@ -291,5 +297,11 @@ std::string PathData::toDString() const {
   }
   return out;
 }
+
+}  // namespace
+
+std::string PathData::toDString() const { return write_d(*this, false); }
+
+std::string PathData::toDStringExact() const { return write_d(*this, true); }
 
 }  // namespace svgscene

@@ -23,6 +23,9 @@ struct PathData {
   // Absolute upper-case commands, single spaces, numbers rounded to six significant digits
   // (NaN and infinities written "0"); the empty path gives the empty text.
   std::string toDString() const;
+  // The same form with every number in its shortest text that reads back to the same double:
+  // for data that must read back exactly, such as a live-corner outline compared within 0.001.
+  std::string toDStringExact() const;
 
   // Every segment as cubic pieces (subpath boundaries are not marked).
   std::vector<Cubic> toCubics() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace svgscene {
 
@@ -136,8 +137,14 @@ PathData node_geometry(const Node& node) {
                           num("rx", -1), num("ry", -1));
     case ElementKind::circle:
       return ellipse_to_path(num("cx", 0), num("cy", 0), num("r", 0), num("r", 0));
-    case ElementKind::ellipse:
-      return ellipse_to_path(num("cx", 0), num("cy", 0), num("rx", 0), num("ry", 0));
+    case ElementKind::ellipse: {
+      // A radius that is absent, "auto" or unreadable takes the other one (both: none).
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      double rx = num("rx", nan), ry = num("ry", nan);
+      if (std::isnan(rx)) rx = ry;
+      if (std::isnan(ry)) ry = rx;
+      return ellipse_to_path(num("cx", 0), num("cy", 0), rx, ry);
+    }
     case ElementKind::line:
       return line_to_path(num("x1", 0), num("y1", 0), num("x2", 0), num("y2", 0));
     case ElementKind::polyline:

@@ -199,4 +199,14 @@ Mat3 absolute_transform(const Node& root, unsigned long long nid) {
   return result;
 }
 
+std::optional<Mat3> invert_transform(const Mat3& m) {
+  const double det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::nullopt;
+  Mat3 r{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
+  r.e = -(m.e * r.a + m.f * r.c);
+  r.f = -(m.e * r.b + m.f * r.d);
+  if (!std::isfinite(r.e) || !std::isfinite(r.f)) return std::nullopt;
+  return r;
+}
+
 }  // namespace svgscene

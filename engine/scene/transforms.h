@@ -28,4 +28,8 @@ Mat3 local_transform(const Node& node);
 // is the root's or is not under it.
 Mat3 absolute_transform(const Node& root, unsigned long long nid);
 
+// The inverse matrix; none when the determinant is not finite or below 1e-12 in size, or when
+// the inverse's translation is not finite.
+std::optional<Mat3> invert_transform(const Mat3& m);
+
 }  // namespace svgscene

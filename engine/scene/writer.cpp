@@ -1,10 +1,7 @@
 #include "scene/writer.h"
 
-#include <locale.h>
-
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace svgscene {
@@ -208,16 +205,11 @@ std::string serialize(const Document& doc) { return serialize(doc.root); }
 
 std::string format_js_number(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";
-  // The shortest "%.*e" precision that reads back exactly, formatted and read in the C locale.
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  // The shortest digits that read back exactly (std::to_chars: locale-free, and one call instead
+  // of trying every "%.*e" precision), in exponent form; laid out below as ECMAScript does.
   char buf[40];
-  locale_t old = uselocale(c_locale);
-  for (int p = 0; p <= 16; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*e", p, value);
-    if (strtod_l(buf, nullptr, c_locale) == value) break;
-  }
-  uselocale(old);
-  std::string_view text(buf);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
   std::string out;
   if (text.front() == '-') {
     out += '-';

@@ -12,6 +12,28 @@
 namespace fenwa {
 namespace {
 
+// Pixels of row `y` among the first `count` of a PNG file that `keep` accepts (ARGB words);
+// -1 when the file does not read as a PNG `width` pixels wide.
+template <class Keep>
+int count_pixels(const std::string& path, int width, int y, int count, Keep keep) {
+  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+  int kept = -1;
+  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS &&
+      cairo_image_surface_get_width(png) == width) {
+    cairo_surface_flush(png);
+    const unsigned char* row =
+        cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+    kept = 0;
+    for (int x = 0; x < count; ++x) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, row + 4 * x, 4);
+      if (keep(pixel)) ++kept;
+    }
+  }
+  cairo_surface_destroy(png);
+  return kept;
+}
+
 namespace fs = std::filesystem;
 
 class ExportCommand : public ::testing::Test {
@@ -131,20 +153,37 @@ TEST_F(ExportCommand, PhysicalAndPercentageLengthsExportAtTheirSize) {
   req.dpi = 72;
   std::string message;
   ASSERT_TRUE(run_file_export(req, message)) << message;
-  cairo_surface_t* png = cairo_image_surface_create_from_png(req.output.c_str());
-  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-  ASSERT_EQ(cairo_image_surface_get_width(png), 400);
-  cairo_surface_flush(png);
-  const unsigned char* row =
-      cairo_image_surface_get_data(png) + 150 * cairo_image_surface_get_stride(png);
-  int covered = 0;
-  for (int x = 0; x < 400; ++x) {
-    std::uint32_t pixel;
-    std::memcpy(&pixel, row + 4 * x, 4);
-    if ((pixel >> 24) > 128) ++covered;
-  }
-  cairo_surface_destroy(png);
-  EXPECT_EQ(covered, 200);
+  EXPECT_EQ(count_pixels(req.output, 400, 150, 400,
+                         [](std::uint32_t pixel) { return (pixel >> 24) > 128; }),
+            200);
+}
+
+}  // namespace
+}  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+// A saved file holds inside stroke alignment baked as a doubled, clipped stroke; the export loads
+// it as the editor does, so the stroke is drawn once, 4 units wide inside the edge.
+TEST_F(ExportCommand, StrokeAlignmentBakeExportsAsTheEditorShowsIt) {
+  const std::string baked = (dir_ / "baked.svg").string();
+  std::ofstream(baked)
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' "
+         "viewBox='0 0 100 100'><defs><clipPath id='fnwa-stroke-align-r' "
+         "clipPathUnits='userSpaceOnUse'><rect x='10' y='10' width='80' height='80'/></clipPath>"
+         "</defs><rect id='r' x='10' y='10' width='80' height='80' fill='#fff' stroke='#000' "
+         "stroke-width='8' clip-path='url(#fnwa-stroke-align-r)' "
+         "data-fnwa-stroke-align='inside' data-fnwa-stroke-align-bake='inside'/></svg>";
+  FileExportRequest req;
+  req.input = baked;
+  req.output = (dir_ / "baked.png").string();
+  req.dpi = 72;
+  std::string message;
+  ASSERT_TRUE(run_file_export(req, message)) << message;
+  EXPECT_EQ(count_pixels(req.output, 100, 50, 50,
+                         [](std::uint32_t p) { return (p >> 24) > 128 && (p & 0xff) < 128; }),
+            4);
 }
 
 }  // namespace

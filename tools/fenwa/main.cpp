@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "document/appearance/document_load.h"
+#include "facade/area_text_measure.h"
 #include "facade/export_command.h"
+#include "facade/model.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
 #include "svg/deliverable.h"
+#include "text/editing/area_hyphenator.h"
 
 namespace {
 
@@ -189,13 +191,13 @@ int run_export(const std::vector<std::string>& args) {
   std::string error;
   std::optional<std::string> text = read_file(input, error);
   if (!text) return fail(error);
-  // As on load: style sheets become presentation attributes (the sheets themselves stay) and
-  // lengths in physical units or percentages become user units.
-  svgscene::LoadedDocument loaded = svgscene::load_document(*text);
-  for (const std::string& w : loaded.warnings) std::cerr << "fenwa: warning: " << w << "\n";
+  // Loaded as the editor loads it and written as the editor saves it, then made a deliverable.
+  fenwa::FNWASkiaModel model;
+  std::optional<std::string> saved;
+  if (model.loadMasterSVG(*text)) saved = model.serializeMasterForSave();
+  if (!saved) return fail("cannot load " + input + ".");
 
-  std::string out =
-      svgnorm::deliverable_svg_text(svgscene::serialize(loaded.scene->doc), svg_options);
+  std::string out = svgnorm::deliverable_svg_text(*saved, svg_options);
   if (!write_file(output, out, error)) return fail(error);
   std::cout << "wrote " << output << " (" << out.size() << " bytes)\n";
   return 0;
@@ -206,6 +208,10 @@ int run_export(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // Boxes of text elements come from the real text engine, as in the application.
   svgscene::install_canvas_text_box_measure();
+  // Area text: the real measurer, and hyphenation in the user's language where a dictionary is
+  // installed (else by the letter rule alone).
+  svgscene::install_canvas_area_text_measure();
+  svgscene::install_area_hyphenator();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;

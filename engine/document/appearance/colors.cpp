@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scene/named_colors.h"
+#include "scene/node.h"
 
 namespace svgscene {
 namespace {
@@ -12,15 +13,9 @@ bool is_c_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;  // the text is lower-cased before it gets here
-}
-
 bool all_hex(std::string_view s) {
   for (char c : s)
-    if (hex_value(c) < 0) return false;
+    if (hex_digit_value(c) < 0) return false;
   return true;
 }
 
@@ -72,10 +67,13 @@ std::optional<RGB> parse_paint(std::string_view text) {
   const std::string s = trim_lower_c_space(text);
   if (s.empty() || s == "none" || s.starts_with("url(")) return std::nullopt;
   if (s.size() == 4 && s[0] == '#' && all_hex(std::string_view(s).substr(1))) {
-    return RGB{hex_value(s[1]) * 17.0, hex_value(s[2]) * 17.0, hex_value(s[3]) * 17.0};
+    return RGB{hex_digit_value(s[1]) * 17.0, hex_digit_value(s[2]) * 17.0,
+               hex_digit_value(s[3]) * 17.0};
   }
   if (s.size() == 7 && s[0] == '#' && all_hex(std::string_view(s).substr(1))) {
-    auto byte = [&](std::size_t at) { return hex_value(s[at]) * 16.0 + hex_value(s[at + 1]); };
+    auto byte = [&](std::size_t at) {
+      return hex_digit_value(s[at]) * 16.0 + hex_digit_value(s[at + 1]);
+    };
     return RGB{byte(1), byte(3), byte(5)};
   }
   if (s.starts_with("rgb"))

@@ -244,7 +244,9 @@ int tx_normalize_lengths(Transaction& tx, const Scene& scene) {
   if (outer) {
     if (auto vb = usable_view_box(*outer)) {
       const std::pair<const char*, double> sides[] = {{"width", vb->width}, {"height", vb->height}};
-      for (const auto& [name, box] : sides) {
+      for (const auto& side : sides) {
+        const char* name = side.first;
+        const double box = side.second;
         const Attr* a = outer->find(name);
         if (!a || !a->has_value) continue;
         auto split = split_length_unit(a->value);

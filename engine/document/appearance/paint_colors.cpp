@@ -8,6 +8,7 @@
 #include "document/appearance/stroke_attrs.h"
 #include "document/appearance/unshadowed.h"
 #include "scene/attr_labels.h"
+#include "scene/svg_content.h"
 #include "scene/tree_helpers.h"
 
 namespace svgscene {
@@ -31,13 +32,16 @@ bool is_bare_hex(std::string_view v) {
   return true;
 }
 
-std::vector<std::uint64_t> existing_elements(const Scene& scene,
-                                             const std::vector<std::uint64_t>& nids) {
+// The given nids that name elements; none sets the error of an empty selection.
+std::vector<std::uint64_t> selected_elements(const Scene& scene,
+                                             const std::vector<std::uint64_t>& nids,
+                                             PaintResult& r) {
   std::vector<std::uint64_t> kept;
   for (std::uint64_t nid : nids) {
     const Node* n = scene.find(nid);
     if (n && n->is_element()) kept.push_back(nid);
   }
+  if (kept.empty()) r.error = "empty selection";
   return kept;
 }
 
@@ -68,6 +72,96 @@ PaintResult finish(Scene& scene, Transaction& tx, const std::vector<std::uint64_
   r.changed = !tx.set.empty();
   scene.commit(tx);
   return r;
+}
+
+// What the harvest reads of one element, gathered in one pass over its attributes: the colour
+// keys of both paints and views of both links. A link write can move the element's attribute
+// list, so an element linked in the fill pass is read again before the stroke pass.
+struct PaintedElement {
+  const Node* node = nullptr;
+  bool linkable = true;  // text spans are harvested but never linked
+  bool stale = false;    // its attributes changed after they were read
+  std::string key[2];    // canonical_swatch_hex of fill and stroke
+  std::string_view link[2];
+};
+
+// Reads paints and links; returns whether the element is hidden from usage itself.
+bool read_painted(const Node& n, PaintedElement& e) {
+  e.key[0].clear();
+  e.key[1].clear();
+  e.link[0] = e.link[1] = {};
+  bool seen[5] = {false, false, false, false, false};  // the first attribute of a name counts
+  bool hidden = false;
+  for (const Attr& a : n.attrs) {
+    const std::string_view local = localName(a.name);
+    int slot = -1;
+    if (local == "fill")
+      slot = 0;
+    else if (local == "stroke")
+      slot = 1;
+    else if (local == "fill-swatch")
+      slot = 2;
+    else if (local == "stroke-swatch")
+      slot = 3;
+    else if (local == "id")
+      slot = 4;
+    else if (local == "data-fnwa-guides-layer" || local == "data-fnwa-guide" ||
+             local == "data-fnwa-nonprint")
+      hidden = true;
+    if (slot < 0 || seen[slot]) continue;
+    seen[slot] = true;
+    if (slot < 2)
+      e.key[slot] = canonical_swatch_hex(a.value);
+    else if (slot < 4)
+      e.link[slot - 2] = a.value;
+    else if (a.value == "fnwa_guides_layer")
+      hidden = true;
+  }
+  return hidden;
+}
+
+bool iequals_ascii(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// The element descendants of the root svg element that take part in the harvest, in document
+// order: not hidden from usage, not below a hidden element, and not of a kind whose paint is
+// no artwork colour (groups, definitions, stops, titles, styles, gradients). Pointers stay
+// valid through the harvest: it changes attributes only, never the tree.
+std::vector<PaintedElement> painted_elements(const Node& svg) {
+  static constexpr std::string_view kSkipped[] = {
+      "g", "svg", "defs", "stop", "title", "style", "lineargradient", "radialgradient"};
+  std::vector<PaintedElement> out;
+  std::vector<std::pair<const Node*, bool>> stack{{&svg, false}};
+  bool is_root = true;
+  while (!stack.empty()) {
+    const auto [n, below_hidden] = stack.back();
+    stack.pop_back();
+    if (!n->is_element()) continue;
+    PaintedElement e;
+    e.node = n;
+    const bool hidden = read_painted(*n, e) || below_hidden;
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+      stack.push_back({&*it, hidden});
+    if (is_root) {
+      is_root = false;
+      continue;
+    }
+    if (hidden) continue;
+    const std::string_view name = localName(n->tag);
+    bool skipped = false;
+    for (std::string_view k : kSkipped) skipped = skipped || iequals_ascii(name, k);
+    if (skipped) continue;
+    e.linkable = !iequals_ascii(name, "tspan") && !iequals_ascii(name, "textpath");
+    if (!e.key[0].empty() || !e.key[1].empty()) out.push_back(std::move(e));
+  }
+  return out;
 }
 
 }  // namespace
@@ -128,7 +222,7 @@ void tx_autolink_swatches(Scene& scene, Transaction& tx, const SwatchIdMaker& ma
   const std::uint64_t svg_nid = svg->nid;
 
   std::vector<SwatchEntry> entries = read_swatch_entries(scene);
-  std::set<std::string> ids;
+  std::set<std::string, std::less<>> ids;
   std::map<std::string, std::size_t> by_color;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const SwatchEntry& e = entries[i];
@@ -140,27 +234,26 @@ void tx_autolink_swatches(Scene& scene, Transaction& tx, const SwatchIdMaker& ma
     by_color[key] = i;
   }
   const std::set<std::string> tombs = read_swatch_tombs(scene);
-  std::set<std::uint64_t> hidden;
-  collect_hidden_nids(*svg, false, hidden);
-  std::vector<std::uint64_t> elements;
-  collect_element_nids(*svg, elements);
+  std::vector<PaintedElement> painted = painted_elements(*svg);
+  // The first link written declares the "se" namespace on the scene's svg element; when that
+  // element is one of the painted ones, its attribute list moves too.
+  PaintedElement* ns_holder = nullptr;
+  if (const Node* holder = svg_content(scene.root()))
+    for (PaintedElement& e : painted)
+      if (e.node == holder) ns_holder = &e;
 
   bool wrote = false;
   for (PaintTarget target : {PaintTarget::fill, PaintTarget::stroke}) {
-    const std::string attr = paintTargetName(target);
-    const std::string link_local = attr + "-swatch";
+    const int t = static_cast<int>(target);
     const std::string link = swatch_link_name(target);
-    for (std::uint64_t nid : elements) {
-      const Node* n = scene.find(nid);
-      if (!n || !n->is_element() || hidden.count(nid)) continue;
-      const std::string name = lower_local(*n);
-      if (name == "g" || name == "svg" || name == "defs" || name == "stop" || name == "title" ||
-          name == "style" || name == "lineargradient" || name == "radialgradient")
-        continue;
-      const std::string key = canonical_swatch_hex(n->attr(attr));
+    for (PaintedElement& e : painted) {
+      if (e.stale) {
+        read_painted(*e.node, e);
+        e.stale = false;
+      }
+      const std::string& key = e.key[t];
       if (key.empty()) continue;
-      const std::string current = n->attr(link_local);
-      if (!current.empty() && ids.count(current)) continue;
+      if (!e.link[t].empty() && ids.count(e.link[t])) continue;
       std::string id;
       if (auto it = by_color.find(key); it != by_color.end()) {
         id = entries[it->second].id;
@@ -171,18 +264,20 @@ void tx_autolink_swatches(Scene& scene, Transaction& tx, const SwatchIdMaker& ma
         for (int draw = 0; draw < kIdDraws && (id.empty() || ids.count(id)); ++draw)
           id = make_id ? make_id() : make_swatch_id();
         if (id.empty() || ids.count(id)) continue;
-        SwatchEntry e;
-        e.id = id;
-        e.name = key;
-        e.hex = key;
-        entries.push_back(std::move(e));
+        SwatchEntry entry;
+        entry.id = id;
+        entry.name = key;
+        entry.hex = key;
+        entries.push_back(std::move(entry));
         by_color[key] = entries.size() - 1;
         ids.insert(id);
         ++created;
         wrote = true;
       }
-      if (name == "tspan" || name == "textpath") continue;
-      tx.set_attr(nid, link, id);
+      if (!e.linkable) continue;
+      tx.set_attr(e.node->nid, link, id);
+      e.stale = true;
+      if (ns_holder) ns_holder->stale = true;
       ++linked;
       wrote = true;
     }
@@ -194,11 +289,8 @@ PaintResult set_color(Scene& scene, const std::vector<std::uint64_t>& nids, Pain
                       std::string_view value, const SwatchIdMaker& make_id, const PaintHook& hook,
                       const std::string& stroke_width) {
   PaintResult r;
-  const std::vector<std::uint64_t> kept = existing_elements(scene, nids);
-  if (kept.empty()) {
-    r.error = "empty selection";
-    return r;
-  }
+  const std::vector<std::uint64_t> kept = selected_elements(scene, nids, r);
+  if (kept.empty()) return r;
   const std::optional<std::string> paint = paint_text_for(value);
   if (!paint) {
     r.error = "invalid color";
@@ -214,11 +306,8 @@ PaintResult set_default_paints(Scene& scene, const std::vector<std::uint64_t>& n
                                const SwatchIdMaker& make_id, const PaintHook& hook,
                                const std::string& stroke_width) {
   PaintResult r;
-  const std::vector<std::uint64_t> kept = existing_elements(scene, nids);
-  if (kept.empty()) {
-    r.error = "empty selection";
-    return r;
-  }
+  const std::vector<std::uint64_t> kept = selected_elements(scene, nids, r);
+  if (kept.empty()) return r;
   Transaction tx = scene.begin("Default Fill and Stroke", false);
   tx_apply_color(scene, tx, kept, PaintTarget::stroke, "#000000", {}, stroke_width);
   tx_autolink_swatches(scene, tx, make_id, r.created, r.linked);

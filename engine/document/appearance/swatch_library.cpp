@@ -323,9 +323,20 @@ void collect_element_nids(const Node& node, std::vector<std::uint64_t>& out) {
 
 bool is_hidden_from_usage(const Node& node) {
   if (!node.is_element()) return false;
-  if (node.attr("id") == "fnwa_guides_layer") return true;
-  return node.find("data-fnwa-guides-layer") || node.find("data-fnwa-guide") ||
-         node.find("data-fnwa-nonprint");
+  // One pass over the attributes: this runs for every element on every colour edit.
+  bool id_seen = false;
+  for (const Attr& a : node.attrs) {
+    const std::string_view local = localName(a.name);
+    if (local.size() < 2) continue;
+    if (local == "id") {
+      if (!id_seen && a.value == "fnwa_guides_layer") return true;
+      id_seen = true;
+    } else if (local == "data-fnwa-guides-layer" || local == "data-fnwa-guide" ||
+               local == "data-fnwa-nonprint") {
+      return true;
+    }
+  }
+  return false;
 }
 
 void collect_hidden_nids(const Node& node, bool inherited, std::set<std::uint64_t>& out) {

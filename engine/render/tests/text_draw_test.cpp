@@ -87,7 +87,9 @@ class DrawTextFixture : public ::testing::Test {
 };
 
 TEST_F(DrawTextFixture, DrawsAndReplaysFromTheCache) {
-  load("<text id='t' x='10' y='50' font-family='DejaVu Sans' font-size='30' dx='1'>Hello</text>");
+  load(
+      "<text id='t' x='10' y='50' font-family='DejaVu Sans' font-size='30' "
+      "rotate='1'>Hello</text>");
   RenderStats first = draw("t");
   EXPECT_EQ(first.texts_drawn, 1);
   EXPECT_EQ(advanced(first), 1);
@@ -123,16 +125,28 @@ TEST_F(DrawTextFixture, NoCacheForIdZeroOrWhileCollectingOutlines) {
 }
 
 TEST_F(DrawTextFixture, WritingModes) {
+  // Vertical modes turn the line a quarter to the right: the ink runs down from the start,
+  // centred on x; horizontal ones run right along the baseline.
   struct Case {
     const char* mode;
-    int advanced;
+    bool vertical;
   };
-  const Case cases[] = {{"tb-rl", 1}, {"HORIZONTAL-TB", 0}, {"lr", 0}, {"Lr-Tb", 0}, {"", 0}};
+  const Case cases[] = {{"tb-rl", true}, {"vertical-rl", true}, {"HORIZONTAL-TB", false},
+                        {"lr", false},   {"Lr-Tb", false},      {"", false}};
   for (const Case& c : cases) {
-    load(std::string("<text id='t' x='10' y='50' writing-mode='") + c.mode + "'>Hi</text>");
+    load(std::string("<text id='t' x='100' y='10' font-family='DejaVu Sans' font-size='20' "
+                     "writing-mode='") +
+         c.mode + "'>Hello</text>");
     cache.clear();
-    EXPECT_EQ(advanced(draw("t")), c.advanced) << c.mode;
-    EXPECT_EQ(advanced(draw("t")), c.advanced) << c.mode << " (replayed)";
+    for (int pass = 0; pass < 2; ++pass) {  // laid out, then replayed
+      image = make_image_surface(200, 100);
+      const RenderStats stats = draw("t");
+      EXPECT_EQ(advanced(stats), 0) << c.mode;
+      const bool down = ink(image.get(), 90, 30, 110, 70) > 20;
+      const bool right = ink(image.get(), 110, 0, 160, 12) > 20;
+      EXPECT_EQ(down, c.vertical) << c.mode << " pass " << pass;
+      EXPECT_EQ(right, !c.vertical) << c.mode << " pass " << pass;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/reader.h"
@@ -94,10 +95,11 @@ TEST(TextLayout, WhatIsNotLaidOutIsCounted) {
   };
   const Case cases[] = {
       {"<text>Hi</text>", 0, 0, 0, 1},
-      {"<text x='10 20 30' y='5'>Hi</text>", 10, 5, 1, 1},
-      {"<text x='3' dy='5'>Hi</text>", 3, 0, 1, 1},
-      {"<text dx='1' dy='5' rotate='9'>Hi</text>", 0, 0, 1, 1},
-      {"<text>A<textPath href='#p'>B</textPath><tref/></text>", 0, 0, 2, 1},
+      {"<text x='3' dy='5'>Hi</text>", 3, 5, 0, 1},
+      {"<text dx='1' dy='5' rotate='9'>Hi</text>", 1, 5, 1, 1},
+      {"<text>A<textPath href='#p'>B</textPath><tref/></text>", 0, 0, 1, 1},
+      // A tref adds the referenced element's characters in its own style.
+      {"<text><tref href='#s' font-size='9'/></text><desc id='s'>R<a>ef</a></desc>", 0, 0, 0, 1},
       {"<text><g/><desc/></text>", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -107,6 +109,36 @@ TEST(TextLayout, WhatIsNotLaidOutIsCounted) {
     EXPECT_EQ(l.chunks[0].y, c.y) << c.body;
     EXPECT_EQ(l.advanced(), c.advanced) << c.body;
     EXPECT_EQ(l.chunks[0].runs.size(), c.runs) << c.body;
+  }
+}
+
+TEST(TextLayout, CharacterPositionsStartChunks) {
+  // x and y lists place characters one by one (white space collapsed first); a tspan's own list
+  // wins over its text's; characters past a list's end flow on.
+  struct Case {
+    const char* body;
+    std::vector<std::pair<double, double>> starts;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"<text x='10 20 30' y='5'>Hi</text>", {{10, 5}, {20, 5}}, {"H", "i"}},
+      {"<text x='10 20' y='5 6'>  a  bc </text>", {{10, 5}, {20, 6}}, {"a", " bc "}},
+      {"<text x='1' y='2'><tspan x='7 8'>ab</tspan>c</text>", {{7, 2}, {8, 2}}, {"a", "bc"}},
+      {"<text x='0 50' y='9'>a<tspan>b</tspan></text>", {{0, 9}, {50, 9}}, {"a", "b"}},
+      {"<text font-size='10' x='0' y='0' dy='1em 2'>ab</text>", {{0, 10}, {0, 12}}, {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    const Laid l = lay(c.body);
+    ASSERT_EQ(l.chunks.size(), c.starts.size()) << c.body;
+    for (std::size_t i = 0; i < c.starts.size(); ++i) {
+      EXPECT_EQ(l.chunks[i].y, c.starts[i].second) << c.body << " " << i;
+      if (i == 0 || c.starts[i].first != 0) {
+        EXPECT_EQ(l.chunks[i].x, c.starts[i].first) << c.body;
+      }
+      std::string text;
+      for (const TextRun& r : l.chunks[i].runs) text += r.text;
+      EXPECT_EQ(text, c.texts[i]) << c.body << " " << i;
+    }
   }
 }
 

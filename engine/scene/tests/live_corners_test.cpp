@@ -123,6 +123,12 @@ TEST(LiveCornerModel, CoherentModelIsDrawnAndEdited) {
   EXPECT_TRUE(effective_geometry(make_text("x")).segs.empty());
 }
 
+TEST(LiveCornerModel, ExactPathTextReadsBackToTheSameNumbers) {
+  const PathData p = parse_path_d("M1234.5678901 0.1 A2.25 2.25 0 1 0 1e-7 3 Z");
+  EXPECT_EQ(p.toDStringExact(), "M 1234.5678901 0.1 A 2.25 2.25 0 1 0 1e-7 3 Z");
+  EXPECT_EQ(p.toDString(), "M 1234.57 0.1 A 2.25 2.25 0 1 0 1e-7 3 Z");
+}
+
 TEST(LiveCornerModel, RectangleSharpAndRounded) {
   const Node rect = make_element(
       "rect", {{"x", "1"}, {"y", "2"}, {"width", "10"}, {"height", "6"}, {"rx", "2"}, {"ry", "2"}});

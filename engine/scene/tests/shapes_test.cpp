@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,7 +175,10 @@ TEST(NodeGeometry, ByElementKind) {
       {"<rect width='0' height='5'/>", 0, true},
       {"<rect width='50%' height='5'/>", 5, true},
       {"<rect width='10' height='5' rx='5'/>", 10, true},
-      {"<ellipse rx='5'/>", 0, true},
+      {"<ellipse rx='5'/>", 4, true},  // a radius left auto takes the other
+      {"<ellipse ry='5' rx='auto'/>", 4, true},
+      {"<ellipse rx='-5'/>", 0, true},  // negative: no shape
+      {"<ellipse/>", 0, true},
       {"<circle r='0'/>", 0, true},
       {"<circle r='2'/>", 4, true},
       {"<line x2='3'/>", 2, true},
@@ -238,6 +243,18 @@ TEST(Transforms, LocalAndAbsolute) {
   expect_mat(absolute_transform(doc.root, svg->nid), Mat3{3, 0, 0, 3, 0, 0}, "svg");
   EXPECT_TRUE(absolute_transform(doc.root, doc.root.nid).isIdentity());
   EXPECT_TRUE(absolute_transform(doc.root, 999999).isIdentity());
+}
+
+TEST(Transforms, Inverse) {
+  const Mat3 m = Mat3{2, 1, -1, 3, 5, -7};
+  const std::optional<Mat3> inv = invert_transform(m);
+  ASSERT_TRUE(inv);
+  expect_mat(m.mul(*inv), Mat3{}, "m x inverse");
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(invert_transform(Mat3{0, 0, 0, 0, 1, 1}));        // singular
+  EXPECT_FALSE(invert_transform(Mat3{1e-7, 0, 0, 1e-6, 0, 0}));  // determinant below 1e-12
+  EXPECT_FALSE(invert_transform(Mat3{std::nan(""), 0, 0, 1, 0, 0}));
+  EXPECT_FALSE(invert_transform(Mat3{1, 0, 0, 1, inf, 0}));
 }
 
 }  // namespace

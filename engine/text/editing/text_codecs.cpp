@@ -91,7 +91,7 @@ std::string xml_text_encode(std::string_view text) { return escape_text(text); }
 
 bool AreaParaOverride::empty() const {
   return !align && !indent_left && !indent_right && !indent_first && !space_before &&
-         !space_after && !hyphenate && !leading && !leading_auto;
+         !space_after && !hyphenate && !leading && !auto_leading;
 }
 
 namespace {
@@ -176,7 +176,7 @@ void store_para_member(AreaParaOverride& entry, const std::string& key, const st
     entry.hyphenate = para_number(v) != 0 ? 1 : 0;
   } else if (key == "lead") {
     if (v == "auto") {
-      entry.leading_auto = true;
+      entry.auto_leading = true;
     } else {
       entry.leading = para_number(v);
     }
@@ -239,7 +239,7 @@ std::string encode_area_paras(std::vector<AreaParaOverride> paras) {
     if (p.space_before) member("sb", r6str(*p.space_before));
     if (p.space_after) member("sa", r6str(*p.space_after));
     if (p.hyphenate) member("hy", *p.hyphenate != 0 ? "1" : "0");
-    if (p.leading_auto && *p.leading_auto) {
+    if (p.auto_leading && *p.auto_leading) {
       member("lead", "\"auto\"");
     } else if (p.leading) {
       member("lead", r6str(*p.leading));

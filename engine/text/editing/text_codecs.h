@@ -27,7 +27,7 @@ struct AreaParaOverride {
   std::optional<double> space_after;   // "sa"
   std::optional<int> hyphenate;        // "hy": 0 or 1
   std::optional<double> leading;       // "lead" with a number
-  std::optional<bool> leading_auto;    // "lead" with "auto"; wins over `leading` when true
+  std::optional<bool> auto_leading;    // "lead" with "auto"; wins over `leading` when true
 
   bool empty() const;
 };

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct TextMetrics {
 
 class TextEditor {
  public:
-  using Measure = std::function<double(const std::string&, const AreaFont&)>;
+  using Measure = AreaMeasure;
 
   TextEditor(Scene& scene, std::uint64_t nid);
   ~TextEditor();
@@ -92,8 +93,15 @@ class TextEditor {
   std::size_t paragraph_of(std::size_t g) const;
   std::map<std::string, std::string> para_style_report(std::size_t a, std::size_t b) const;
 
-  // --- Area text
+  // --- Area text: readers of any text element of the scene (not only the edited one)
   AreaAttrs readAreaAttrs(std::uint64_t text_nid) const;
+  AreaFrame readAreaFrame(std::uint64_t text_nid) const;
+  std::vector<AreaRect> readWrapExclusions(std::uint64_t text_nid) const;
+  std::vector<std::vector<Point>> readAreaOutline(std::uint64_t text_nid,
+                                                  const AreaFrame& frame) const;
+  // The nid of the first element in document order whose id is `ref` (one leading '#'
+  // dropped); 0 when there is none.
+  std::uint64_t findByAttrId(std::string_view ref) const;
 
   Scene& scene;
   std::uint64_t nid = 0;

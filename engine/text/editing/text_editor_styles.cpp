@@ -125,7 +125,7 @@ std::map<std::string, std::string> TextEditor::para_style_report(std::size_t a,
         {"sb", fmt2(para.space_before)},
         {"sa", fmt2(para.space_after)},
         {"hy", para.hyphenate != 0 ? "1" : "0"},
-        {"lead", para.leading_auto ? std::string("auto") : fmt2(para.leading)}};
+        {"lead", para.auto_leading ? std::string("auto") : fmt2(para.leading)}};
     for (const auto& [key, value] : values) {
       if (p == first) {
         result[key] = value;

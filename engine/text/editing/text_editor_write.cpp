@@ -33,14 +33,6 @@ void remove_attr_if_present(Transaction& tx, const Node* element, std::uint64_t 
   if (element && element->find(name)) tx.set_attr(nid, name, std::nullopt);
 }
 
-// A run of text with one style: a styled span, or plain character data for the empty style.
-Node run_node(const CharStyle& style, const std::string& signature, std::string_view plain,
-              bool point_order, double font_size) {
-  const std::string escaped = xml_text_encode(plain);
-  if (signature.empty()) return make_text(escaped);
-  return make_styled_run_tspan(style, escaped, point_order, font_size);
-}
-
 // Styled spans name their swatch as "se:fill-swatch": declare the prefix on the svg element so
 // the document stays namespace-well-formed.
 void declare_swatch_prefix(Scene& scene, Transaction& tx, const std::vector<CharStyle>& styles) {
@@ -78,9 +70,9 @@ void TextEditor::writeContent() {
       while (j < n && char_style_key(style_of(j)) == key) ++j;
       const std::size_t b0 = byteOfGrapheme(i);
       const std::size_t b1 = j >= n ? text.size() : byteOfGrapheme(j);
-      tx->insert(
-          parent, index++,
-          run_node(style_of(i), key, std::string_view(text).substr(b0, b1 - b0), true, font_size));
+      tx->insert(parent, index++,
+                 make_run_node(style_of(i), key, std::string_view(text).substr(b0, b1 - b0), true,
+                               font_size));
       i = j;
     }
   };
@@ -147,7 +139,7 @@ void TextEditor::append_line_runs(Node& span, std::size_t from, std::size_t to, 
   const CharStyle* run_style = &kNone;
   auto flush = [&] {
     if (run_text.empty()) return;
-    span.children.push_back(run_node(*run_style, run_key, run_text, point_order, font_size));
+    span.children.push_back(make_run_node(*run_style, run_key, run_text, point_order, font_size));
     run_text.clear();
   };
   for (std::size_t p = from; p < to;) {
@@ -184,7 +176,7 @@ void TextEditor::writeAreaContent() {
   const double x0 = element ? element->num("x", 0) : 0;
   const double y0 = element ? element->num("y", 0) : 0;
   std::size_t line_start = 0;
-  const double auto_leading = std::round(attrs.font.size * 1.2 * 100.0) / 100.0;
+  const double auto_lead = std::round(attrs.font.size * 1.2 * 100.0) / 100.0;
   double y = y0 + attrs.font.size;
   for (std::size_t k = 0;; ++k) {
     const std::size_t lf = text.find('\n', line_start);
@@ -195,7 +187,7 @@ void TextEditor::writeAreaContent() {
     if (lf == std::string::npos) break;
     line_start = lf + 1;
     const AreaPara next = resolve_area_para(attrs, k + 1);
-    y += next.leading_auto ? auto_leading : next.leading;
+    y += next.auto_leading ? auto_lead : next.leading;
   }
   if (styled) declare_swatch_prefix(scene, *tx, char_styles);
   text_node_nid = 0;

@@ -3,9 +3,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "scene/markup_scan.h"
 #include "scene/node_builders.h"
+#include "text/editing/text_codecs.h"
 
 namespace svgscene {
 
@@ -35,8 +37,8 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 std::string fmt2(double value) {
   if (!std::isfinite(value)) return "0";
-  const double r = round2(value);
-  if (!std::isfinite(r)) return "0";
+  // Beyond 2^53 / 100 a double has no hundredths to round, and value * 100 could overflow.
+  const double r = std::fabs(value) < 9e13 ? round2(value) : value;
   return fixed_trimmed(r, 2);
 }
 
@@ -189,6 +191,56 @@ Node make_styled_run_tspan(const CharStyle& style, const std::string& escaped_te
   span.attrs.push_back(make_attr("xml:space", "preserve"));
   if (!escaped_text.empty()) span.children.push_back(make_text(escaped_text));
   return span;
+}
+
+Node make_run_node(const CharStyle& style, const std::string& signature, std::string_view plain,
+                   bool point_order, double base_size) {
+  const std::string escaped = xml_text_encode(plain);
+  if (signature.empty()) return make_text(escaped);
+  return make_styled_run_tspan(style, escaped, point_order, base_size);
+}
+
+void flush_point_run(PointRunState& run) {
+  if (run.pending != 1) return;
+  if (run.parent) {
+    run.parent->children.push_back(
+        make_run_node(run.style, run.signature, run.buffer, true, run.base_size));
+  }
+  run.buffer.clear();
+  run.pending = 0;
+}
+
+AreaFont run_area_font(const AreaFont& base, const CharStyle& style) {
+  AreaFont f = base;
+  auto has = [&](const char* key) { return style.find(key) != style.end(); };
+  auto get = [&](const char* key) -> const std::string& { return style.find(key)->second; };
+  if (has("ff")) f.family = get("ff");
+  if (has("fs")) {
+    const double size = leading_number(get("fs"));
+    if (size > 0 && std::isfinite(size)) f.size = size;
+  }
+  if (has("fw")) f.weight = get("fw");
+  if (has("fi")) f.style = get("fi");
+  if (has("bs") && (get("bs") == "super" || get("bs") == "sub")) f.size *= 0.583;
+  if (has("ts")) f.letter_spacing = tracking_to_em(get("ts"));
+  if (has("vf")) f.variation_settings = get("vf");
+  return f;
+}
+
+void collect_text(const Node& element, std::string& out) {
+  std::vector<const Node*> stack;
+  for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) {
+    stack.push_back(&*it);
+  }
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->type == NodeType::Text) {
+      out += n->text;
+      continue;
+    }
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
+  }
 }
 
 }  // namespace svgscene

@@ -8,6 +8,7 @@
 
 #include "scene/markup_scan.h"
 #include "scene/node.h"
+#include "text/editing/area_text.h"
 
 namespace svgscene {
 
@@ -77,5 +78,31 @@ void append_css_decl(std::string& style, std::string_view name, std::string_view
 Node make_styled_run_tspan(const CharStyle& style, const std::string& escaped_text,
                            bool point_order, double base_size);
 inline constexpr auto& make_styled_tspan = make_styled_run_tspan;
+
+// The node of one run of `plain` text: a styled span (`signature` not empty) or character data,
+// the text escaped either way.
+Node make_run_node(const CharStyle& style, const std::string& signature, std::string_view plain,
+                   bool point_order, double base_size);
+
+// The pending run of the point-text writer.
+struct PointRunState {
+  int pending = 0;         // 1 while a run is started and not flushed
+  std::string signature;   // the run's style signature; empty for an unstyled run
+  std::string buffer;      // the run's plain text
+  Node* parent = nullptr;  // the element whose children are rebuilt
+  CharStyle style;
+  double base_size = 16;
+};
+// Appends the pending run to `parent` (styled spans in point order) and clears it; nothing
+// unless `pending` is 1.
+void flush_point_run(PointRunState& run);
+
+// The font of a styled run: the base font with the run's family, size, weight, style, tracking
+// and variations; sub- and superscript at 0.583 of the size.
+AreaFont run_area_font(const AreaFont& base, const CharStyle& style);
+
+// Appends the character data below `element`, in document order, as stored (still escaped).
+// Walks with an explicit stack.
+void collect_text(const Node& element, std::string& out);
 
 }  // namespace svgscene

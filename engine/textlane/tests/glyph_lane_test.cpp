@@ -63,7 +63,9 @@ TEST(GlyphLane, LaneAndAtlasCoverageAgreeExactly) {
         const auto want =
             static_cast<std::uint32_t>(std::lround(std::clamp(cov, 0.0f, 1.0f) * 255));
         const std::uint32_t a = px(img.get(), x, y) >> 24;
-        if (in_quad) EXPECT_EQ(a, want) << x << "," << y;
+        if (in_quad) {
+          EXPECT_EQ(a, want) << x << "," << y;
+        }
         drawn += a > 0;
       }
     }

@@ -170,6 +170,15 @@ TEST(TextLaneRecording, TextTheLaneCannotDrawStaysWithCairo) {
   }
 }
 
+TEST(TextLaneRecording, VerticalTextStaysWithCairo) {
+  // Its lines are turned by the drawing itself: the lane would draw them unturned.
+  GlyphAtlas atlas;
+  const TextLanePicture pic = record(doc(text(10, 40, "Hello", "writing-mode='tb'")), atlas);
+  EXPECT_TRUE(pic.instances.empty());
+  EXPECT_EQ(pic.counters.blobs_left, 1u);
+  EXPECT_EQ(events_of(pic), (std::vector<std::string>{"text"}));
+}
+
 TEST(TextLaneRecording, SlabLimitLeavesTheRestToCairo) {
   GlyphAtlas atlas;
   const std::string over = "<rect x='5' y='20' width='120' height='30' fill='blue'/>";

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "document/appearance/document_load.h"
 #include "document/tests/document_test_util.h"
+#include "scene/reader.h"
 
 namespace svgscene {
 namespace {
@@ -14,6 +15,25 @@ using testing::element_with_id;
 using testing::last_label;
 using testing::text_of;
 using testing::undo_steps;
+
+// The pass as loading runs it: in a "length-normalize" transaction, rolled back when it
+// changed nothing.
+struct LoadedDocument {
+  std::unique_ptr<Scene> scene;
+  int length_edits = 0;
+};
+
+LoadedDocument load_document(const std::string& text) {
+  LoadedDocument out;
+  out.scene = std::make_unique<Scene>(parse(text));
+  Transaction tx = out.scene->begin("length-normalize");
+  out.length_edits = tx_normalize_lengths(tx, *out.scene);
+  if (out.length_edits < 1)
+    out.scene->rollback(tx);
+  else
+    out.scene->commit(tx);
+  return out;
+}
 
 // Runs the pass the way loading does and returns the scene.
 struct Normalized {

@@ -81,7 +81,7 @@ AreaParaOverride para(std::optional<std::string> align = {}, std::optional<doubl
 
 TEST(AreaParas, EncodeFixedForm) {
   AreaParaOverride auto_lead = para("c");
-  auto_lead.leading_auto = true;
+  auto_lead.auto_leading = true;
   auto_lead.leading = 30;
   AreaParaOverride numbers;
   numbers.indent_first = 0;
@@ -89,7 +89,7 @@ TEST(AreaParas, EncodeFixedForm) {
   numbers.hyphenate = 5;
   numbers.leading = 14.4;
   AreaParaOverride only_false_auto;
-  only_false_auto.leading_auto = false;
+  only_false_auto.auto_leading = false;
   AreaParaOverride quoted = para("a\"\\\n\x01");
   struct Case {
     std::vector<AreaParaOverride> list;
@@ -106,7 +106,7 @@ TEST(AreaParas, EncodeFixedForm) {
     EXPECT_EQ(encode_area_paras(c.list), base64_encode(c.json)) << c.json;
     // What is written reads back to the same stored value (an object that sets nothing reads
     // as an empty entry, and trailing empty entries are dropped).
-    if (c.list.size() == 1 && c.list[0].leading_auto == false) continue;
+    if (c.list.size() == 1 && c.list[0].auto_leading == false) continue;
     EXPECT_EQ(encode_area_paras(decode_area_paras(base64_encode(c.json))), base64_encode(c.json))
         << c.json;
   }
@@ -123,7 +123,7 @@ TEST(AreaParas, Decode) {
   ASSERT_EQ(hy.size(), 1u);
   EXPECT_EQ(hy[0].hyphenate, 1);
   EXPECT_EQ(hy[0].indent_left, 7);
-  EXPECT_EQ(hy[0].leading_auto, true);
+  EXPECT_EQ(hy[0].auto_leading, true);
 
   for (const char* bad : {R"([{"il":null}])", R"([{"il":}])", R"([{"il":1)", R"({"il":1})",
                           R"([{"il" 1}])", R"([{"il":1}x])", R"([{il:1}])", "[", ""}) {

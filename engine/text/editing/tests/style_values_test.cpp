@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scene/node_builders.h"
+#include "scene/reader.h"
 #include "scene/writer.h"
 #include "text/editing/text_style_values.h"
 
@@ -110,6 +111,89 @@ TEST(StyleValues, StyledRunTspan) {
   }
   EXPECT_EQ(serialize(make_styled_tspan({}, "", true, 16)),
             R"(<tspan xml:space="preserve"></tspan>)");
+}
+
+}  // namespace
+}  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+TEST(StyleValues, LargeAndHalfwayNumbers) {
+  EXPECT_EQ(fmt2(12.345), "12.35");
+  EXPECT_EQ(fmt2(-12.345), "-12.35");
+  EXPECT_EQ(fmt2(1e300).size(), 301u);  // finite: written out, never "inf" nor "0"
+  EXPECT_EQ(fmt2(-std::numeric_limits<double>::infinity()), "0");
+  EXPECT_EQ(r6str(-std::numeric_limits<double>::infinity()), "0");
+  EXPECT_EQ(r6str(1e20), "100000000000000000000");
+}
+
+TEST(StyleValues, RunAreaFont) {
+  AreaFont base;
+  base.size = 16;
+  base.letter_spacing = "1px";
+  struct Case {
+    CharStyle style;
+    double size;
+    const char* family;
+    const char* spacing;
+  } cases[] = {
+      {{{"fs", "20"}, {"bs", "super"}}, 11.66, "sans-serif", "1px"},
+      {{{"fs", "0"}}, 16, "sans-serif", "1px"},
+      {{{"bs", "Super"}}, 16, "sans-serif", "1px"},
+      {{{"bs", "sub"}}, 16 * 0.583, "sans-serif", "1px"},
+      {{{"ff", "Serif"}, {"ts", "50"}}, 16, "Serif", "0.05em"},
+      {{{"ts", ""}}, 16, "sans-serif", ""},  // an empty tracking clears the spacing
+  };
+  for (const Case& c : cases) {
+    const AreaFont f = run_area_font(base, c.style);
+    EXPECT_NEAR(f.size, c.size, 1e-9);
+    EXPECT_EQ(f.family, c.family);
+    EXPECT_EQ(f.letter_spacing, c.spacing);
+  }
+  const AreaFont w = run_area_font(base, {{"fw", "700"}, {"fi", "italic"}, {"vf", "\"wght\" 500"}});
+  EXPECT_EQ(w.weight, "700");
+  EXPECT_EQ(w.style, "italic");
+  EXPECT_EQ(w.variation_settings, "\"wght\" 500");
+}
+
+TEST(StyleValues, CollectTextAndFlush) {
+  Document doc = parse("<text>a<tspan>b&amp;<tspan>c</tspan></tspan><!--x-->d</text>");
+  std::string out;
+  collect_text(doc.root.children.front(), out);
+  EXPECT_EQ(out, "ab&amp;cd");
+
+  // A 100,000-deep chain of spans is collected without recursion.
+  Node deep = make_element("text");
+  Node* at = &deep;
+  for (int i = 0; i < 100000; ++i) {
+    at->children.push_back(make_element("tspan"));
+    at = &at->children.back();
+  }
+  at->children.push_back(make_text("z"));
+  out.clear();
+  collect_text(deep, out);
+  EXPECT_EQ(out, "z");
+
+  Node parent = make_element("text");
+  PointRunState run;
+  run.parent = &parent;
+  run.buffer = "a<b";
+  flush_point_run(run);  // not pending: nothing
+  EXPECT_TRUE(parent.children.empty());
+  EXPECT_EQ(run.buffer, "a<b");
+  run.pending = 1;
+  flush_point_run(run);
+  run.pending = 1;
+  run.buffer = "c";
+  run.signature = "fw=700;";
+  run.style = {{"fw", "700"}};
+  flush_point_run(run);
+  EXPECT_EQ(run.pending, 0);
+  EXPECT_TRUE(run.buffer.empty());
+  std::string markup;
+  for (const Node& c : parent.children) markup += serialize(c);
+  EXPECT_EQ(markup, R"(a&lt;b<tspan style="font-weight:700;" xml:space="preserve">c</tspan>)");
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// FNWASkiaModel: the per-document model facade the application drives. It owns the document's
+// master scene and what the facade keeps beside it (the open preview of a dialog, the current
+// settings new objects take), turns SVG text into the master scene and back, and exposes the
+// master's undo history and layers. Arguments and results are strings, numbers, node ids and
+// JSON; no method throws, each reports failure by its result.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scene/node.h"
+#include "scene/reader.h"
+#include "scene/scene.h"
+#include "scene/transaction.h"
+
+namespace fenwa {
+
+// The nid of the first layer (bottom-most first) whose name equals `name` byte for byte; 0 when
+// none.
+std::uint64_t fnwa_layer_nid_by_name(const svgscene::Node& root, std::string_view name);
+// The layer a command works in: the requested layer, else the current one (never the guides
+// layer), else the top-most layer other than the guides layer; 0 when there is none.
+std::uint64_t fnwa_target_layer_nid(const svgscene::Node& root, std::string_view requested,
+                                    std::string_view current);
+// Spaces, tabs, line feeds and carriage returns trimmed; absent when nothing is left.
+std::optional<std::string> fnwa_trimmed_utf8(std::optional<std::string_view> text);
+
+class FNWASkiaModel {
+ public:
+  FNWASkiaModel();
+  ~FNWASkiaModel();
+  FNWASkiaModel(const FNWASkiaModel&) = delete;
+  FNWASkiaModel& operator=(const FNWASkiaModel&) = delete;
+
+  // --- Lifecycle
+  bool hasMaster() const { return master_ != nullptr; }
+  void discardMaster();
+  // The master scene, for the facade's other families and the canvas; null without a master.
+  svgscene::Scene* master() { return master_.get(); }
+  const svgscene::Document* doc() const { return doc_.get(); }
+
+  // --- Current settings of new objects
+  void setCurrentShapePaintFill(std::optional<std::string_view> fill,
+                                std::optional<std::string_view> stroke);
+  void setCurrentTextPaintFill(std::optional<std::string_view> fill,
+                               std::optional<std::string_view> stroke);
+  void setCurrentShapeStrokeWidth(double width);
+  std::optional<double> currentShapeStrokeWidth() const { return curShapeStrokeWidth_; }
+  void setCurrentShapeSides(std::int64_t sides);
+  void setCurrentShapeStarPoints(std::int64_t points);
+  std::optional<int> currentShapeSides() const { return curShapeSides_; }
+  std::optional<int> currentShapeStarPoints() const { return curShapeStarPoints_; }
+  void setCurrentTextFontFamily(std::optional<std::string_view> family);
+  const std::string& currentTextFontFamily() const { return curTextFontFamily_; }
+  void setCurrentTextFontSize(double size);
+  std::optional<double> currentTextFontSize() const { return curTextFontSize_; }
+  const std::string& currentShapeFill() const { return curShapeFill_; }
+  const std::string& currentShapeStroke() const { return curShapeStroke_; }
+  const std::string& currentTextFill() const { return curTextFill_; }
+  const std::string& currentTextStroke() const { return curTextStroke_; }
+
+  // Revision numbers of the image and symbol rows; each model starts in its own range.
+  std::uint64_t linkRev() const { return linkRev_; }
+  std::uint64_t symRev() const { return symRev_; }
+
+  // --- Loading and saving
+  // Normalises, parses, runs the import passes and installs the result as the master with an
+  // empty, clean history. False for no text (nothing changes) or when memory runs out.
+  bool loadMasterSVG(std::optional<std::string_view> svg);
+  // Keeps a parsed document beside the master (read by layersJSONWithCurrentLayer).
+  bool ingestSVG(std::optional<std::string_view> svg);
+  std::optional<std::string> roundTripSVG(std::optional<std::string_view> svg) const;
+  // The master as it stands, editor data included.
+  std::optional<std::string> serializeMaster() const;
+  // The text written to the document file: a copy of the master through the save passes.
+  std::optional<std::string> serializeMasterForSave() const;
+  std::optional<std::string> masterRootOpenTag() const;
+
+  // --- Preview of a dialog: one open transaction whose edits never reach the history
+  // Rolls back a preview already open, then opens one; null without a master.
+  svgscene::Transaction* openPreview(std::string_view label);
+  svgscene::Transaction* preview() { return previewTx_ ? &*previewTx_ : nullptr; }
+  // Rolls the open preview back and closes it.
+  void closePreview();
+
+  // --- Undo, redo and dirty state
+  bool undo();
+  bool redo();
+  bool canUndo() const;
+  bool canRedo() const;
+  std::string undoLabel() const;
+  std::string redoLabel() const;
+  std::int64_t undoCursor() const;
+  std::int64_t masterRelabelStepsSinceCursor(std::int64_t cursor, std::string_view label);
+  std::int64_t masterMergeStepsSinceCursor(std::int64_t cursor, std::string_view label);
+  bool isDirty() const;
+  void markClean();
+  void resetUndo();
+
+  // --- Layers (names are UTF-8; JSON results are texts)
+  std::optional<std::string> layersJSONWithCurrentLayer(std::string_view current) const;
+  std::optional<std::string> masterLayersJSONWithCurrentLayer(std::string_view current) const;
+  std::optional<std::string> masterCurrentLayerName() const;
+  const std::string& currentLayer() const { return currentLayer_; }
+  bool masterSetCurrentLayer(std::optional<std::string_view> name);
+  bool masterLayerCreate(std::string_view name);
+  bool masterLayerDelete(std::optional<std::string_view> name);
+  bool masterLayerRename(std::optional<std::string_view> name, std::string_view to);
+  bool masterLayerSetVisible(std::optional<std::string_view> name, bool visible);
+  bool masterLayerSetLocked(std::optional<std::string_view> name, bool locked);
+  bool masterLayerSetColor(std::optional<std::string_view> name, std::string_view hex);
+  bool masterLayerSetOptions(std::optional<std::string_view> name, std::string_view newName,
+                             std::string_view hex, bool visible, bool locked);
+  bool masterLayerMove(std::optional<std::string_view> name, std::int64_t delta);
+  bool masterLayerClone(std::optional<std::string_view> name, std::string_view as);
+  bool masterLayerMergeDown(std::optional<std::string_view> name);
+  bool masterLayerMergeAll();
+  bool masterLayersReverse();
+
+ private:
+  static void initializeClass();
+  // Unregisters the master and drops the state tied to it; the scene itself stays.
+  void retireMasterState();
+  // The nid of the named layer after closing an open preview; 0 without a master or layer.
+  std::uint64_t layerForCommand(const std::optional<std::string_view>& name);
+
+  std::unique_ptr<svgscene::Document> doc_;
+  std::unique_ptr<svgscene::Scene> master_;
+  std::uint64_t linkRev_ = 0;
+  std::uint64_t symRev_ = 0;
+  // Declared after master_, so it goes first: a preview never outlives its scene.
+  std::optional<svgscene::Transaction> previewTx_;
+  std::string currentLayer_;
+  std::string curShapeFill_ = "#fff";
+  std::string curShapeStroke_ = "#000";
+  std::string curTextFill_ = "#000000";
+  std::string curTextStroke_ = "#000";
+  std::optional<double> curShapeStrokeWidth_;
+  std::optional<int> curShapeSides_;
+  std::optional<int> curShapeStarPoints_;
+  std::string curTextFontFamily_ = "Helvetica";
+  std::optional<double> curTextFontSize_;
+};
+
+}  // namespace fenwa

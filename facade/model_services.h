@@ -1,0 +1,27 @@
+// Process-wide slots through which the model reaches engine passes that other subsystems own.
+// Each slot starts with the least behaviour the model can live with; the owning subsystem fills
+// it once at start-up, before any document loads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "scene/node.h"
+#include "scene/scene.h"
+
+namespace fenwa {
+
+struct ModelServices {
+  // Rewrites the line structure of imported point text, before the scene is built. Default: none.
+  std::function<void(svgscene::Node& root)> normalize_imported_point_lines;
+  // Drops stale live-corner models under `nid` through the transaction; the number of edits.
+  // Default: 0.
+  std::function<int(svgscene::Transaction& tx, svgscene::Scene& scene, std::uint64_t nid)>
+      drop_stale_corner_models;
+};
+
+// The one set of slots of the process. Fill it before documents load; the model reads it on the
+// main thread only.
+ModelServices& model_services();
+
+}  // namespace fenwa
