@@ -174,11 +174,15 @@ bool GlyphLane::draw(const GlyphSet* set, int first, int count, cairo_surface_t*
       dy1 = std::max(dy1, y);
     }
     if (!finite4(dx0, dy0, dx1, dy1)) continue;
-    // Pixels whose centres may lie inside the quad.
-    q.x0 = static_cast<int>(std::max<float>(std::floor(dx0 - 0.5f), static_cast<float>(sl)));
-    q.y0 = static_cast<int>(std::max<float>(std::floor(dy0 - 0.5f), static_cast<float>(st)));
-    q.x1 = static_cast<int>(std::min<float>(std::ceil(dx1 + 0.5f), static_cast<float>(sr)));
-    q.y1 = static_cast<int>(std::min<float>(std::ceil(dy1 + 0.5f), static_cast<float>(sb)));
+    // Pixels whose centres may lie inside the quad, limited to the scissor before they become
+    // integers (a quad may reach far beyond any int).
+    auto pixel = [](float v, int lo, int hi) {
+      return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+    };
+    q.x0 = pixel(std::floor(dx0 - 0.5f), sl, sr);
+    q.y0 = pixel(std::floor(dy0 - 0.5f), st, sb);
+    q.x1 = pixel(std::ceil(dx1 + 0.5f), sl, sr);
+    q.y1 = pixel(std::ceil(dy1 + 0.5f), st, sb);
     if (q.x1 <= q.x0 || q.y1 <= q.y0) continue;
     q.g = &g;
     q.inst = &in;

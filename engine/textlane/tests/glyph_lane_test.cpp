@@ -125,6 +125,21 @@ TEST(GlyphLane, SpacesAndClipsDrawNothing) {
   EXPECT_GT(right, 20);
 }
 
+TEST(GlyphLane, AQuadFarBeyondTheIntRangeStaysQuick) {
+  const auto tf = dejavu();
+  ASSERT_TRUE(tf);
+  GlyphLane lane;
+  Instance huge = glyph_at(lane.atlas().glyph(tf, tf->glyphFor('H')), 1, 10, 10);
+  huge.a = 1e30f;  // a glyph stretched to 1e30 pixels, starting inside the image
+  huge.d = 1e-3f;
+  const auto set = lane.make_set({huge});
+  svgscene::CairoSurface img = svgscene::make_image_surface(64, 64);
+  EXPECT_TRUE(lane.draw(set.get(), 0, 1, img.get(), 64, 64, kIdentity, nullptr));
+  huge.a = -1e30f;
+  const auto mirrored = lane.make_set({huge});
+  EXPECT_TRUE(lane.draw(mirrored.get(), 0, 1, img.get(), 64, 64, kIdentity, nullptr));
+}
+
 TEST(GlyphLane, ResetReuploadsAndThreadsAgree) {
   const auto tf = dejavu();
   ASSERT_TRUE(tf);
