@@ -16,8 +16,10 @@
 #include "scene/reader.h"
 #include "textlane/text_lane.h"
 
+// cairo 1.16 loses a scaled font it fails to make for an extreme font matrix (a transform of
+// 1e30 reaches it through the renderer's text drawing); the stack ends inside cairo.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libfreetype.so\n";
+  return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libcairo.so\n";
 }
 
 namespace {
