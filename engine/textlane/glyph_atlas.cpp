@@ -50,8 +50,9 @@ namespace {
 // The sum of the curve coverages of one ray: along x (`across` false) over a horizontal band, or
 // along y with every point's coordinates swapped over a vertical band. A band index outside the
 // glyph gives 0.
+template <bool across>
 float ray_sum(const GlyphBuffers& buf, std::uint32_t first_band, std::uint32_t bands, float lo,
-              float hi, bool across, float x, float y, float sx, float sy) {
+              float hi, float x, float y, float sx, float sy) {
   const float f =
       std::floor(((across ? x : y) - lo) / std::max(hi - lo, 1e-9f) * static_cast<float>(bands));
   if (!(f >= 0 && f < static_cast<float>(bands))) return 0;
@@ -62,7 +63,10 @@ float ray_sum(const GlyphBuffers& buf, std::uint32_t first_band, std::uint32_t b
     Float2 p[3];
     for (int k = 0; k < 3; ++k) {
       const float dx = (c[k].x - x) * sx, dy = (c[k].y - y) * sy;
-      p[k] = across ? Float2{dy, dx} : Float2{dx, dy};
+      if constexpr (across)
+        p[k] = Float2{dy, dx};
+      else
+        p[k] = Float2{dx, dy};
     }
     sum += curve_coverage_x(p[0], p[1], p[2]);
   }
@@ -76,8 +80,8 @@ float glyph_coverage(const GlyphBuffers& buf, const GlyphRec& g, float x, float 
   if (g.curve_count == 0) return 0;
   const float sx = std::max(length2(j[0], j[1]), 1e-9f);
   const float sy = std::max(length2(j[2], j[3]), 1e-9f);
-  const float h = ray_sum(buf, g.hband_first, g.hband_count, g.ymin, g.ymax, false, x, y, sx, sy);
-  const float v = ray_sum(buf, g.vband_first, g.vband_count, g.xmin, g.xmax, true, x, y, sx, sy);
+  const float h = ray_sum<false>(buf, g.hband_first, g.hband_count, g.ymin, g.ymax, x, y, sx, sy);
+  const float v = ray_sum<true>(buf, g.vband_first, g.vband_count, g.xmin, g.xmax, x, y, sx, sy);
   return (std::min(std::fabs(h), 1.0f) + std::min(std::fabs(v), 1.0f)) / 2;
 }
 
