@@ -226,6 +226,22 @@ int Canvas::draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect*
   return on_draw_text(draw, device);
 }
 
+int Canvas::draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device,
+                      std::shared_ptr<const TextDetail> detail) {
+  if (!draw || !*draw) return 0;
+  if (!detail) return on_draw_text(draw, device);
+  return on_draw_text_detail(draw, device, detail);
+}
+
+int Canvas::on_draw_text_detail(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device,
+                                const std::shared_ptr<const TextDetail>&) {
+  return on_draw_text(draw, device);
+}
+
+void Canvas::annotate(const Rect& rect, const std::string& key, const std::string& value) {
+  on_annotate(rect, key, value);
+}
+
 int Canvas::on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) {
   const Mat3 M = total_matrix();
   if (!usable(M)) return 0;
@@ -676,11 +692,29 @@ void RecordingCanvas::on_draw_picture(const Picture& picture) {
 
 int RecordingCanvas::on_draw_text(const std::shared_ptr<const TextDrawFn>& draw,
                                   const Rect* device) {
+  return on_draw_text_detail(draw, device, nullptr);
+}
+
+void RecordingCanvas::on_annotate(const Rect& rect, const std::string& key,
+                                  const std::string& value) {
+  DrawList::Op op;
+  op.kind = DrawList::OpKind::annotation;
+  op.matrix = total_matrix();
+  op.rect = rect;
+  op.payload = static_cast<std::uint32_t>(list_.annotations_.size());
+  list_.annotations_.push_back(DrawList::Annotation{key, value});
+  list_.ops_.push_back(op);  // never culled: a player must see every marker
+}
+
+int RecordingCanvas::on_draw_text_detail(const std::shared_ptr<const TextDrawFn>& draw,
+                                         const Rect* device,
+                                         const std::shared_ptr<const TextDetail>& detail) {
   DrawList::Op op;
   op.kind = DrawList::OpKind::text;
   op.matrix = total_matrix();
   op.payload = static_cast<std::uint32_t>(list_.texts_.size());
   list_.texts_.push_back(draw);
+  list_.text_details_.push_back(detail);
   if (device != nullptr && finite(device->x0) && finite(device->y0) && finite(device->x1) &&
       finite(device->y1)) {
     op.device = outset(*device, 1);
@@ -782,7 +816,12 @@ void DrawList::replay(Canvas& canvas, const Rect& cull) const {
       case OpKind::text:
         if (missed) break;
         canvas.set_matrix(op.matrix);
-        canvas.draw_text(texts_[op.payload], op.has_bounds ? &op.device : nullptr);
+        canvas.draw_text(texts_[op.payload], op.has_bounds ? &op.device : nullptr,
+                         text_details_[op.payload]);
+        break;
+      case OpKind::annotation:
+        canvas.set_matrix(op.matrix);
+        canvas.annotate(op.rect, annotations_[op.payload].key, annotations_[op.payload].value);
         break;
     }
   }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "canvas/blend.h"
@@ -123,6 +124,13 @@ class Picture {
 // it on several tile threads at once: it must only read what it captured.
 using TextDrawFn = std::function<int(cairo_t*)>;
 
+// What a text operation draws, described for canvases that draw some text their own way (the
+// text lane pulls glyph runs out of it); every other canvas ignores it and calls the drawing.
+class TextDetail {
+ public:
+  virtual ~TextDetail() = default;
+};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -159,6 +167,14 @@ class Canvas {
   // bounds), null when unknown. Returns what the drawing returned now; 0 when it is kept for
   // replay (a recording canvas).
   int draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device);
+  // The same, with a description of the text for canvases that want one.
+  int draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device,
+                std::shared_ptr<const TextDetail> detail);
+  // Whether this canvas reads text details; callers build them only then.
+  virtual bool wants_text_detail() const { return false; }
+  // A marker in the drawing (a rectangle in user space, a key, an optional value): drawing
+  // canvases ignore it, recordings keep it in order so that a player can act on it.
+  void annotate(const Rect& rect, const std::string& key, const std::string& value = {});
 
  protected:
   explicit Canvas(const Mat3& initial) : matrix_(initial) {}
@@ -175,6 +191,10 @@ class Canvas {
   // Canvases without a cairo context of their own get the text as a picture of its device-space
   // drawing.
   virtual int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device);
+  // Text with its description; by default the description is dropped.
+  virtual int on_draw_text_detail(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device,
+                                  const std::shared_ptr<const TextDetail>& detail);
+  virtual void on_annotate(const Rect&, const std::string&, const std::string&) {}
 
  private:
   std::vector<Mat3> stack_;
@@ -239,6 +259,9 @@ class RecordingCanvas final : public Canvas {
                      bool smooth) override;
   void on_draw_picture(const Picture& picture) override;
   int on_draw_text(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device) override;
+  int on_draw_text_detail(const std::shared_ptr<const TextDrawFn>& draw, const Rect* device,
+                          const std::shared_ptr<const TextDetail>& detail) override;
+  void on_annotate(const Rect& rect, const std::string& key, const std::string& value) override;
 
  private:
   struct Content {  // device box of what an open layer has drawn so far
@@ -266,7 +289,8 @@ class DrawList {
     path,
     image,
     picture,
-    text
+    text,
+    annotation
   };
   struct Op {
     OpKind kind = OpKind::save;
@@ -308,6 +332,12 @@ class DrawList {
   std::vector<double> image_alpha_;
   std::vector<Picture> pictures_;
   std::vector<std::shared_ptr<const TextDrawFn>> texts_;
+  std::vector<std::shared_ptr<const TextDetail>> text_details_;  // one per text, often null
+  struct Annotation {
+    std::string key;
+    std::string value;
+  };
+  std::vector<Annotation> annotations_;
   std::vector<std::unique_ptr<DrawList>> tail_;  // appended lists, replayed after ops_
 };
 

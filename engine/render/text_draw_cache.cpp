@@ -8,6 +8,7 @@
 #include "canvas/cairo_owner.h"
 #include "render/compositing.h"
 #include "render/style_values.h"
+#include "textlane/text_lane.h"
 
 namespace svgscene {
 
@@ -240,7 +241,7 @@ std::shared_ptr<const TextEngine> keepTextEngine(const Ctx& ctx, const TextEngin
   return std::shared_ptr<const TextEngine>(&engine, [](const TextEngine*) {});
 }
 
-int drawTextWithCairo(Ctx& ctx, TextDrawFn draw) {
+int drawTextWithCairo(Ctx& ctx, TextDrawFn draw, std::shared_ptr<const TextDetail> detail) {
   if (!draw || ctx.canvas == nullptr) return 0;
   Canvas& canvas = *ctx.canvas;
   const auto op = std::make_shared<const TextDrawFn>(std::move(draw));
@@ -265,7 +266,7 @@ int drawTextWithCairo(Ctx& ctx, TextDrawFn draw) {
   if (!(w > 0) || !(h > 0) || !std::isfinite(x + y + w + h)) return drawn;
   const Rect device{std::floor(x) - 1, std::floor(y) - 1, std::ceil(x + w) + 1,
                     std::ceil(y + h) + 1};
-  canvas.draw_text(op, &device);
+  canvas.draw_text(op, &device, std::move(detail));
   return drawn;
 }
 
@@ -285,9 +286,15 @@ int drawTextChunks(Ctx& ctx, const Node& node, const ComputedStyle&,
   }
   // The operation owns its chunks and engine: a draw list may replay it after this layout is gone.
   const bool vertical = vertical_writing_mode(node);
+  // A canvas that draws glyph runs itself (the text lane) gets them laid out; vertical lines are
+  // turned by the drawing itself, so they stay with it.
+  std::shared_ptr<const TextDetail> detail;
+  if (!vertical && ctx.canvas->wants_text_detail())
+    detail = textgpu::make_text_detail(engine, chunks);
   const int drawn = drawTextWithCairo(
-      ctx, [e = keepTextEngine(ctx, engine),
-            c = std::make_shared<const std::vector<TextChunk>>(chunks), vertical](cairo_t* cr) {
+      ctx,
+      [e = keepTextEngine(ctx, engine), c = std::make_shared<const std::vector<TextChunk>>(chunks),
+       vertical](cairo_t* cr) {
         if (!vertical) return e->draw(cr, *c);
         // Each line turned a quarter to the right about its start, its glyphs centred on the
         // line (the central baseline halfway between ascent and descent).
@@ -303,7 +310,8 @@ int drawTextChunks(Ctx& ctx, const Node& node, const ComputedStyle&,
           cairo_restore(cr);
         }
         return n;
-      });
+      },
+      std::move(detail));
   if (layer) ctx.canvas->restore();
   if (drawn > 0) ++ctx.stats->texts_drawn;
   return drawn;

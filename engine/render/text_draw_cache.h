@@ -115,8 +115,9 @@ std::shared_ptr<const TextEngine> keepTextEngine(const Ctx& ctx, const TextEngin
 // Hands a text drawing to the context's canvas as a text operation at the current transform: a
 // cairo canvas paints it at once; a recording canvas keeps it, bounded by its device ink box, and
 // its draw list calls it again on the real target (exact raster glyphs, real text on PDF). `draw`
-// must own what it reads. Returns the number of runs painted (0 or less: nothing).
-int drawTextWithCairo(Ctx& ctx, TextDrawFn draw);
+// must own what it reads. Returns the number of runs painted (0 or less: nothing). `detail`
+// describes the text for a canvas that wants it (the text lane's tracking canvas).
+int drawTextWithCairo(Ctx& ctx, TextDrawFn draw, std::shared_ptr<const TextDetail> detail = {});
 
 // Draws the chunks with the node's opacity (a layer, bounded by `bounds` when given); counts one
 // `texts_drawn` when the engine painted anything. Returns the engine's count.

@@ -312,27 +312,19 @@ struct DrawnRun {
 
 }  // namespace
 
-int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
-  if (!fontMgr || !cr || !shaper) return 0;
-  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return 0;
-  const PathKeeper keep_path(cr);
-  int painted = 0;
+TextPieces TextEngine::pieces(const std::vector<TextChunk>& chunks) const {
+  TextPieces out;
+  if (!fontMgr || !shaper) return out;
   for (const TextChunk& chunk : chunks) {
     if (chunk.runs.empty() || !finite_point(chunk.x, chunk.y)) continue;
     const bool detailed = chunk_is_detailed(chunk);
     const double hs = usable_scale(chunk.runs.front().font.hScale);
     const double vs = usable_scale(chunk.runs.front().font.vScale);
-    cairo_save(cr);
-    if (chunk.rotate != 0 && std::isfinite(chunk.rotate)) {
-      cairo_translate(cr, chunk.x, chunk.y);
-      cairo_rotate(cr, chunk.rotate * M_PI / 180);
-      cairo_translate(cr, -chunk.x, -chunk.y);
-    }
-    if (hs != 1 || vs != 1) {
-      cairo_translate(cr, chunk.x, chunk.y);
-      cairo_scale(cr, hs, vs);
-      cairo_translate(cr, -chunk.x, -chunk.y);
-    }
+    Mat3 transform;
+    if (hs != 1 || vs != 1)
+      transform = Mat3{hs, 0, 0, vs, chunk.x - hs * chunk.x, chunk.y - vs * chunk.y};
+    if (chunk.rotate != 0 && std::isfinite(chunk.rotate))
+      transform = Mat3::rotateAbout(chunk.rotate, chunk.x, chunk.y).mul(transform);
     std::vector<DrawnRun> drawn;
     double pen = 0;
     double trailing = 0;  // spacing after the last character: not part of the anchored width
@@ -388,28 +380,71 @@ int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
     const double ox = chunk.x + (pen - trailing) * factor;
     const double oy = chunk.y;
     for (const DrawnRun& d : drawn) {
-      if (d.run->hasFill) draw_text_blob(cr, *d.blob, ox, oy, d.run->fill, false);
-      if (d.run->hasStroke) draw_text_blob(cr, *d.blob, ox, oy, d.run->stroke, true);
+      auto glyphs = [&](TextPiece::Kind kind, const TextPaint& paint) {
+        TextPiece& p = out.pieces.emplace_back();
+        p.kind = kind;
+        p.transform = transform;
+        p.blob = d.blob;
+        p.x = ox;
+        p.y = oy;
+        p.paint = paint;
+      };
+      if (d.run->hasFill) glyphs(TextPiece::Kind::fill, d.run->fill);
+      if (d.run->hasStroke) glyphs(TextPiece::Kind::stroke, d.run->stroke);
       if (d.decorated) {
-        cairo_save(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        set_colour(
-            cr, d.decorationColor,
-            std::isfinite(d.decorationAlpha) ? std::clamp(d.decorationAlpha, 0.0, 1.0) : 1.0);
-        cairo_new_path(cr);
+        TextPiece& p = out.pieces.emplace_back();
+        p.kind = TextPiece::Kind::decoration;
+        p.transform = transform;
+        p.paint.color = d.decorationColor;
+        p.paint.alpha = d.decorationAlpha;
         for (const DecorationRect& r : decoration_rects(d.decoration, ox, oy)) {
-          if (finite_point(r.left, r.top) && finite_point(r.right, r.height)) {
-            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.height);
-          }
+          if (finite_point(r.left, r.top) && finite_point(r.right, r.height))
+            p.lines.push_back(Rect{r.left, r.top, r.right, r.top + r.height});
         }
-        cairo_fill(cr);
-        cairo_restore(cr);
       }
-      ++painted;
+      ++out.runs;
     }
-    cairo_restore(cr);
   }
-  return painted;
+  return out;
+}
+
+void draw_text_piece(cairo_t* cr, const TextPiece& piece) {
+  if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
+  cairo_save(cr);
+  if (!piece.transform.isIdentity()) {
+    const Mat3& t = piece.transform;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.e, t.f);
+    cairo_transform(cr, &m);
+  }
+  switch (piece.kind) {
+    case TextPiece::Kind::fill:
+    case TextPiece::Kind::stroke:
+      if (piece.blob)
+        draw_text_blob(cr, *piece.blob, piece.x, piece.y, piece.paint,
+                       piece.kind == TextPiece::Kind::stroke);
+      break;
+    case TextPiece::Kind::decoration: {
+      const PathKeeper keep_path(cr);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+      set_colour(cr, piece.paint.color,
+                 std::isfinite(piece.paint.alpha) ? std::clamp(piece.paint.alpha, 0.0, 1.0) : 1.0);
+      cairo_new_path(cr);
+      for (const Rect& r : piece.lines) cairo_rectangle(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      cairo_fill(cr);
+      break;
+    }
+  }
+  cairo_restore(cr);
+}
+
+int TextEngine::draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const {
+  if (!fontMgr || !cr || !shaper) return 0;
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return 0;
+  const PathKeeper keep_path(cr);
+  const TextPieces laid_out = pieces(chunks);
+  for (const TextPiece& piece : laid_out.pieces) draw_text_piece(cr, piece);
+  return laid_out.runs;
 }
 
 }  // namespace svgscene

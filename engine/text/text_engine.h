@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scene/geometry.h"
 #include "scene/path_data.h"
 #include "text/font_manager.h"
 #include "text/font_settings.h"
@@ -109,6 +110,25 @@ struct GlyphOutline {
   std::string opacity;  // the layer's alpha ("%.3g") when not opaque; empty otherwise
 };
 
+// One paint operation of laid-out text, in drawing order: a glyph blob filled or stroked with its
+// run's paint, or the decoration lines of a run (in `paint`'s colour and alpha). `transform` maps
+// the piece into the text's user space (a chunk's horizontal and vertical scale).
+struct TextPiece {
+  enum class Kind : std::uint8_t { fill, stroke, decoration };
+  Kind kind = Kind::fill;
+  Mat3 transform;
+  std::shared_ptr<const TextBlob> blob;  // fill and stroke
+  double x = 0;                          // the blob's origin
+  double y = 0;
+  TextPaint paint;
+  std::vector<Rect> lines;  // decoration rectangles
+};
+
+struct TextPieces {
+  std::vector<TextPiece> pieces;
+  int runs = 0;  // what `TextEngine::draw` returns for the same chunks
+};
+
 struct TextPathGeom;      // text/text_path.h
 struct TextPathOpts;      // text/text_path.h
 struct TextPathGlyph;     // text/text_path.h
@@ -164,6 +184,8 @@ class TextEngine {
 
   // Paints the chunks; returns the number of run blobs painted. The context is left as found.
   int draw(cairo_t* cr, const std::vector<TextChunk>& chunks) const;
+  // The same drawing as separate operations (shaped once), for canvases that take text apart.
+  TextPieces pieces(const std::vector<TextChunk>& chunks) const;
   TextMeasure measure(const std::string& text, const TextFont& font) const;
   std::vector<double> renderGlyphX(const TextChunk& chunk) const;
   std::vector<GlyphOutline> outline(const std::vector<TextChunk>& chunks) const;
@@ -203,6 +225,9 @@ std::string collapse_run_text(const std::string& text, bool preserve_space, bool
 // layers. The context is left as found.
 void draw_text_blob(cairo_t* cr, const TextBlob& blob, double x, double y, const TextPaint& paint,
                     bool stroke);
+
+// Paints one piece of laid-out text; the context is left as found.
+void draw_text_piece(cairo_t* cr, const TextPiece& piece);
 
 // One colour layer of a COLR (version 0) glyph.
 struct ColorLayer {
