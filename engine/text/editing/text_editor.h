@@ -263,6 +263,9 @@ class TextEditor {
   std::optional<Transaction> tx;
 
  private:
+  // areaSpanAdv and areaSpanSize with the "any grapheme styled" test already made.
+  double spanAdv(std::size_t from, std::size_t to, const AreaFont& font, bool styled) const;
+  double spanSize(std::size_t from, std::size_t to, const AreaFont& font, bool styled) const;
   // The frames of the thread from the edited text on, each once; with `layout`, their boxes
   // and attributes too.
   std::vector<std::uint64_t> walk_chain(AreaChainLayout* layout) const;

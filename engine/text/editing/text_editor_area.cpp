@@ -57,52 +57,70 @@ std::size_t line_of_byte(const AreaChainLayout& layout, std::size_t b) {
 AreaStyleHooks TextEditor::areaStyleHooks() const {
   AreaStyleHooks hooks;
   if (!measure || !any_styled(char_styles)) return hooks;
+  // The text is styled (checked above) for the whole layout these hooks serve.
   hooks.advance = [this](std::size_t from, std::size_t to, const AreaFont& font) {
-    return areaSpanAdv(from, to, font);
+    return spanAdv(from, to, font, true);
   };
   hooks.max_size = [this](std::size_t from, std::size_t to, const AreaFont& font) {
-    return areaSpanSize(from, to, font);
+    return spanSize(from, to, font, true);
   };
   return hooks;
 }
 
 double TextEditor::areaSpanAdv(std::size_t from, std::size_t to, const AreaFont& font) const {
+  return spanAdv(from, to, font, any_styled(char_styles));
+}
+
+double TextEditor::areaSpanSize(std::size_t from, std::size_t to, const AreaFont& font) const {
+  return spanSize(from, to, font, any_styled(char_styles));
+}
+
+double TextEditor::spanAdv(std::size_t from, std::size_t to, const AreaFont& font,
+                           bool styled) const {
   if (!measure) return 0;
   const std::size_t end = std::min(to, text.size());
   if (from >= end) return 0;
-  if (!any_styled(char_styles)) return measure(text.substr(from, end - from), font);
+  if (!styled) return measure(text.substr(from, end - from), font);
   const CharStyle kNone;
   double total = 0;
   std::string run;
   AreaFont run_font;
-  bool started = false;
+  const CharStyle* run_style = nullptr;
   for (std::size_t p = from; p < end;) {
     const std::size_t len = code_point_length(text, p);
     const std::size_t g = graphemeOfByte(p);
-    const AreaFont resolved = run_area_font(font, g < char_styles.size() ? char_styles[g] : kNone);
-    if (started && !same_run_font(resolved, run_font)) {
-      total += measure(run, run_font);
-      run.clear();
+    const CharStyle& style = g < char_styles.size() ? char_styles[g] : kNone;
+    // Neighbours with equal maps resolve alike: only a new map is resolved and compared.
+    if (!run_style || (run_style != &style && *run_style != style)) {
+      const AreaFont resolved = run_area_font(font, style);
+      if (run_style && !same_run_font(resolved, run_font)) {
+        total += measure(run, run_font);
+        run.clear();
+      }
+      run_font = resolved;
     }
-    run_font = resolved;
-    started = true;
+    run_style = &style;
     const std::size_t stop = std::min(p + len, end);
     run.append(text, p, stop - p);
     p = stop;
   }
-  if (started) total += measure(run, run_font);
+  if (run_style) total += measure(run, run_font);
   return total;
 }
 
-double TextEditor::areaSpanSize(std::size_t from, std::size_t to, const AreaFont& font) const {
+double TextEditor::spanSize(std::size_t from, std::size_t to, const AreaFont& font,
+                            bool styled) const {
   double result = font.size;
-  if (!any_styled(char_styles)) return result;
+  if (!styled) return result;
   const CharStyle kNone;
+  const CharStyle* last = nullptr;
   const std::size_t end = std::min(to, text.size());
   for (std::size_t p = from; p < end; p += code_point_length(text, p)) {
     const std::size_t g = graphemeOfByte(p);
-    const AreaFont resolved = run_area_font(font, g < char_styles.size() ? char_styles[g] : kNone);
-    result = std::max(result, resolved.size);
+    const CharStyle& style = g < char_styles.size() ? char_styles[g] : kNone;
+    if (last && (last == &style || *last == style)) continue;
+    last = &style;
+    result = std::max(result, run_area_font(font, style).size);
   }
   return result;
 }
