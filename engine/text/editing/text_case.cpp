@@ -36,25 +36,15 @@ void replace_text_node(Scene& scene, Transaction& tx, std::uint64_t id, const st
 // Converts the character data below `element` node by node, each node keeping its place, so
 // that text on a path keeps its textPath and runs keep their attributes. Title and sentence
 // case need the text before each node, so the whole text is converted once and handed out in
-// the nodes' lengths (the conversion keeps every length). Explicit stack.
+// the nodes' lengths (the conversion keeps every length).
 void convert_text_nodes(Scene& scene, const Node& element, const std::string& name, Transaction& tx,
                         bool& changed) {
   std::vector<std::pair<std::uint64_t, std::string>> nodes;  // nid, decoded text
   std::string whole;
-  std::vector<const Node*> stack;
-  for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) {
-    stack.push_back(&*it);
-  }
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->type == NodeType::Text) {
-      nodes.emplace_back(n->nid, xml_text_decode(n->text));
-      whole += nodes.back().second;
-    } else if (n->is_element()) {
-      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-    }
-  }
+  for_each_text_node(element, [&](const Node& n) {
+    nodes.emplace_back(n.nid, xml_text_decode(n.text));
+    whole += nodes.back().second;
+  });
   const std::string converted = apply_text_case(whole, name);
   std::size_t at = 0;
   for (const auto& [id, decoded] : nodes) {

@@ -3,31 +3,21 @@
 // open session, so the typing between two moves is one undo step.
 #include <algorithm>
 
+#include "text/editing/code_points.h"
 #include "text/editing/text_editor.h"
 
 namespace svgscene {
 
 int char_class_at(std::string_view text, std::size_t offset) {
   if (offset >= text.size()) return 1;
-  const auto b = static_cast<unsigned char>(text[offset]);
-  std::uint32_t cp = b;
-  std::size_t len = 1;
-  if (b >= 0xC0 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-  } else if (b >= 0xF0 && b <= 0xF7) {
-    len = 4;
-  }
+  // A whole sequence is decoded; a lone or broken lead byte keeps its own value (above 127).
+  const std::size_t len = code_point_length(text, offset);
+  auto cp = static_cast<std::uint32_t>(static_cast<unsigned char>(text[offset]));
   if (len > 1) {
-    std::uint32_t value = b & (0x7F >> len);
-    std::size_t k = 1;
-    for (; k < len && offset + k < text.size(); ++k) {
-      const auto c = static_cast<unsigned char>(text[offset + k]);
-      if ((c & 0xC0) != 0x80) break;
-      value = (value << 6) | (c & 0x3F);
+    cp &= 0x7Fu >> len;
+    for (std::size_t k = 1; k < len; ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[offset + k]) & 0x3Fu);
     }
-    if (k == len) cp = value;
   }
   if (cp > 127) return 0;
   const char c = static_cast<char>(cp);
