@@ -276,10 +276,9 @@ std::vector<AreaChainSelectionRect> TextEditor::area_chain_selection_rects() con
     const std::size_t a = std::max(s, lo);
     const std::size_t b = std::min(line_end(t.line), hi);
     if (a >= b) continue;
-    const AreaFont font = line_font(layout.frame_attrs[t.frame].font, t.line);
     const LineGeometry g = line_geometry(*this, t.line, layout.frame_attrs[t.frame], t.frame);
-    const double a0 = chainSpanAdv(t.frame, s, a, font);
-    const double a1 = chainSpanAdv(t.frame, s, b, font);
+    const double a0 = chainSpanAdv(t.frame, s, a, g.font);
+    const double a1 = chainSpanAdv(t.frame, s, b, g.font);
     const double size = line_size(*this, layout, t);
     out.push_back({layout.frames[t.frame], g.left + a0, t.line.y - 0.8 * size, a1 - a0, size});
   }

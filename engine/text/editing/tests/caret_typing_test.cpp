@@ -273,9 +273,10 @@ TEST(Typing, CallerTransactions) {
   area.scene.commit(at);
 }
 
-// The plain-text collector of text on a path reads every depth without recursion.
-TEST(Typing, DeepTextPathIsCollected) {
-  constexpr int kDepth = 100000;
+// A positioned tspan inside a textPath: the text is read back plain, characters of every depth
+// in document order (the deep case is an opening test of its own).
+TEST(Typing, TextPathWithPositionedRunReadsPlain) {
+  constexpr int kDepth = 3;
   std::string markup =
       "<svg><path id=\"p\" d=\"M0 0L100 0\"/><text id=\"t\"><textPath href=\"#p\">a";
   markup += "<tspan x=\"1\">b";
