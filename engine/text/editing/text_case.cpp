@@ -153,9 +153,13 @@ bool set_text_case(Scene& scene, const std::vector<std::uint64_t>& nids, const s
     }
     bool text_changed = false;
     if (!spans.empty()) {
-      // Character data beside the tspans (unstyled runs of a styled line) converts in place.
+      // Characters beside the tspans (unstyled runs of a styled line) convert in place; the
+      // blanks between positioned lines of a pretty-printed file do not count.
       bool beside = false;
-      for (const Node& c : element->children) beside = beside || c.type == NodeType::Text;
+      for (const Node& c : element->children) {
+        beside = beside || (c.type == NodeType::Text && xml_text_decode(c.text).find_first_not_of(
+                                                            " \t\n\r") != std::string::npos);
+      }
       if (beside) {
         convert_text_nodes(scene, *element, name, tx, text_changed);
       } else {

@@ -340,6 +340,8 @@ TEST(ChangeCase, OnTextObjects) {
       "<g id=\"g\"><text id=\"in\">inside</text></g>"
       "<text id=\"lines\" data-fnwa-text=\"ab&amp;\ncd\"><tspan x=\"0\" y=\"0\">ab&amp;</tspan>"
       "<tspan x=\"0\" y=\"12\">c<tspan fill=\"red\">d</tspan></tspan></text>"
+      "<text id=\"pretty\">\n <tspan x=\"0\" y=\"0\">a<tspan "
+      "fill=\"red\">b</tspan></tspan>\n</text>"
       "<text id=\"runs\">plain <tspan font-weight=\"700\">bold</tspan> end</text>"
       "<path id=\"p\" d=\"M0 0L9 0\"/>"
       "<text id=\"path\"><textPath href=\"#p\" startOffset=\"2\">on <tspan>path</tspan>"
@@ -355,10 +357,13 @@ TEST(ChangeCase, OnTextObjects) {
 
   Transaction tx = scene.begin("Change Case", false);
   std::vector<std::uint64_t> changed;
-  EXPECT_TRUE(set_text_case(scene, {id("lines"), id("runs"), id("path"), id("done")}, "upper", tx,
-                            &changed));
+  EXPECT_TRUE(set_text_case(scene, {id("lines"), id("runs"), id("path"), id("done"), id("pretty")},
+                            "upper", tx, &changed));
   scene.commit(tx);
-  EXPECT_EQ(changed, (std::vector<std::uint64_t>{id("lines"), id("runs"), id("path")}));
+  EXPECT_EQ(changed,
+            (std::vector<std::uint64_t>{id("lines"), id("runs"), id("path"), id("pretty")}));
+  // Blanks between lines are not characters beside runs: the line's nested run is flattened.
+  EXPECT_EQ(inner_markup(scene, id("pretty")), "\n <tspan x=\"0\" y=\"0\">AB</tspan>\n");
   const Node* lines = scene.find(id("lines"));
   EXPECT_EQ(lines->attr("data-fnwa-text"), "AB&amp;\nCD");
   // The nested run of a line is flattened into its one character-data child.
