@@ -140,42 +140,32 @@ std::map<std::string, std::string> TextEditor::para_style_report(std::size_t a,
 
 namespace {
 
-std::optional<double> para_number(const std::string& value) {
-  if (value.empty()) return std::nullopt;
-  return leading_number(value);
-}
-
-// One entry of a paragraph style change on one override; other keys are ignored.
+// One entry of a paragraph style change on one override: a value sets the field (a "lead"
+// replaces both leading fields), an empty value clears it; other keys are ignored.
 void apply_para_entry(AreaParaOverride& o, const std::string& key, const std::string& value) {
-  if (key == "align") {
-    o.align = value.empty() ? std::nullopt : std::optional<std::string>(value);
+  if (!value.empty()) {
+    if (key == "lead") {
+      o.leading.reset();
+      o.auto_leading.reset();
+    }
+    store_para_member(o, key, value);
+  } else if (key == "align") {
+    o.align.reset();
   } else if (key == "il") {
-    o.indent_left = para_number(value);
+    o.indent_left.reset();
   } else if (key == "ir") {
-    o.indent_right = para_number(value);
+    o.indent_right.reset();
   } else if (key == "ifi") {
-    o.indent_first = para_number(value);
+    o.indent_first.reset();
   } else if (key == "sb") {
-    o.space_before = para_number(value);
+    o.space_before.reset();
   } else if (key == "sa") {
-    o.space_after = para_number(value);
+    o.space_after.reset();
   } else if (key == "hy") {
-    if (value.empty()) {
-      o.hyphenate.reset();
-    } else {
-      o.hyphenate = leading_number(value) != 0 ? 1 : 0;
-    }
+    o.hyphenate.reset();
   } else if (key == "lead") {
-    if (value.empty()) {
-      o.leading.reset();
-      o.auto_leading.reset();
-    } else if (value == "auto") {
-      o.auto_leading = true;
-      o.leading.reset();
-    } else {
-      o.leading = leading_number(value);
-      o.auto_leading.reset();
-    }
+    o.leading.reset();
+    o.auto_leading.reset();
   }
 }
 
