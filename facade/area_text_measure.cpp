@@ -1,6 +1,8 @@
 #include "facade/area_text_measure.h"
 
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "render/computed_style.h"
 #include "render/text_box_measure.h"
@@ -18,6 +20,28 @@ bool same_font(const AreaFont& a, const AreaFont& b) {
          a.variation_settings == b.variation_settings && a.stretch == b.stretch &&
          a.hscale == b.hscale && a.kerning == b.kerning;
 }
+
+// The memo key of a measure: every font field, then the text.
+std::string measure_key(const std::string& text, const AreaFont& f) {
+  std::string key;
+  key.reserve(text.size() + f.family.size() + 64);
+  for (const std::string* part : {&f.family, &f.weight, &f.style, &f.letter_spacing,
+                                  &f.word_spacing, &f.variation_settings, &f.stretch}) {
+    key += *part;
+    key += '\x1f';
+  }
+  key += js_number_to_string(f.size);
+  key += '\x1f';
+  key += js_number_to_string(f.hscale);
+  key += f.kerning ? "\x1fk\x1f" : "\x1fn\x1f";
+  key += text;
+  return key;
+}
+
+// Widths already measured. Typing re-lays out whole threads, and all but the lines around the
+// edit measure the same stretches in the same fonts again; the memo turns those into lookups.
+// Bounded: emptied when full.
+constexpr std::size_t kMemoEntries = 1 << 16;
 
 }  // namespace
 
@@ -56,9 +80,12 @@ double canvas_area_text_measure(const std::string& text, const AreaFont& font) {
   static AreaFont last_area;
   static TextFont last_font;
   static bool have_last = false;
+  static std::unordered_map<std::string, double> memo;
+  std::string key = measure_key(text, font);
   TextFont f;
   {
     std::lock_guard<std::mutex> lock(mutex);
+    if (const auto it = memo.find(key); it != memo.end()) return it->second;
     if (!have_last || !same_font(last_area, font)) {
       last_font = area_text_font(font);
       last_area = font;
@@ -66,7 +93,14 @@ double canvas_area_text_measure(const std::string& text, const AreaFont& font) {
     }
     f = last_font;
   }
-  return canvas_text_advance(text, f);
+  const double width = canvas_text_advance(text, f);
+  // 0 for a non-empty text means the text engine is not there (yet): not remembered.
+  if (width != 0 || text.empty()) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (memo.size() >= kMemoEntries) memo.clear();
+    memo.emplace(std::move(key), width);
+  }
+  return width;
 }
 
 void install_canvas_area_text_measure() { set_area_text_measure(&canvas_area_text_measure); }

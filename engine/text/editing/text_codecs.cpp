@@ -159,6 +159,19 @@ double para_number(std::string_view text) {
   return r.ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
+bool read_para_entry(JsonCursor& cur, AreaParaOverride& entry) {
+  json_skip_space(cur);
+  if (json_take(cur, "null")) return true;
+  return json_read_object(cur, true, [&](JsonCursor& c, const std::string& key) {
+    std::optional<std::string> value;
+    if (!read_para_value(c, value)) return false;
+    if (value && !value->empty()) store_para_member(entry, key, *value);
+    return true;
+  });
+}
+
+}  // namespace
+
 void store_para_member(AreaParaOverride& entry, const std::string& key, const std::string& v) {
   if (key == "align") {
     entry.align = v;
@@ -182,19 +195,6 @@ void store_para_member(AreaParaOverride& entry, const std::string& key, const st
     }
   }
 }
-
-bool read_para_entry(JsonCursor& cur, AreaParaOverride& entry) {
-  json_skip_space(cur);
-  if (json_take(cur, "null")) return true;
-  return json_read_object(cur, true, [&](JsonCursor& c, const std::string& key) {
-    std::optional<std::string> value;
-    if (!read_para_value(c, value)) return false;
-    if (value && !value->empty()) store_para_member(entry, key, *value);
-    return true;
-  });
-}
-
-}  // namespace
 
 std::vector<AreaParaOverride> decode_area_paras(std::string_view value) {
   if (value.empty()) return {};

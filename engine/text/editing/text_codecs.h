@@ -32,6 +32,11 @@ struct AreaParaOverride {
   bool empty() const;
 };
 
+// Sets the field that `key` ("align", "il", "ir", "ifi", "sb", "sa", "hy", "lead") names from a
+// non-empty stored or typed value: numbers read from the value's start (0 when none), "hy" as
+// 0 or 1, "lead" "auto" as automatic leading. Other keys are ignored.
+void store_para_member(AreaParaOverride& entry, const std::string& key, const std::string& v);
+
 // The overrides, one per paragraph, without trailing empty entries; empty for an empty or
 // malformed value (broken Base64 or JSON).
 std::vector<AreaParaOverride> decode_area_paras(std::string_view value);

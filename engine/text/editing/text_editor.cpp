@@ -44,12 +44,6 @@ void TextEditor::end_session() {
   tx.reset();
 }
 
-bool TextEditor::resync_from_model() {
-  if (tx) return false;
-  reloadFromModel();
-  return true;
-}
-
 // --- Grapheme and line tables -----------------------------------------------------------------
 
 void TextEditor::recomputeGraphemes() {
@@ -60,6 +54,11 @@ void TextEditor::recomputeGraphemes() {
   }
   anchor = std::min(anchor, grapheme_count());
   caret = std::min(caret, grapheme_count());
+  // Bytes of an edit can join a neighbour's sequence: the styles keep one entry per grapheme.
+  if (!char_styles.empty() && char_styles.size() != grapheme_count()) {
+    char_styles.resize(grapheme_count());
+    normalize_char_styles();
+  }
   recomputeLines();
 }
 
@@ -274,56 +273,138 @@ std::string TextEditor::encodeCharStyles() const {
 
 // --- Editing ----------------------------------------------------------------------------------
 
-void TextEditor::replace_range(std::size_t from, std::size_t to, const std::string& utf8) {
-  ensureSession();
-  goal_x_valid = false;
-  const std::size_t b0 = byteOfGrapheme(from);
-  const std::size_t b1 = std::max(b0, byteOfGrapheme(to));
-  // Styles are spliced per code point, the unit the table is rebuilt in below, so that merged
-  // clusters keep their styles on the right characters.
+void TextEditor::to_code_point_units() {
   std::vector<std::size_t> points(1, 0);
   for (std::size_t p = 0; p < text.size();) {
     p += code_point_length(text, p);
     points.push_back(p);
   }
-  if (!char_styles.empty()) char_styles = remap_styles(char_styles, graphemes, points);
-  const auto index_of = [&](std::size_t byte) {
+  if (points == graphemes) return;
+  const auto index_of = [&](std::size_t g) {
+    const std::size_t byte = byteOfGrapheme(g);
     return static_cast<std::size_t>(std::lower_bound(points.begin(), points.end(), byte) -
                                     points.begin());
   };
-  const std::size_t p0 = index_of(b0);
-  const std::size_t p1 = index_of(b1);
-  text.replace(b0, b1 - b0, utf8);
-  const std::size_t inserted = count_code_points(utf8);
-  spliceCharStyles(p0, p1 - p0, inserted);
-  anchor = caret = 0;
+  anchor = index_of(anchor);
+  caret = index_of(caret);
+  if (!char_styles.empty()) char_styles = remap_styles(char_styles, graphemes, points);
+  graphemes = std::move(points);
+  recomputeLines();
+}
+
+void TextEditor::erase_graphemes(std::size_t lo, std::size_t hi) {
+  const std::size_t b0 = byteOfGrapheme(lo);
+  const std::size_t b1 = std::max(b0, byteOfGrapheme(hi));
+  text.erase(b0, b1 - b0);
+  spliceCharStyles(lo, hi - lo, 0);
   recomputeGraphemes();
-  anchor = caret = graphemeOfByte(b0 + utf8.size());
-  writeContent();
 }
 
 void TextEditor::insert_text(const std::string& utf8) {
-  if (!editable) return;
-  replace_range(std::min(anchor, caret), std::max(anchor, caret), utf8);
+  if (!editable || utf8.empty()) return;
+  ensureSession();
+  goal_x_valid = false;
+  to_code_point_units();
+  if (anchor != caret) {
+    const std::size_t lo = std::min(anchor, caret);
+    const std::size_t hi = std::max(anchor, caret);
+    erase_graphemes(lo, hi);
+    anchor = caret = lo;
+  }
+  const std::size_t at = anchor;
+  text.insert(byteOfGrapheme(at), utf8);
+  const std::size_t n = count_code_points(utf8);
+  spliceCharStyles(at, 0, n);
+  recomputeGraphemes();
+  anchor = caret = std::min(at + n, grapheme_count());
+  writeContent();
 }
 
 void TextEditor::delete_selection() {
   if (!editable || anchor == caret) return;
-  replace_range(std::min(anchor, caret), std::max(anchor, caret), std::string());
+  ensureSession();
+  goal_x_valid = false;
+  to_code_point_units();
+  const std::size_t lo = std::min(anchor, caret);
+  erase_graphemes(lo, std::max(anchor, caret));
+  anchor = caret = lo;
+  writeContent();
 }
 
 void TextEditor::delete_backward() {
   if (!editable) return;
   if (anchor != caret) return delete_selection();
   if (caret == 0) return;
-  replace_range(caret - 1, caret, std::string());
+  ensureSession();
+  goal_x_valid = false;
+  // A canvas cluster goes as a whole: erase it before the tables become code points.
+  const std::size_t b1 = byteOfGrapheme(caret);
+  const std::size_t b0 = byteOfGrapheme(caret - 1);
+  to_code_point_units();
+  const std::size_t hi = graphemeOfByte(b1);
+  const std::size_t lo = graphemeOfByte(b0);
+  erase_graphemes(lo, hi);
+  anchor = caret = lo;
+  writeContent();
 }
 
 void TextEditor::delete_forward() {
   if (!editable) return;
   if (anchor != caret) return delete_selection();
-  if (caret >= grapheme_count()) return;
-  replace_range(caret, caret + 1, std::string());
+  if (graphemes.empty() || caret >= grapheme_count()) return;
+  ensureSession();
+  goal_x_valid = false;
+  const std::size_t b0 = byteOfGrapheme(caret);
+  const std::size_t b1 = byteOfGrapheme(caret + 1);
+  to_code_point_units();
+  const std::size_t lo = graphemeOfByte(b0);
+  erase_graphemes(lo, b1 >= text.size() ? grapheme_count() : graphemeOfByte(b1));
+  anchor = caret = lo;
+  writeContent();
+}
+
+void TextEditor::write_in(Transaction& t) {
+  tx.emplace(std::move(t));
+  writeContent();
+  t = std::move(*tx);
+  tx.reset();
+}
+
+bool TextEditor::relayout_lines(Transaction& t) {
+  if (!editable || tx) return false;
+  if (!((is_area && measure) || (!is_area && multi_line))) return false;
+  write_in(t);
+  return true;
+}
+
+bool TextEditor::clear_char_style_keys(const std::vector<std::string>& keys, Transaction& t) {
+  if (!editable || tx || keys.empty()) return false;
+  if (char_styles.empty() || (is_area && !measure) || preview_active) return false;
+  bool removed = false;
+  for (CharStyle& style : char_styles) {
+    for (const std::string& key : keys) removed = style.erase(key) > 0 || removed;
+  }
+  if (!removed) return false;
+  normalize_char_styles();
+  write_in(t);
+  goal_x_valid = false;
+  return true;
+}
+
+bool TextEditor::resync_from_model() {
+  if (tx) return false;
+  const std::string before = text;
+  const std::size_t kept_anchor = anchor;
+  const std::size_t kept_caret = caret;
+  reloadFromModel();
+  const std::size_t count = grapheme_count();
+  if (kept_anchor == kept_caret) {
+    anchor = caret = std::min(kept_caret, count);
+  } else {
+    anchor = std::min(kept_anchor, count);
+    caret = std::min(kept_caret, count);
+  }
+  return text != before;
 }
 
 }  // namespace svgscene

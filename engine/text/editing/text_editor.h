@@ -18,6 +18,7 @@
 
 #include "scene/scene.h"
 #include "scene/transaction.h"
+#include "text/editing/area_layout.h"
 #include "text/editing/area_text.h"
 #include "text/editing/char_styles.h"
 
@@ -33,8 +34,95 @@ struct TextMetrics {
                                    const std::vector<double>& advances);
 };
 
+// The measured lines of a multi-line point text, one per line of the editor's text.
+struct MultiLineMetrics {
+  std::vector<TextMetrics> lines;
+};
+
+// A caret line and a selection box of point text.
+struct CaretRect {
+  double x = 0;
+  double y = 0;
+  double h = 0;
+};
+struct SelectionRect {
+  double x = 0;
+  double y = 0;
+  double w = 0;
+  double h = 0;
+};
+
+// One laid-out line of a thread of frames; `line.start` and `line.end` are byte offsets into
+// the editor's whole text.
+struct AreaChainTspan {
+  std::size_t frame = 0;  // index into AreaChainLayout::frames
+  AreaTspan line;
+};
+
+// The editor's layout of the thread that starts at the edited text.
+struct AreaChainLayout {
+  std::vector<std::uint64_t> frames;
+  std::vector<AreaFrame> frame_rects;
+  std::vector<AreaAttrs> frame_attrs;
+  std::vector<AreaChainTspan> tspans;
+  bool overflow = false;
+};
+
+struct AreaCaretRect {
+  double x = 0;
+  double top = 0;
+  double height = 0;
+};
+struct AreaChainCaretRect {
+  std::uint64_t frame = 0;
+  double x = 0;
+  double top = 0;
+  double height = 0;
+};
+struct AreaSelectionRect {
+  double x = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+};
+struct AreaChainSelectionRect {
+  std::uint64_t frame = 0;
+  double x = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+};
+
+// The word-move class of the code point at byte `offset`: 0 word, 1 space (also past the end),
+// 2 other ASCII.
+int char_class_at(std::string_view text, std::size_t offset);
+
+// One laid-out area line as stored: a tspan with the line's position, anchor and justification,
+// holding `escaped_text` (already XML-escaped) when it is not empty.
+Node make_area_tspan(const AreaTspan& line, const std::string& escaped_text);
+
+// The pending character run of a styled area line.
+struct AreaRunState {
+  bool pending = false;
+  std::string signature;
+  std::string text;  // plain
+  CharStyle style;
+};
+// Appends the pending run to `line` (a styled span, or character data when unstyled) and
+// clears it; nothing when no run is pending.
+void flush_area_run(Node& line, AreaRunState& run, double base_size);
+
+// The character style of a whole text element for the character panel: its own style with
+// every tspan run's overlaid; a key whose runs disagree reads kMixedMarker. Walks with an
+// explicit stack.
+std::map<std::string, std::string> text_element_style_report(const Node& text_element);
+
 class TextEditor {
  public:
+  enum class Dir { Left = 0, Right = 1, LineStart = 2, LineEnd = 3 };
+  static constexpr int kExtend = 1;  // move flag: the anchor stays
+  static constexpr int kByWord = 2;  // move flag: Left and Right go by word
+
   using Measure = AreaMeasure;
 
   TextEditor(Scene& scene, std::uint64_t nid);
@@ -48,7 +136,8 @@ class TextEditor {
 
   // --- Reading the element
   void reloadFromModel();
-  // Rereads the element; refused (false) while the session's transaction is open.
+  // Rereads the element after an outside change and clamps the selection; refused (false)
+  // while the session's transaction is open; true when the text changed.
   bool resync_from_model();
   double pointLeading() const;
 
@@ -79,10 +168,55 @@ class TextEditor {
   void delete_selection();
   void delete_backward();
   void delete_forward();
+  // Rewrite the stored content inside the caller's transaction; refused while a session is
+  // open.
+  bool relayout_lines(Transaction& t);
+  bool clear_char_style_keys(const std::vector<std::string>& keys, Transaction& t);
+  // "upper", "lower", "title" or "sentence" over the selection, or the whole text.
+  bool change_case(const std::string& name);
 
   // --- Writing back (inside the open transaction)
   void writeContent();
   void writeAreaContent();
+  Node makeStyledAreaTspan(const AreaTspan& line) const;
+
+  // --- Caret and selection (each move commits the open session first)
+  void set_caret(std::size_t index);
+  void select_range(std::size_t a, std::size_t b);
+  void select_all();
+  void move_caret(Dir dir, int flags);
+  void move_line(bool down, int flags, const MultiLineMetrics& metrics);
+  std::size_t hit_to_caret(double x, double y, const TextMetrics& metrics) const;
+  std::size_t hit_to_caret(double x, double y, const MultiLineMetrics& metrics) const;
+  std::size_t pickLine(double y, const MultiLineMetrics& metrics) const;
+  CaretRect caret_rect(const TextMetrics& metrics) const;
+  CaretRect caret_rect(const MultiLineMetrics& metrics) const;
+  std::optional<SelectionRect> selection_rect(const TextMetrics& metrics) const;
+  std::vector<SelectionRect> selection_rects(const MultiLineMetrics& metrics) const;
+
+  // --- Area layout of the edited thread (read-only)
+  AreaStyleHooks areaStyleHooks() const;
+  double areaSpanAdv(std::size_t from, std::size_t to, const AreaFont& font) const;
+  double areaSpanSize(std::size_t from, std::size_t to, const AreaFont& font) const;
+  double chainSpanAdv(std::size_t frame, std::size_t from, std::size_t to,
+                      const AreaFont& font) const;
+  double chainSpanSize(std::size_t frame, std::size_t from, std::size_t to,
+                       const AreaFont& font) const;
+  AreaChainLayout chainLayout() const;
+  std::vector<std::uint64_t> area_chain() const;
+  bool area_overflow() const;
+  bool area_chain_overflow(std::uint64_t* last_frame) const;
+
+  // --- Area caret, selection and hit testing
+  std::optional<AreaChainCaretRect> area_chain_caret_rect() const;
+  std::optional<AreaCaretRect> area_caret_rect() const;
+  std::vector<AreaChainSelectionRect> area_chain_selection_rects() const;
+  std::vector<AreaSelectionRect> area_selection_rects() const;
+  std::size_t area_hit_to_caret(double x, double y) const;
+  std::size_t area_hit_to_caret_in(std::uint64_t frame, double x, double y) const;
+  std::size_t areaColumnAt(const AreaTspan& line, double x, const AreaAttrs& attrs,
+                           bool later) const;
+  void move_area_line(bool down, int flags);
 
   // --- Character and paragraph style commands
   std::map<std::string, std::string> char_style_report(std::size_t a, std::size_t b) const;
@@ -92,6 +226,10 @@ class TextEditor {
   void end_char_style_preview();
   std::size_t paragraph_of(std::size_t g) const;
   std::map<std::string, std::string> para_style_report(std::size_t a, std::size_t b) const;
+  // Sets the paragraph overrides ("align", "il", "ir", "ifi", "sb", "sa", "hy", "lead") of the
+  // paragraphs graphemes a..b touch and rewrites the area content; false when refused.
+  bool apply_para_style(std::size_t a, std::size_t b,
+                        const std::map<std::string, std::string>& style);
 
   // --- Area text: readers of any text element of the scene (not only the edited one)
   AreaAttrs readAreaAttrs(std::uint64_t text_nid) const;
@@ -125,8 +263,19 @@ class TextEditor {
   std::optional<Transaction> tx;
 
  private:
-  // Replaces the selection [min(anchor, caret), max) by `utf8` and writes the content back.
-  void replace_range(std::size_t from, std::size_t to, const std::string& utf8);
+  // areaSpanAdv and areaSpanSize with the "any grapheme styled" test already made.
+  double spanAdv(std::size_t from, std::size_t to, const AreaFont& font, bool styled) const;
+  double spanSize(std::size_t from, std::size_t to, const AreaFont& font, bool styled) const;
+  // The frames of the thread from the edited text on, each once; with `layout`, their boxes
+  // and attributes too.
+  std::vector<std::uint64_t> walk_chain(AreaChainLayout* layout) const;
+  // Makes every code point one grapheme again (after canvas clusters), carrying styles, caret
+  // and anchor over, so that edits count in the units the tables are rebuilt in.
+  void to_code_point_units();
+  // Erases graphemes [lo, hi) from the text and their styles, then rebuilds the tables.
+  void erase_graphemes(std::size_t lo, std::size_t hi);
+  // Lends `t` to the editor as its session for one writeContent.
+  void write_in(Transaction& t);
   void normalize_char_styles();
   void merge_char_style(std::size_t from, std::size_t to, const CharStyle& style);
   // Appends the runs of text bytes [from, to) to `span`: character data for unstyled runs,

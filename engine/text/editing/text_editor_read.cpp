@@ -51,17 +51,7 @@ struct Gathered {
 // Every character-data node inside `node`, at any depth, in document order, decoded.
 std::string flattened_text(const Node& node) {
   std::string out;
-  std::vector<const Node*> stack;
-  for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.push_back(&*it);
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->type == NodeType::Text) {
-      out += xml_text_decode(n->text);
-    } else if (n->is_element()) {
-      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-    }
-  }
+  for_each_text_node(node, [&](const Node& n) { out += xml_text_decode(n.text); });
   return out;
 }
 

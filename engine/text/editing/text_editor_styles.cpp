@@ -1,6 +1,7 @@
 // The character style commands of the session (report, preview, apply) and the paragraph
 // style report of area text.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "text/editing/text_editor.h"
@@ -135,6 +136,63 @@ std::map<std::string, std::string> TextEditor::para_style_report(std::size_t a,
     }
   }
   return result;
+}
+
+namespace {
+
+// One entry of a paragraph style change on one override: a value sets the field (a "lead"
+// replaces both leading fields), an empty value clears it; other keys are ignored.
+void apply_para_entry(AreaParaOverride& o, const std::string& key, const std::string& value) {
+  if (!value.empty()) {
+    if (key == "lead") {
+      o.leading.reset();
+      o.auto_leading.reset();
+    }
+    store_para_member(o, key, value);
+  } else if (key == "align") {
+    o.align.reset();
+  } else if (key == "il") {
+    o.indent_left.reset();
+  } else if (key == "ir") {
+    o.indent_right.reset();
+  } else if (key == "ifi") {
+    o.indent_first.reset();
+  } else if (key == "sb") {
+    o.space_before.reset();
+  } else if (key == "sa") {
+    o.space_after.reset();
+  } else if (key == "hy") {
+    o.hyphenate.reset();
+  } else if (key == "lead") {
+    o.leading.reset();
+    o.auto_leading.reset();
+  }
+}
+
+}  // namespace
+
+bool TextEditor::apply_para_style(std::size_t a, std::size_t b,
+                                  const std::map<std::string, std::string>& style) {
+  if (!editable || !is_area || !measure || style.empty()) return false;
+  const Node* element = scene.find(nid);
+  if (!element) return false;
+  const std::size_t n = grapheme_count();
+  const std::size_t first = paragraph_of(std::min(std::min(a, b), n));
+  const std::size_t last = paragraph_of(std::min(std::max(a, b), n));
+  const std::string old_value = element->attr("data-fnwa-para");
+  std::vector<AreaParaOverride> paras = decode_area_paras(old_value);
+  if (paras.size() < last + 1) paras.resize(last + 1);
+  for (std::size_t p = first; p <= last; ++p) {
+    for (const auto& [key, value] : style) apply_para_entry(paras[p], key, value);
+  }
+  const std::string encoded = encode_area_paras(std::move(paras));
+  if (encoded == old_value) return true;
+  ensureSession();
+  goal_x_valid = false;
+  tx->set_attr(nid, "data-fnwa-para",
+               encoded.empty() ? std::nullopt : std::optional<std::string>(encoded));
+  writeAreaContent();
+  return true;
 }
 
 }  // namespace svgscene

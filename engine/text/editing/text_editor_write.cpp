@@ -156,41 +156,145 @@ void TextEditor::append_line_runs(Node& span, std::size_t from, std::size_t to, 
   flush();
 }
 
+Node make_area_tspan(const AreaTspan& line, const std::string& escaped_text) {
+  std::vector<std::pair<std::string, std::string>> attrs = {
+      {"x", fmt2(line.x)}, {"y", fmt2(line.y)}, {"xml:space", "preserve"}};
+  if (!line.anchor.empty()) attrs.emplace_back("text-anchor", line.anchor);
+  if (line.word_spacing > 0) {
+    attrs.emplace_back("style", "word-spacing:" + fmt2(line.word_spacing) + "px");
+  }
+  if (line.justify_width > 0) {
+    attrs.emplace_back("textLength", fmt2(line.justify_width));
+    attrs.emplace_back("lengthAdjust", "spacing");
+  }
+  Node span = make_element("tspan", attrs);
+  if (!escaped_text.empty()) span.children.push_back(make_text(escaped_text));
+  return span;
+}
+
+void flush_area_run(Node& line, AreaRunState& run, double base_size) {
+  if (!run.pending) return;
+  if (!run.signature.empty()) {
+    line.children.push_back(
+        make_styled_run_tspan(run.style, xml_text_encode(run.text), false, base_size));
+  } else {
+    line.children.push_back(make_text(xml_text_encode(run.text)));
+  }
+  run.text.clear();
+  run.pending = false;
+}
+
+Node TextEditor::makeStyledAreaTspan(const AreaTspan& line) const {
+  Node span = make_area_tspan(line, std::string());
+  const double base_size = font_size_of(scene.find(nid));
+  const CharStyle kNone;
+  AreaRunState run;
+  const std::string& s = line.text;
+  for (std::size_t p = 0; p < s.size();) {
+    const std::size_t len = code_point_length(s, p, Utf8Rule::cut_at_break);
+    const std::size_t g = graphemeOfByte(line.start + p);
+    const CharStyle& style = g < char_styles.size() ? char_styles[g] : kNone;
+    std::string signature = char_style_key(style);
+    if (run.pending && signature != run.signature) flush_area_run(span, run, base_size);
+    run.text.append(s, p, len);
+    run.style = style;
+    run.signature = std::move(signature);
+    run.pending = true;
+    p += len;
+  }
+  flush_area_run(span, run, base_size);
+  return span;
+}
+
 void TextEditor::writeAreaContent() {
-  if (!tx) return;
-  const Node* element = scene.find(nid);
-  if (!element) return;
-  remove_children(*tx, element);
-  tx->set_attr(nid, "data-fnwa-text", xml_text_encode(text));
+  if (!measure || !tx) return;
+  AreaChainLayout chain;
+  chain.frames = walk_chain(&chain);
+  if (chain.frames.empty()) return;
+  const AreaStyleHooks hooks = areaStyleHooks();
+  const bool hooked = hooks.advance && hooks.max_size;
+  const AreaChainReflow flow = reflow_thread_chain(text, chain.frame_rects, chain.frame_attrs,
+                                                   measure, hooked ? &hooks : nullptr);
   const std::string encoded = encodeCharStyles();
   const bool styled = !encoded.empty() && has_char_styles();
-  if (styled) {
-    tx->set_attr(nid, "data-fnwa-charstyles", encoded);
-  } else {
-    remove_attr_if_present(*tx, scene.find(nid), nid, "data-fnwa-charstyles");
-  }
-  // One line per paragraph at the frame's left edge; the area layout replaces this with the
-  // flowed lines once it measures the text.
-  const AreaAttrs attrs = readAreaAttrs(nid);
-  element = scene.find(nid);
-  const double x0 = element ? element->num("x", 0) : 0;
-  const double y0 = element ? element->num("y", 0) : 0;
-  std::size_t line_start = 0;
-  const double auto_lead = std::round(attrs.font.size * 1.2 * 100.0) / 100.0;
-  double y = y0 + attrs.font.size;
-  for (std::size_t k = 0;; ++k) {
-    const std::size_t lf = text.find('\n', line_start);
-    const std::size_t line_end = lf == std::string::npos ? text.size() : lf;
-    Node span = make_element("tspan", {{"x", fmt2(x0)}, {"y", fmt2(y)}, {"xml:space", "preserve"}});
-    append_line_runs(span, line_start, line_end, styled, false, attrs.font.size);
-    tx->insert(nid, k, std::move(span));
-    if (lf == std::string::npos) break;
-    line_start = lf + 1;
-    const AreaPara next = resolve_area_para(attrs, k + 1);
-    y += next.auto_leading ? auto_lead : next.leading;
+  for (std::size_t i = 0; i < chain.frames.size(); ++i) {
+    const std::uint64_t frame = chain.frames[i];
+    remove_children(*tx, scene.find(frame));
+    const bool has_flow = i < flow.frames.size();
+    tx->set_attr(frame, "data-fnwa-text",
+                 has_flow ? xml_text_encode(flow.frames[i].text) : std::string());
+    const bool styled_frame = i == 0 && styled;
+    if (styled_frame) {
+      tx->set_attr(frame, "data-fnwa-charstyles", encoded);
+    } else {
+      remove_attr_if_present(*tx, scene.find(frame), frame, "data-fnwa-charstyles");
+    }
+    if (!has_flow) continue;
+    std::uint64_t k = 0;
+    for (const AreaTspan& line : flow.frames[i].reflow.tspans) {
+      tx->insert(frame, k++,
+                 styled_frame ? makeStyledAreaTspan(line)
+                              : make_area_tspan(line, xml_text_encode(line.text)));
+    }
   }
   if (styled) declare_swatch_prefix(scene, *tx, char_styles);
   text_node_nid = 0;
+}
+
+std::map<std::string, std::string> text_element_style_report(const Node& text_element) {
+  const CharStyle base = text_base_char_style(&text_element);
+  const double font_size = font_size_of(&text_element);
+  // Runs in document order; each tspan level carries the style inherited down to it.
+  std::vector<CharStyle> runs;
+  struct Item {
+    const Node* node;
+    CharStyle inherited;
+  };
+  std::vector<Item> stack;
+  for (auto it = text_element.children.rbegin(); it != text_element.children.rend(); ++it) {
+    stack.push_back({&*it, {}});
+  }
+  while (!stack.empty()) {
+    Item item = std::move(stack.back());
+    stack.pop_back();
+    const Node& n = *item.node;
+    if (n.type == NodeType::Text) {
+      const std::string decoded = xml_text_decode(n.text);
+      if (decoded.find_first_not_of(" \t\n\r") != std::string::npos) {
+        runs.push_back(std::move(item.inherited));
+      }
+      continue;
+    }
+    if (!n.is_element() || localName(n.tag) != "tspan") continue;
+    CharStyle style = std::move(item.inherited);
+    for (auto& [key, value] : span_char_style(n, font_size)) {
+      if (!value.empty()) style[key] = value;
+    }
+    for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) {
+      stack.push_back({&*it, style});
+    }
+  }
+  std::map<std::string, std::string> report;
+  for (const char* key : kReportCharStyleKeys) {
+    const auto bt = base.find(key);
+    report[key] = bt == base.end() ? std::string() : bt->second;
+  }
+  if (runs.empty()) return report;
+  const std::map<std::string, std::string> base_values = report;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    for (const char* key : kReportCharStyleKeys) {
+      const auto it = runs[r].find(key);
+      const std::string& value =
+          it != runs[r].end() && !it->second.empty() ? it->second : base_values.at(key);
+      std::string& out = report[key];
+      if (r == 0) {
+        out = value;
+      } else if (out != kMixedMarker && out != value) {
+        out = kMixedMarker;
+      }
+    }
+  }
+  return report;
 }
 
 }  // namespace svgscene

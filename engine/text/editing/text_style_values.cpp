@@ -228,19 +228,7 @@ AreaFont run_area_font(const AreaFont& base, const CharStyle& style) {
 }
 
 void collect_text(const Node& element, std::string& out) {
-  std::vector<const Node*> stack;
-  for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) {
-    stack.push_back(&*it);
-  }
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->type == NodeType::Text) {
-      out += n->text;
-      continue;
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
+  for_each_text_node(element, [&](const Node& n) { out += n.text; });
 }
 
 }  // namespace svgscene

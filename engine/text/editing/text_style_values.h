@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scene/markup_scan.h"
 #include "scene/node.h"
@@ -101,8 +102,26 @@ void flush_point_run(PointRunState& run);
 // and variations; sub- and superscript at 0.583 of the size.
 AreaFont run_area_font(const AreaFont& base, const CharStyle& style);
 
+// Calls `visit(node)` for every character-data node below `element`, at any depth, in document
+// order. Walks with an explicit stack.
+template <typename Visit>
+void for_each_text_node(const Node& element, Visit visit) {
+  std::vector<const Node*> stack;
+  for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) {
+    stack.push_back(&*it);
+  }
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->type == NodeType::Text) {
+      visit(*n);
+      continue;
+    }
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
+  }
+}
+
 // Appends the character data below `element`, in document order, as stored (still escaped).
-// Walks with an explicit stack.
 void collect_text(const Node& element, std::string& out);
 
 }  // namespace svgscene

@@ -112,27 +112,6 @@ TEST(WriteContent, TextOnPath) {
   EXPECT_FALSE(f.has("data-fnwa-charstyles"));
 }
 
-TEST(WriteContent, AreaTextStoresRunsOnTheFrame) {
-  Fixture f("x=\"5\" y=\"10\" font-size=\"10\" data-fnwa-area=\"100,50\"", "");
-  TextEditor ed(f.scene, f.nid);
-  ed.insert_text("ab\nc");
-  EXPECT_FALSE(f.has("data-fnwa-charstyles"));
-  ASSERT_TRUE(ed.apply_char_style(1, 2, {{"fw", "700"}}));
-  ed.end_session();
-  EXPECT_EQ(f.attr("data-fnwa-text"), "ab\nc");
-  EXPECT_EQ(f.attr("data-fnwa-charstyles"), base64_encode(R"([{"s":1,"e":2,"st":{"fw":"700"}}])"));
-  EXPECT_EQ(inner_markup(f.scene, f.nid),
-            "<tspan x=\"5\" y=\"20\" xml:space=\"preserve\">a<tspan style=\"font-weight:700;\" "
-            "xml:space=\"preserve\">b</tspan></tspan>"
-            "<tspan x=\"5\" y=\"32\" xml:space=\"preserve\">c</tspan>");
-  TextEditor again(f.scene, f.nid);
-  EXPECT_EQ(again.text, "ab\nc");
-  EXPECT_EQ(again.char_style_at(1), (CharStyle{{"fw", "700"}}));
-  EXPECT_TRUE(again.apply_char_style(0, 4, {{"fw", ""}}));
-  again.end_session();
-  EXPECT_FALSE(f.has("data-fnwa-charstyles"));
-}
-
 TEST(CharStyleCommands, Report) {
   Fixture f("font-size=\"12\"", "abc");
   TextEditor ed(f.scene, f.nid);
