@@ -1,6 +1,7 @@
 #include "document/appearance/element_frame.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "document/appearance/panel_text.h"
@@ -32,7 +33,8 @@ bool frame_skipped(ElementKind kind) {
 Rect box_from(double x, double y, double w, double h) { return Rect{x, y, x + w, y + h}; }
 
 // Steps of the frame that need no children; false in `done` when the content decides.
-Rect own_frame(const Node& root, const Node& e, const Mat3& m, bool& done) {
+Rect own_frame(const Node& root, const Node& e, const Mat3& m, bool& done,
+               const Rect* known_box = nullptr) {
   done = true;
   Rect text_box;
   if (text_local_box(root, e, text_box) && !text_box.empty()) {
@@ -62,7 +64,7 @@ Rect own_frame(const Node& root, const Node& e, const Mat3& m, bool& done) {
       if (!r.empty()) return r;
     }
   }
-  const Rect g = effective_geometry(e).bbox();
+  const Rect g = known_box ? *known_box : geometry_box(e);
   if (g.empty()) {
     done = false;
     return Rect{};
@@ -94,13 +96,13 @@ Rect transform_rect(const Rect& rect, const Mat3& m) {
 void write_rect_json(std::string& out, const Rect& r) {
   const bool empty = r.empty();
   out += "{\"x\":";
-  out += fixed_number_text(r.x0);
+  append_fixed_number(out, r.x0);
   out += ",\"y\":";
-  out += fixed_number_text(r.y0);
+  append_fixed_number(out, r.y0);
   out += ",\"width\":";
-  out += fixed_number_text(empty ? 0.0 : r.x1 - r.x0);
+  append_fixed_number(out, empty ? 0.0 : r.x1 - r.x0);
   out += ",\"height\":";
-  out += fixed_number_text(empty ? 0.0 : r.y1 - r.y0);
+  append_fixed_number(out, empty ? 0.0 : r.y1 - r.y0);
   out += '}';
 }
 
@@ -115,7 +117,13 @@ void write_attr_entry(std::string& out, bool& first, const Node& element, std::s
   write_json_string(out, a->value);
 }
 
+Rect geometry_box(const Node& element) { return effective_geometry(element).bbox(); }
+
 void write_element_json(std::string& out, const Node& element) {
+  write_element_json(out, element, geometry_box(element));
+}
+
+void write_element_json(std::string& out, const Node& element, const Rect& box) {
   static constexpr std::string_view kEntries[][2] = {
       {"id", "id"},
       {"fill", "fill"},
@@ -139,9 +147,28 @@ void write_element_json(std::string& out, const Node& element) {
   out += "{\"tag\":";
   write_json_string(out, localName(element.tag));
   out += ",\"attributes\":{";
+  // One pass over the attributes (the first of each local name counts, as for Node::find),
+  // then the entries in table order.
+  constexpr std::size_t kCount = std::size(kEntries);
+  const Attr* found[kCount] = {};
+  for (const Attr& a : element.attrs) {
+    const std::string_view local = localName(a.name);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      if (local == kEntries[i][1]) {
+        if (!found[i]) found[i] = &a;
+        break;
+      }
+    }
+  }
   bool first = true;
-  for (const auto& entry : kEntries) write_attr_entry(out, first, element, entry[0], entry[1]);
-  const Rect box = effective_geometry(element).bbox();
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (!found[i]) continue;
+    if (!first) out += ',';
+    first = false;
+    write_json_string(out, kEntries[i][0]);
+    out += ':';
+    write_json_string(out, found[i]->value);
+  }
   if (!box.empty()) {
     if (!first) out += ',';
     out += "\"boundingBox\":";
@@ -150,9 +177,10 @@ void write_element_json(std::string& out, const Node& element) {
   out += "}}";
 }
 
-Rect element_frame(const Node& root, const Node& element, const Mat3& matrix) {
+Rect element_frame(const Node& root, const Node& element, const Mat3& matrix,
+                   const Rect* known_box) {
   bool done = true;
-  Rect own = own_frame(root, element, matrix, done);
+  Rect own = own_frame(root, element, matrix, done, known_box);
   if (done) return own;
 
   // A frame made of the content's frames: post-order over an explicit stack, each container

@@ -58,7 +58,7 @@ double round4(double v) { return std::round(v * 10000) / 10000; }
 
 void write_key_number(std::string& out, const char* key, double v) {
   out += key;
-  out += fixed_number_text(v);
+  append_fixed_number(out, v);
 }
 
 // The id of a paint reference: between the first "#" and the next ")", quotes and blanks cut.

@@ -146,11 +146,22 @@ struct Collector {
 
 void PaintFold::add(std::string_view text) {
   if (mixed) return;
-  std::string k = comparison_form(text);
   if (has_value) {
-    mixed = k != key;
+    // Compared with the key as the comparison form is made, without building it.
+    std::size_t at = 0;
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (std::isspace(u)) continue;
+      if (at == key.size() || key[at] != static_cast<char>(std::tolower(u))) {
+        mixed = true;
+        return;
+      }
+      ++at;
+    }
+    mixed = at != key.size();
     return;
   }
+  std::string k = comparison_form(text);
   value = std::string(text);
   key = std::move(k);
   has_value = true;

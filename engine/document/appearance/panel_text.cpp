@@ -1,5 +1,6 @@
 #include "document/appearance/panel_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -19,21 +20,37 @@ void write_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string fixed_decimals_text(double value, int decimals) {
-  if (!std::isfinite(value)) return "0";
-  // The largest double has 309 integer digits.
-  std::array<char, 400> buf;
-  const auto r =
-      std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-  std::string s(buf.data(), r.ptr);
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
+namespace {
+
+// Writes the trimmed fixed text into `buf` (room for 400 characters); returns its end.
+char* fixed_chars(char* buf, double value, int decimals) {
+  if (!std::isfinite(value)) {
+    *buf = '0';
+    return buf + 1;
   }
-  return s;
+  // The largest double has 309 integer digits.
+  const auto r = std::to_chars(buf, buf + 400, value, std::chars_format::fixed, decimals);
+  char* end = r.ptr;
+  if (std::find(buf, end, '.') != end) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  return end;
+}
+
+}  // namespace
+
+std::string fixed_decimals_text(double value, int decimals) {
+  std::array<char, 400> buf;
+  return std::string(buf.data(), fixed_chars(buf.data(), value, decimals));
 }
 
 std::string fixed_number_text(double value) { return fixed_decimals_text(value, 6); }
+
+void append_fixed_number(std::string& out, double value) {
+  std::array<char, 400> buf;
+  out.append(buf.data(), fixed_chars(buf.data(), value, 6));
+}
 
 const Node* IdLookup::find(std::string_view id) {
   if (!built_ && walks_ < 4) {
@@ -142,7 +159,9 @@ std::string attr_or(const Node& element, std::string_view name, const char* fall
 
 bool is_group(const Node& n) { return localName(n.tag) == "g"; }
 
-bool geometry_closed(const PathData& path) {
+}  // namespace
+
+bool path_closed(const PathData& path) {
   bool any_move = false;
   bool subpath_closed = true;
   for (const PathSeg& s : path.segs) {
@@ -156,8 +175,6 @@ bool geometry_closed(const PathData& path) {
   }
   return any_move && subpath_closed;
 }
-
-}  // namespace
 
 std::string stroke_dash_style(const Node& element) {
   return attr_or(element, "stroke-dasharray", "none");
@@ -203,7 +220,7 @@ StrokeAlignSummary selection_stroke_align(const std::vector<const Node*>& elemen
   }
   out.closed = true;
   for (const Node* leaf : leaves) {
-    if (!geometry_closed(node_geometry(*leaf))) {
+    if (!path_closed(node_geometry(*leaf))) {
       out.closed = false;
       break;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene/node.h"
+#include "scene/path_data.h"
 
 namespace svgscene {
 
@@ -20,6 +21,8 @@ void write_json_string(std::string& out, std::string_view text);
 std::string fixed_decimals_text(double value, int decimals);
 // The panel's number text: six decimals, trimmed as above; never an exponent.
 std::string fixed_number_text(double value);
+// Appends fixed_number_text(value) without a string of its own.
+void append_fixed_number(std::string& out, double value);
 
 // Lookups by XML id over one unchanging tree: the first few walk it (as find_element_by_id),
 // then an index of the first element per id is built, so many lookups stay linear in all.
@@ -63,5 +66,7 @@ struct StrokeAlignSummary {
   bool closed = false;           // every leaf's geometry is closed
 };
 StrokeAlignSummary selection_stroke_align(const std::vector<const Node*>& elements);
+// At least one moveto, and a closepath in every subpath.
+bool path_closed(const PathData& path);
 
 }  // namespace svgscene
