@@ -175,9 +175,13 @@ std::string paint_value(const Node& element, std::string_view name) {
   return v;
 }
 
-bool inherited_paints(const Node& node, std::uint64_t nid, std::string& fill, std::string& stroke) {
-  std::vector<const Node*> chain;
-  if (!find_chain_indexed(node, nid, chain) || chain.empty()) return false;
+namespace {
+
+// The paints the last node of `chain` inherits from the nodes above it and from `top`, the node
+// the chain hangs from; false when an ancestor is a skipped container.
+bool chain_paints(const Node& top, const std::vector<const Node*>& chain, std::string& fill,
+                  std::string& stroke) {
+  if (chain.empty()) return false;
   // The element itself may be a skipped container; none of its ancestors may be one.
   for (std::size_t i = 0; i + 1 < chain.size(); ++i)
     if (is_skipped_container(localName(chain[i]->tag))) return false;
@@ -185,22 +189,34 @@ bool inherited_paints(const Node& node, std::uint64_t nid, std::string& fill, st
     if (fill.empty()) fill = paint_value(*chain[i], "fill");
     if (stroke.empty()) stroke = paint_value(*chain[i], "stroke");
   }
-  if (node.is_element()) {
-    if (fill.empty()) fill = paint_value(node, "fill");
-    if (stroke.empty()) stroke = paint_value(node, "stroke");
+  if (top.is_element()) {
+    if (fill.empty()) fill = paint_value(top, "fill");
+    if (stroke.empty()) stroke = paint_value(top, "stroke");
   }
   return true;
 }
 
+}  // namespace
+
+bool inherited_paints(const Node& node, std::uint64_t nid, std::string& fill, std::string& stroke) {
+  std::vector<const Node*> chain;
+  if (!find_chain_indexed(node, nid, chain)) return false;
+  return chain_paints(node, chain, fill, stroke);
+}
+
 void selection_painted(IdLookup& ids, const Node& root, const std::vector<const Node*>& elements,
-                       PaintFold& fill, PaintFold& stroke) {
+                       PaintFold& fill, PaintFold& stroke, const std::vector<const Node*>* chain) {
   Collector c{ids, fill, stroke, 0, {}};
   if (elements.size() == 1) {
     const Node& e = *elements.front();
     if (collects(localName(e.tag))) {
       std::string f;
       std::string s;
-      inherited_paints(root, e.nid, f, s);
+      if (chain && !chain->empty() && chain->back() == &e) {
+        chain_paints(root, *chain, f, s);
+      } else {
+        inherited_paints(root, e.nid, f, s);
+      }
       c.collect(e, std::move(f), std::move(s));
     } else {
       c.add_own(e);

@@ -34,8 +34,10 @@ bool inherited_paints(const Node& node, std::uint64_t nid, std::string& fill, st
 // Fills the folds (passed in empty) from the resolved selection.
 void selection_painted(const Node& root, const std::vector<const Node*>& elements, PaintFold& fill,
                        PaintFold& stroke);
+// `chain`, when given, is the path from the root's child down to the one selected element.
 void selection_painted(IdLookup& ids, const Node& root, const std::vector<const Node*>& elements,
-                       PaintFold& fill, PaintFold& stroke);
+                       PaintFold& fill, PaintFold& stroke,
+                       const std::vector<const Node*>* chain = nullptr);
 // A text element whose character styles differ in fill.
 bool text_fill_mixed(const Node& element);
 

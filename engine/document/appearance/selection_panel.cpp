@@ -52,9 +52,14 @@ class Resolver {
 
   const Node* element(std::uint64_t nid) {
     const Node* n = nullptr;
-    if (indexed_ || (!mapped_ && walks_ < kWalks)) {
-      ++walks_;
+    if (indexed_) {
       n = find_node_indexed(root_, nid);
+    } else if (!mapped_ && walks_ < kWalks) {
+      // One walk gives the node and its ancestors, which its matrix and paints need too.
+      ++walks_;
+      chain_.clear();
+      chain_node_ = nullptr;
+      if (find_chain_indexed(root_, nid, chain_)) chain_node_ = n = chain_.back();
     } else {
       build_maps();
       const auto it = first_.find(nid);
@@ -68,7 +73,17 @@ class Resolver {
     return it == elements_.end() ? nullptr : it->second;
   }
 
+  // The path from the root's child down to `e` when the last walk found it, else null.
+  const std::vector<const Node*>* chain(const Node& e) const {
+    return chain_node_ == &e ? &chain_ : nullptr;
+  }
+
   Mat3 matrix(const Node& e) {
+    if (chain_node_ == &e) {
+      Mat3 m;
+      for (const Node* n : chain_) m = m.mul(local_transform(*n));
+      return m;
+    }
     if (indexed_ || (!mapped_ && walks_ < kWalks)) {
       ++walks_;
       return absolute_transform(root_, e.nid);
@@ -114,6 +129,8 @@ class Resolver {
   std::unordered_map<std::uint64_t, const Node*> first_;
   std::unordered_map<std::uint64_t, const Node*> elements_;
   std::unordered_map<const Node*, const Node*> parents_;
+  std::vector<const Node*> chain_;
+  const Node* chain_node_ = nullptr;
 };
 
 std::string text_content(const Node& e) {
@@ -221,10 +238,11 @@ class AlignFold {
 
 // The summary's fill and stroke keys; returns the two mixed flags.
 std::pair<bool, bool> write_paint_keys(std::string& out, IdLookup& ids, const Node& root,
-                                       const std::vector<const Node*>& list) {
+                                       const std::vector<const Node*>& list,
+                                       const std::vector<const Node*>* chain = nullptr) {
   PaintFold fill;
   PaintFold stroke;
-  selection_painted(ids, root, list, fill, stroke);
+  selection_painted(ids, root, list, fill, stroke, chain);
   bool fill_mixed = fill.mixed;
   if (!fill_mixed) {
     for (const Node* e : list) {
@@ -283,7 +301,7 @@ void write_one(std::string& out, const Node& root, Resolver& resolver, IdLookup&
     }
     key_number(out, "cornerRadius", radius);
   }
-  const auto [fill_mixed, stroke_mixed] = write_paint_keys(out, ids, root, list);
+  const auto [fill_mixed, stroke_mixed] = write_paint_keys(out, ids, root, list, resolver.chain(e));
   write_paint_descriptions(out, ids, e, fill_mixed, stroke_mixed);
   key(out, "svg_element");
   write_element_json(out, e);

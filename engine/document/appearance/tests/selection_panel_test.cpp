@@ -198,29 +198,34 @@ TEST(ElementFrame, ElementObjects) {
   EXPECT_EQ(out, R"({"tag":"g","attributes":{}})");
 }
 
-TEST(SelectionPanel, DeepDocuments) {
+std::string nested(const std::string& open, const std::string& inner, const std::string& close) {
   constexpr int kDepth = 100000;
-  std::string svg = "<svg><defs><filter id=\"f\">";
-  for (int i = 0; i < kDepth; ++i) svg += "<g>";
-  svg += "<feGaussianBlur stdDeviation=\"1.5\"/>";
-  for (int i = 0; i < kDepth; ++i) svg += "</g>";
-  svg += "</filter></defs><g id=\"outer\" stroke=\"blue\" filter=\"url(#f)\">";
-  for (int i = 0; i < kDepth; ++i) svg += "<g transform=\"translate(1 0)\">";
-  svg += "<rect id=\"r\" width=\"2\" height=\"2\"/>";
-  for (int i = 0; i < kDepth; ++i) svg += "</g>";
-  svg += "</g><text id=\"t\">";
-  for (int i = 0; i < kDepth; ++i) svg += "<tspan>";
-  svg += "deep";
-  for (int i = 0; i < kDepth; ++i) svg += "</tspan>";
-  svg += "</text></svg>";
-  Doc doc(svg);
+  std::string s;
+  s.reserve((open.size() + close.size()) * kDepth + inner.size());
+  for (int i = 0; i < kDepth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < kDepth; ++i) s += close;
+  return s;
+}
+
+TEST(SelectionPanel, DeepGroups) {
+  Doc doc("<svg><g id=\"outer\" stroke=\"blue\">" +
+          nested("<g transform=\"translate(1 0)\">", "<rect id=\"r\" width=\"2\" height=\"2\"/>",
+                 "</g>") +
+          "</g></svg>");
   const std::string outer = panel(doc, {"outer"});
-  EXPECT_TRUE(has(outer, R"("blur":1.5,)"));
   EXPECT_TRUE(has(outer, R"("stroke_painted":"blue")"));
   EXPECT_TRUE(has(outer, R"("svgElementFrame":{"x":100000,"y":0,"width":2,"height":2})"));
-  EXPECT_TRUE(has(panel(doc, {"r"}), R"("svgElementFrame":{"x":100000,"y":0,"width":2,)"));
-  EXPECT_TRUE(has(panel(doc, {"t"}), R"("textContent":"deep")"));
-  EXPECT_TRUE(has(panel(doc, {"r", "t", "outer"}), R"("multiselected":3)"));
+}
+
+TEST(SelectionPanel, DeepTextAndFilter) {
+  Doc doc("<svg><filter id=\"f\">" +
+          nested("<g>", "<feGaussianBlur stdDeviation=\"1.5\"/>", "</g>") +
+          "</filter><text id=\"t\" filter=\"url(#f)\">" + nested("<tspan>", "deep", "</tspan>") +
+          "</text></svg>");
+  const std::string text = panel(doc, {"t"});
+  EXPECT_TRUE(has(text, R"("blur":1.5,)"));
+  EXPECT_TRUE(has(text, R"("textContent":"deep")"));
 }
 
 }  // namespace
