@@ -92,14 +92,23 @@ class Resolver {
     // The node the nid names first: the one whose chain absolute_transform composes.
     const auto first = first_.find(e.nid);
     if (first == first_.end() || first->second == &root_) return Mat3{};
+    // Climb to the root or to an ancestor whose matrix is known, then compose downwards,
+    // keeping each matrix: siblings share their parent's.
     std::vector<const Node*> chain;
+    Mat3 m;
     for (const Node* n = first->second; n && n != &root_;) {
+      if (const auto known = matrices_.find(n); known != matrices_.end()) {
+        m = known->second;
+        break;
+      }
       chain.push_back(n);
       const auto up = parents_.find(n);
       n = up == parents_.end() ? nullptr : up->second;
     }
-    Mat3 m;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = m.mul(local_transform(**it));
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      m = m.mul(local_transform(**it));
+      matrices_.emplace(*it, m);
+    }
     return m;
   }
 
@@ -129,6 +138,7 @@ class Resolver {
   std::unordered_map<std::uint64_t, const Node*> first_;
   std::unordered_map<std::uint64_t, const Node*> elements_;
   std::unordered_map<const Node*, const Node*> parents_;
+  std::unordered_map<const Node*, Mat3> matrices_;
   std::vector<const Node*> chain_;
   const Node* chain_node_ = nullptr;
 };
