@@ -8,27 +8,11 @@
 #include "scene/boxes.h"
 #include "scene/effective_geometry.h"
 #include "scene/transforms.h"
+#include "scene/use_bounds.h"
 
 namespace svgscene {
 
 namespace {
-
-// Kinds whose content is no artwork of the element that holds them.
-bool frame_skipped(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::defs:
-    case ElementKind::linearGradient:
-    case ElementKind::radialGradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clipPath:
-    case ElementKind::filter:
-    case ElementKind::fe:
-      return true;
-    default:
-      return false;
-  }
-}
 
 Rect box_from(double x, double y, double w, double h) { return Rect{x, y, x + w, y + h}; }
 
@@ -197,7 +181,7 @@ Rect element_frame(const Node& root, const Node& element, const Mat3& matrix,
     Pending& top = stack.back();
     if (top.next < top.node->children.size()) {
       const Node& child = top.node->children[top.next++];
-      if (!child.is_element() || frame_skipped(child.kind)) continue;
+      if (!child.is_element() || is_non_rendering_kind(child.kind)) continue;
       const Mat3 cm = top.m.mul(local_transform(child));
       bool child_done = true;
       const Rect r = own_frame(root, child, cm, child_done);
