@@ -120,10 +120,4 @@ std::string clip_path_ref(const Node& node) {
 
 std::string mask_ref(const Node& node) { return url_ref_id(presentation_value(node, "mask")); }
 
-std::optional<double> leading_number(std::string_view text) {
-  double v = 0;
-  if (read_c_double(text, v) == 0) return std::nullopt;
-  return v;
-}
-
 }  // namespace svgscene

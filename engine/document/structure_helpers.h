@@ -42,8 +42,4 @@ std::string url_ref_id(std::string_view value);
 std::string clip_path_ref(const Node& node);
 std::string mask_ref(const Node& node);
 
-// Reads the number at the start of `text` (leading white space skipped); nothing when the text
-// does not begin with a number.
-std::optional<double> leading_number(std::string_view text);
-
 }  // namespace svgscene

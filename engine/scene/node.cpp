@@ -131,10 +131,15 @@ Node::~Node() {
 
 namespace {
 
+// The part of `name` after its last ':' equals `query`: `name` ends with `query`, right after a
+// ':' or at its start, and `query` holds no ':' (a local name never does). Compared from the end
+// so that the many lookups of every reader cost one comparison per attribute.
 bool local_name_equals(std::string_view name, std::string_view query) {
-  std::size_t colon = name.rfind(':');
-  std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-  return local == query;
+  if (name.size() < query.size()) return false;
+  const std::size_t lead = name.size() - query.size();
+  if (lead != 0 && name[lead - 1] != ':') return false;
+  if (name.substr(lead) != query) return false;
+  return query.find(':') == std::string_view::npos;
 }
 
 }  // namespace
