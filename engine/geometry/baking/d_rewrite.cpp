@@ -133,6 +133,46 @@ bool all_finite(const std::vector<DSeg>& segs) {
   return true;
 }
 
+// A number as read: its source text and value.
+struct Token {
+  std::string_view text;
+  double value;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// True when `t` is exactly the shortest round-trip text of its value in the writer's layout:
+// plain decimal, no "+", no leading zeros, no trailing fraction zeros, no "-0", at most 15
+// significant digits (which any double reproduces) and a decimal exponent between -6 and 20.
+bool is_canonical_number(std::string_view t) {
+  std::size_t p = 0;
+  const bool negative = p < t.size() && t[p] == '-';
+  if (negative) ++p;
+  const std::size_t int_start = p;
+  while (p < t.size() && is_digit(t[p])) ++p;
+  const std::size_t int_len = p - int_start;
+  if (int_len == 0 || int_len > 21) return false;
+  const bool int_zero = int_len == 1 && t[int_start] == '0';
+  if (!int_zero && t[int_start] == '0') return false;
+  std::size_t significant = int_zero ? 0 : int_len;
+  if (p == t.size()) return !(negative && int_zero) && significant <= 15;
+  if (t[p] != '.') return false;
+  const std::size_t frac_start = ++p;
+  while (p < t.size() && is_digit(t[p])) ++p;
+  if (p != t.size() || p == frac_start || t[p - 1] == '0') return false;
+  if (int_zero) {
+    std::size_t zeros = 0;
+    while (t[frac_start + zeros] == '0') ++zeros;
+    if (zeros > 5) return false;
+    significant = p - frac_start - zeros;
+  } else {
+    significant += p - frac_start;
+  }
+  return significant <= 15;
+}
+
+bool parse_d_impl(std::string_view d, std::vector<DSeg>& out, std::vector<Token>* tokens);
+
 }  // namespace
 
 bool parse_arc_flag(std::string_view text, std::size_t& pos, double& value) {
@@ -146,7 +186,9 @@ bool parse_arc_flag(std::string_view text, std::size_t& pos, double& value) {
   return read_path_number(text, pos, value);
 }
 
-bool parse_d_segments(std::string_view d, std::vector<DSeg>& out) {
+namespace {
+
+bool parse_d_impl(std::string_view d, std::vector<DSeg>& out, std::vector<Token>* tokens) {
   std::size_t pos = 0;
   std::int32_t current = kDSegNone;
   bool produced = false;
@@ -170,9 +212,12 @@ bool parse_d_segments(std::string_view d, std::vector<DSeg>& out) {
     seg.nums.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       const bool flag = (current & ~1) == kDSegArcAbs && (i == 3 || i == 4);
+      skip_blanks_and_commas(d, pos);
+      const std::size_t start = pos;
       const bool ok = flag ? parse_arc_flag(d, pos, seg.nums[i])
                            : read_path_number(d, pos, seg.nums[i]);
       if (!ok) return false;
+      if (tokens) tokens->push_back(Token{d.substr(start, pos - start), seg.nums[i]});
     }
     out.push_back(std::move(seg));
     produced = true;
@@ -180,18 +225,37 @@ bool parse_d_segments(std::string_view d, std::vector<DSeg>& out) {
   return produced;
 }
 
-std::string write_d_segments(const std::vector<DSeg>& segs) {
+// Writes the commands; with `tokens` (one per number read, in order), a number that still holds
+// the value it was read with is copied from its source text when that text is already what the
+// writer would spell, which spares the formatting of untouched relative commands.
+std::string write_impl(const std::vector<DSeg>& segs, const std::vector<Token>* tokens) {
   std::string out;
-  auto num = [&](double v) { out += js_number_to_string(v); };
+  out.reserve(segs.size() * 24);
+  std::size_t index = 0;  // of the first number of the current command among all numbers read
+  auto num = [&](const DSeg& s, std::size_t i) {
+    const double v = s.nums[i];
+    if (tokens && index + i < tokens->size()) {
+      const Token& t = (*tokens)[index + i];
+      if (std::memcmp(&t.value, &v, sizeof v) == 0 && is_canonical_number(t.text)) {
+        out += t.text;
+        return;
+      }
+    }
+    append_js_number(out, v);
+  };
   auto pair = [&](const DSeg& s, std::size_t i) {
-    num(s.nums[i]);
+    num(s, i);
     out += ',';
-    num(s.nums[i + 1]);
+    num(s, i + 1);
     out += ' ';
   };
   for (const DSeg& s : segs) {
     const char letter = letter_of(s.code);
-    if (letter == 0 || s.nums.size() < count_of(s.code)) continue;
+    const std::size_t count = count_of(s.code);
+    if (letter == 0 || s.nums.size() < count) {
+      index += s.nums.size();
+      continue;
+    }
     out += letter;
     switch (s.code & ~1) {
       case kDSegMoveAbs:
@@ -201,7 +265,7 @@ std::string write_d_segments(const std::vector<DSeg>& segs) {
         break;
       case kDSegHAbs:
       case kDSegVAbs:
-        num(s.nums[0]);
+        num(s, 0);
         out += ' ';
         break;
       case kDSegCubicAbs:
@@ -215,11 +279,11 @@ std::string write_d_segments(const std::vector<DSeg>& segs) {
         pair(s, 2);
         break;
       case kDSegArcAbs:
-        num(s.nums[0]);
+        num(s, 0);
         out += ',';
-        num(s.nums[1]);
+        num(s, 1);
         out += ' ';
-        num(s.nums[2]);
+        num(s, 2);
         out += s.nums[3] != 0 ? " 1 " : " 0 ";
         out += s.nums[4] != 0 ? "1 " : "0 ";
         pair(s, 5);
@@ -227,9 +291,18 @@ std::string write_d_segments(const std::vector<DSeg>& segs) {
       default:
         break;
     }
+    index += s.nums.size();
   }
   return out;
 }
+
+}  // namespace
+
+bool parse_d_segments(std::string_view d, std::vector<DSeg>& out) {
+  return parse_d_impl(d, out, nullptr);
+}
+
+std::string write_d_segments(const std::vector<DSeg>& segs) { return write_impl(segs, nullptr); }
 
 std::string transform_d_string(std::string_view d, const Mat3& m) {
   if (m.b != 0 || m.c != 0) return {};
@@ -272,7 +345,8 @@ std::string transform_d_string(std::string_view d, const Mat3& m) {
 
 std::string translate_d_string(std::string_view d, double dx, double dy) {
   std::vector<DSeg> segs;
-  if (!parse_d_segments(d, segs)) return {};
+  std::vector<Token> tokens;
+  if (!parse_d_impl(d, segs, &tokens)) return {};
   for (std::size_t i = 0; i < segs.size(); ++i) {
     DSeg& s = segs[i];
     if (i != 0 && s.code % 2 != 0) continue;
@@ -281,7 +355,7 @@ std::string translate_d_string(std::string_view d, double dx, double dy) {
     for (int k = 0; k < 4 && p.ys[k] >= 0; ++k) s.nums[p.ys[k]] += dy;
   }
   if (!all_finite(segs)) return {};
-  return write_d_segments(segs);
+  return write_impl(segs, &tokens);
 }
 
 EffectParams parse_effect_params(std::string_view text) {
