@@ -3,7 +3,7 @@
 // a second text. Path data goes through both rewriters and the effect parameters through their
 // reader, mapping and writer; then both texts become the geometry attributes of every bakeable
 // kind, moved and scaled. Never a crash or a hang; rewritten path data parses again and writes
-// back unchanged; every baked path's "d" parses.
+// back unchanged; a move by nothing writes what the writer writes; every baked path's "d" parses.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_d(transform_d_string(d, m));
   check_d(transform_d_string(d, Mat3{v[0], 0, 0, v[3], v[4], v[5]}));
   check_d(translate_d_string(d, v[4], v[5]));
+  // A move by nothing copies canonical numbers from the source: it must write what the writer
+  // writes for the numbers as read.
+  {
+    std::vector<DSeg> segs;
+    const bool read = parse_d_segments(d, segs);
+    if (translate_d_string(d, 0, 0) != (read ? write_d_segments(segs) : std::string())) {
+      __builtin_trap();
+    }
+  }
   EffectParams params = parse_effect_params(other);
   transform_effect_params(params, m);
   const std::string written = serialize_effect_params(params);

@@ -137,6 +137,7 @@ bool all_finite(const std::vector<DSeg>& segs) {
 struct Token {
   std::string_view text;
   double value;
+  bool keep = false;  // copied as read: its value was never needed
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -173,6 +174,20 @@ bool is_canonical_number(std::string_view t) {
 
 bool parse_d_impl(std::string_view d, std::vector<DSeg>& out, std::vector<Token>* tokens);
 
+// The end of a plain decimal ("-12.5") at `pos`, or `pos` when there is none or an exponent
+// may follow.
+std::size_t plain_decimal_end(std::string_view t, std::size_t pos) {
+  std::size_t p = pos;
+  if (p < t.size() && t[p] == '-') ++p;
+  while (p < t.size() && is_digit(t[p])) ++p;
+  if (p < t.size() && t[p] == '.') {
+    ++p;
+    while (p < t.size() && is_digit(t[p])) ++p;
+  }
+  if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) return pos;
+  return p;
+}
+
 }  // namespace
 
 bool parse_arc_flag(std::string_view text, std::size_t& pos, double& value) {
@@ -188,6 +203,8 @@ bool parse_arc_flag(std::string_view text, std::size_t& pos, double& value) {
 
 namespace {
 
+// With `tokens`, the numbers of relative commands after the first (which a move leaves alone)
+// are kept as text when already in the writer's form, without converting them.
 bool parse_d_impl(std::string_view d, std::vector<DSeg>& out, std::vector<Token>* tokens) {
   std::size_t pos = 0;
   std::int32_t current = kDSegNone;
@@ -210,10 +227,20 @@ bool parse_d_impl(std::string_view d, std::vector<DSeg>& out, std::vector<Token>
     seg.code = current;
     const std::size_t n = count_of(current);
     seg.nums.resize(n);
+    const bool untouched = tokens && produced && current % 2 == 1;
     for (std::size_t i = 0; i < n; ++i) {
       const bool flag = (current & ~1) == kDSegArcAbs && (i == 3 || i == 4);
       skip_blanks_and_commas(d, pos);
       const std::size_t start = pos;
+      if (untouched && !flag) {
+        const std::size_t end = plain_decimal_end(d, pos);
+        if (end > pos && is_canonical_number(d.substr(pos, end - pos))) {
+          seg.nums[i] = 0;
+          tokens->push_back(Token{d.substr(pos, end - pos), 0, true});
+          pos = end;
+          continue;
+        }
+      }
       const bool ok = flag ? parse_arc_flag(d, pos, seg.nums[i])
                            : read_path_number(d, pos, seg.nums[i]);
       if (!ok) return false;
@@ -236,6 +263,10 @@ std::string write_impl(const std::vector<DSeg>& segs, const std::vector<Token>* 
     const double v = s.nums[i];
     if (tokens && index + i < tokens->size()) {
       const Token& t = (*tokens)[index + i];
+      if (t.keep) {
+        out += t.text;
+        return;
+      }
       if (std::memcmp(&t.value, &v, sizeof v) == 0 && is_canonical_number(t.text)) {
         out += t.text;
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,7 +63,7 @@ bool all_in(const std::vector<std::uint64_t>& ids, const std::unordered_set<std:
 // Inserts a copy of the server (fresh nids, a fresh id) right after it with `attr` = `value`,
 // and points the referrers' fills at it. False, with nothing written, when the server has no
 // parent.
-bool copy_server_for(const Node& root, Transaction& tx, IdAllocator& ids,
+bool copy_server_for(const Node& root, Transaction& tx, std::optional<IdAllocator>& ids,
                      std::uint64_t server_nid, const std::string& attr, const std::string& value,
                      const std::vector<std::uint64_t>& referrers) {
   const Node* parent = parent_by_nid(root, server_nid);
@@ -75,7 +76,8 @@ bool copy_server_for(const Node& root, Transaction& tx, IdAllocator& ids,
       break;
     }
   }
-  const std::string new_id = ids.next();
+  if (!ids) ids.emplace(root);
+  const std::string new_id = ids->next();
   Node copy = *server;
   clear_nids(copy);
   bool named = false;
@@ -112,16 +114,18 @@ std::string units_attr(ElementKind kind) {
   return kind == ElementKind::pattern ? "patternUnits" : "gradientUnits";
 }
 
-// The first element, and the first pattern, that carries each id: what find_element_by_id and
-// find_pattern_by_id answer, from one walk instead of one per referrer.
+// The first element, and the first pattern, that carries each of the wanted ids: what
+// find_element_by_id and find_pattern_by_id answer, from one walk instead of one per referrer.
 struct FirstById {
-  explicit FirstById(const Node& root) {
+  FirstById(const Node& root, const std::unordered_set<std::string>& wanted) {
+    if (wanted.empty()) return;
     std::vector<const Node*> stack{&root};
     while (!stack.empty()) {
       const Node* n = stack.back();
       stack.pop_back();
       if (n->is_element()) {
-        if (const Attr* a = n->find("id")) {
+        const Attr* a = n->find("id");
+        if (a && wanted.count(a->value)) {
           element.emplace(a->value, n);
           if (n->kind == ElementKind::pattern) pattern.emplace(a->value, n);
         }
@@ -137,6 +141,19 @@ struct FirstById {
   std::unordered_map<std::string, const Node*> element;
   std::unordered_map<std::string, const Node*> pattern;
 };
+
+// The fill reference of each listed element (empty for anything else), and the set of them.
+std::vector<std::string> fill_refs(const Node& root, const std::vector<std::uint64_t>& ids,
+                                   std::unordered_set<std::string>& wanted) {
+  std::vector<std::string> refs(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const Node* n = find_node_indexed(root, ids[i]);
+    if (!n || !n->is_element()) continue;
+    if (const Attr* fill = n->find("fill")) refs[i] = paint_ref_id(fill->value);
+    if (!refs[i].empty()) wanted.insert(refs[i]);
+  }
+  return refs;
+}
 
 // Records `id` under its server, first-seen order kept.
 void record_use(std::vector<ServerUse>& servers, std::unordered_map<std::uint64_t, std::size_t>& at,
@@ -201,11 +218,12 @@ void transform_pattern_tiles_on_baked(const Node& root, Transaction& tx,
   }
   std::vector<ServerUse> patterns;
   std::unordered_map<std::uint64_t, std::size_t> at;
-  const FirstById by_id(root);
-  for (std::uint64_t id : ids) {
-    const Node* n = find_node_indexed(root, id);
-    if (!n || !n->is_element()) continue;
-    const std::string ref = paint_ref_id(n->attr("fill"));
+  std::unordered_set<std::string> wanted;
+  const std::vector<std::string> refs = fill_refs(root, ids, wanted);
+  const FirstById by_id(root, wanted);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::uint64_t id = ids[i];
+    const std::string& ref = refs[i];
     if (ref.empty()) continue;
     const Node* pat = FirstById::get(by_id.pattern, ref);
     if (!pat || pat->attr("patternUnits") != "userSpaceOnUse") continue;
@@ -214,7 +232,7 @@ void transform_pattern_tiles_on_baked(const Node& root, Transaction& tx,
   if (patterns.empty()) return;
   const std::unordered_set<std::uint64_t> baked(ids.begin(), ids.end());
   const ReferrerMap referrers = fill_referrers_of(root, patterns);
-  IdAllocator allocator(root);
+  std::optional<IdAllocator> allocator;
   for (const ServerUse& p : patterns) {
     const Node* pat = find_node_indexed(root, p.nid);
     if (!pat) continue;
@@ -234,11 +252,12 @@ void follow_move_paint_servers(const Node& root, Transaction& tx,
   const std::unordered_set<std::uint64_t> moved(ids.begin(), ids.end());
   std::vector<ServerUse> servers;
   std::unordered_map<std::uint64_t, std::size_t> at;
-  const FirstById by_id(root);
-  for (std::uint64_t id : ids) {
-    const Node* n = find_node_indexed(root, id);
-    if (!n || !n->is_element()) continue;
-    const std::string ref = paint_ref_id(n->attr("fill"));
+  std::unordered_set<std::string> wanted;
+  const std::vector<std::string> refs = fill_refs(root, ids, wanted);
+  const FirstById by_id(root, wanted);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::uint64_t id = ids[i];
+    const std::string& ref = refs[i];
     if (ref.empty()) continue;
     const Node* srv = FirstById::get(by_id.element, ref);
     if (!srv || !srv->is_element()) continue;
@@ -247,7 +266,7 @@ void follow_move_paint_servers(const Node& root, Transaction& tx,
     record_use(servers, at, *srv, attr, id);
   }
   if (servers.empty()) return;
-  IdAllocator allocator(root);
+  std::optional<IdAllocator> allocator;  // made on the first copy, before any insertion
   const ReferrerMap referrers = fill_referrers_of(root, servers);
   for (const ServerUse& s : servers) {
     const Node* srv = find_node_indexed(root, s.nid);

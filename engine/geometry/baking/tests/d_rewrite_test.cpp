@@ -43,6 +43,22 @@ TEST(DRewrite, ReadsAndWritesCommandsAsWritten) {
   for (const auto& c : cases) EXPECT_EQ(rewrite(c.in), c.out) << c.in;
 }
 
+// Relative numbers a move leaves alone are copied from the source only when the source already
+// spells them as the writer would.
+TEST(DRewrite, UntouchedNumbersAreWrittenAsTheWriterSpellsThem) {
+  const char* paths[] = {
+      "M1 1 l1.50 0.0000001 l-0 +2 l.5 1e2 l100 -0.000001 l012 1.5.5 2",
+      "m0 0 l123456789012345 1234567890123456 l0.1 -0.30000000000000004",
+      "m0 0 c1 2 3 4 5 6 a1 1 0 1 0 2 2 q1 1 2 2 l1e-7 10000000000000000000000",
+  };
+  for (const char* d : paths) {
+    std::vector<DSeg> segs;
+    ASSERT_TRUE(parse_d_segments(d, segs)) << d;
+    EXPECT_EQ(translate_d_string(d, 0, 0), write_d_segments(segs)) << d;
+  }
+  EXPECT_EQ(translate_d_string("m0 0 l1.50 -0", 1, 1), "m1,1 l1.5,0 ");
+}
+
 TEST(DRewrite, TranslateAndTransform) {
   EXPECT_EQ(translate_d_string("m1 1 l2 2", 5, 5), "m6,6 l2,2 ");
   EXPECT_EQ(translate_d_string("M1 1 L2 2", 5, 5), "M6,6 L7,7 ");
