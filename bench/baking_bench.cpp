@@ -16,7 +16,7 @@
 #include "geometry/path_edit/path_cmd.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
-#include "scene/tree_helpers.h"
+#include "scene/svg_content.h"
 
 namespace {
 
@@ -86,8 +86,10 @@ struct Fixture {
     scene = std::make_unique<Scene>(parse(doc));
     // As the model facade does with its master scene: lookups by nid go through the index.
     register_indexed_scene(scene.get());
-    for (int i = 0; i < kSelected; ++i) {
-      selected.push_back(find_element_by_id(scene->root(), "p" + std::to_string(i))->nid);
+    for (const Node& layer : svg_content(scene->root())->children) {
+      for (const Node& n : layer.children) {
+        if (n.kind == ElementKind::path) selected.push_back(n.nid);
+      }
     }
   }
   std::unique_ptr<Scene> scene;

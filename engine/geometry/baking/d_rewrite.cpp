@@ -1,5 +1,6 @@
 #include "geometry/baking/d_rewrite.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -124,22 +125,6 @@ Places places_of(std::int32_t code) {
   }
 }
 
-bool all_finite(const std::vector<DSeg>& segs) {
-  for (const DSeg& s : segs) {
-    for (double v : s.nums) {
-      if (!std::isfinite(v)) return false;
-    }
-  }
-  return true;
-}
-
-// A number as read: its source text and value.
-struct Token {
-  std::string_view text;
-  double value;
-  bool keep = false;  // copied as read: its value was never needed
-};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // True when `t` is exactly the shortest round-trip text of its value in the writer's layout:
@@ -172,8 +157,6 @@ bool is_canonical_number(std::string_view t) {
   return significant <= 15;
 }
 
-bool parse_d_impl(std::string_view d, std::vector<DSeg>& out, std::vector<Token>* tokens);
-
 // The end of a plain decimal ("-12.5") at `pos`, or `pos` when there is none or an exponent
 // may follow.
 std::size_t plain_decimal_end(std::string_view t, std::size_t pos) {
@@ -186,6 +169,108 @@ std::size_t plain_decimal_end(std::string_view t, std::size_t pos) {
   }
   if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) return pos;
   return p;
+}
+
+// One command as read, without allocating: its numbers, their source text, and which of them
+// were kept as text only (never converted, because the caller leaves them alone).
+struct Command {
+  std::int32_t code = kDSegNone;
+  bool first = false;
+  std::size_t count = 0;
+  double nums[7] = {};
+  std::string_view text[7];
+  bool kept[7] = {};
+  bool changed[7] = {};
+};
+
+// Reads the commands of `d` one by one into `on_command`. `touches(code, first)` tells whether
+// the caller will change the command's numbers; when not, numbers already in the writer's form
+// are kept as text. False when the text does not read whole or holds no command (see
+// parse_d_segments), or when `on_command` returns false.
+template <typename Touches, typename OnCommand>
+bool read_commands(std::string_view d, Touches touches, OnCommand on_command) {
+  std::size_t pos = 0;
+  std::int32_t current = kDSegNone;
+  bool produced = false;
+  Command c;
+  while (true) {
+    skip_blanks_and_commas(d, pos);
+    if (pos >= d.size()) break;
+    const char ch = d[pos];
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+      const std::int32_t base = code_of(ch);
+      if (base == kDSegNone) return false;
+      current = base == kDSegClose ? kDSegClose : base + ((ch >= 'a') ? 1 : 0);
+      ++pos;
+    } else {
+      if (current == kDSegNone || current == kDSegClose) return false;
+      if (current == kDSegMoveAbs) current = kDSegLineAbs;
+      if (current == kDSegMoveRel) current = kDSegLineRel;
+    }
+    c.code = current;
+    c.first = !produced;
+    c.count = count_of(current);
+    const bool lazy = !touches(current, c.first);
+    for (std::size_t i = 0; i < c.count; ++i) {
+      const bool flag = (current & ~1) == kDSegArcAbs && (i == 3 || i == 4);
+      skip_blanks_and_commas(d, pos);
+      const std::size_t start = pos;
+      c.kept[i] = false;
+      c.changed[i] = false;
+      if (lazy && !flag) {
+        const std::size_t end = plain_decimal_end(d, pos);
+        if (end > pos && is_canonical_number(d.substr(pos, end - pos))) {
+          c.nums[i] = 0;
+          c.text[i] = d.substr(pos, end - pos);
+          c.kept[i] = true;
+          pos = end;
+          continue;
+        }
+      }
+      const bool ok =
+          flag ? parse_arc_flag(d, pos, c.nums[i]) : read_path_number(d, pos, c.nums[i]);
+      if (!ok) return false;
+      c.text[i] = d.substr(start, pos - start);
+    }
+    if (!on_command(c)) return false;
+    produced = true;
+  }
+  return produced;
+}
+
+// Appends a command: its letter, then its numbers with the separators of its kind. A number is
+// copied from its source text when it was kept, or is unchanged and already in the writer's
+// form; otherwise it is written with the shortest round-trip text.
+void write_command(std::string& out, const Command& c) {
+  const char letter = letter_of(c.code);
+  if (letter == 0) return;
+  out += letter;
+  // The character after each number: "x,y " pairs, and the arc's "rx,ry rot large sweep x,y ".
+  static constexpr char kPairs[] = ", , , ";
+  static constexpr char kArc[] = ",    , ";
+  const bool arc = (c.code & ~1) == kDSegArcAbs;
+  const bool single = (c.code & ~1) == kDSegHAbs || (c.code & ~1) == kDSegVAbs;
+  for (std::size_t i = 0; i < c.count; ++i) {
+    if (arc && (i == 3 || i == 4)) {
+      out += c.nums[i] != 0 ? '1' : '0';
+    } else if (c.kept[i] || (!c.changed[i] && is_canonical_number(c.text[i]))) {
+      out += c.text[i];
+    } else {
+      append_js_number(out, c.nums[i]);
+    }
+    out += single ? ' ' : (arc ? kArc[i] : kPairs[i]);
+  }
+}
+
+Command command_of(const DSeg& s) {
+  Command c;
+  c.code = s.code;
+  c.count = std::min<std::size_t>(s.nums.size(), 7);
+  for (std::size_t i = 0; i < c.count; ++i) {
+    c.nums[i] = s.nums[i];
+    c.changed[i] = true;
+  }
+  return c;
 }
 
 }  // namespace
@@ -201,192 +286,95 @@ bool parse_arc_flag(std::string_view text, std::size_t& pos, double& value) {
   return read_path_number(text, pos, value);
 }
 
-namespace {
-
-// With `tokens`, the numbers of relative commands after the first (which a move leaves alone)
-// are kept as text when already in the writer's form, without converting them.
-bool parse_d_impl(std::string_view d, std::vector<DSeg>& out, std::vector<Token>* tokens) {
-  std::size_t pos = 0;
-  std::int32_t current = kDSegNone;
-  bool produced = false;
-  while (true) {
-    skip_blanks_and_commas(d, pos);
-    if (pos >= d.size()) break;
-    const char c = d[pos];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-      const std::int32_t base = code_of(c);
-      if (base == kDSegNone) return false;
-      current = base == kDSegClose ? kDSegClose : base + ((c >= 'a') ? 1 : 0);
-      ++pos;
-    } else {
-      if (current == kDSegNone || current == kDSegClose) return false;
-      if (current == kDSegMoveAbs) current = kDSegLineAbs;
-      if (current == kDSegMoveRel) current = kDSegLineRel;
-    }
-    DSeg seg;
-    seg.code = current;
-    const std::size_t n = count_of(current);
-    seg.nums.resize(n);
-    const bool untouched = tokens && produced && current % 2 == 1;
-    for (std::size_t i = 0; i < n; ++i) {
-      const bool flag = (current & ~1) == kDSegArcAbs && (i == 3 || i == 4);
-      skip_blanks_and_commas(d, pos);
-      const std::size_t start = pos;
-      if (untouched && !flag) {
-        const std::size_t end = plain_decimal_end(d, pos);
-        if (end > pos && is_canonical_number(d.substr(pos, end - pos))) {
-          seg.nums[i] = 0;
-          tokens->push_back(Token{d.substr(pos, end - pos), 0, true});
-          pos = end;
-          continue;
-        }
-      }
-      const bool ok = flag ? parse_arc_flag(d, pos, seg.nums[i])
-                           : read_path_number(d, pos, seg.nums[i]);
-      if (!ok) return false;
-      if (tokens) tokens->push_back(Token{d.substr(start, pos - start), seg.nums[i]});
-    }
-    out.push_back(std::move(seg));
-    produced = true;
-  }
-  return produced;
+bool parse_d_segments(std::string_view d, std::vector<DSeg>& out) {
+  return read_commands(
+      d, [](std::int32_t, bool) { return true; },
+      [&](const Command& c) {
+        out.push_back(DSeg{c.code, std::vector<double>(c.nums, c.nums + c.count)});
+        return true;
+      });
 }
 
-// Writes the commands; with `tokens` (one per number read, in order), a number that still holds
-// the value it was read with is copied from its source text when that text is already what the
-// writer would spell, which spares the formatting of untouched relative commands.
-std::string write_impl(const std::vector<DSeg>& segs, const std::vector<Token>* tokens) {
+std::string write_d_segments(const std::vector<DSeg>& segs) {
   std::string out;
   out.reserve(segs.size() * 24);
-  std::size_t index = 0;  // of the first number of the current command among all numbers read
-  auto num = [&](const DSeg& s, std::size_t i) {
-    const double v = s.nums[i];
-    if (tokens && index + i < tokens->size()) {
-      const Token& t = (*tokens)[index + i];
-      if (t.keep) {
-        out += t.text;
-        return;
-      }
-      if (std::memcmp(&t.value, &v, sizeof v) == 0 && is_canonical_number(t.text)) {
-        out += t.text;
-        return;
-      }
-    }
-    append_js_number(out, v);
-  };
-  auto pair = [&](const DSeg& s, std::size_t i) {
-    num(s, i);
-    out += ',';
-    num(s, i + 1);
-    out += ' ';
-  };
   for (const DSeg& s : segs) {
-    const char letter = letter_of(s.code);
-    const std::size_t count = count_of(s.code);
-    if (letter == 0 || s.nums.size() < count) {
-      index += s.nums.size();
-      continue;
-    }
-    out += letter;
-    switch (s.code & ~1) {
-      case kDSegMoveAbs:
-      case kDSegLineAbs:
-      case kDSegSmoothQuadAbs:
-        pair(s, 0);
-        break;
-      case kDSegHAbs:
-      case kDSegVAbs:
-        num(s, 0);
-        out += ' ';
-        break;
-      case kDSegCubicAbs:
-        pair(s, 0);
-        pair(s, 2);
-        pair(s, 4);
-        break;
-      case kDSegQuadAbs:
-      case kDSegSmoothAbs:
-        pair(s, 0);
-        pair(s, 2);
-        break;
-      case kDSegArcAbs:
-        num(s, 0);
-        out += ',';
-        num(s, 1);
-        out += ' ';
-        num(s, 2);
-        out += s.nums[3] != 0 ? " 1 " : " 0 ";
-        out += s.nums[4] != 0 ? "1 " : "0 ";
-        pair(s, 5);
-        break;
-      default:
-        break;
-    }
-    index += s.nums.size();
+    if (letter_of(s.code) == 0 || s.nums.size() < count_of(s.code)) continue;
+    write_command(out, command_of(s));
   }
   return out;
 }
 
-}  // namespace
-
-bool parse_d_segments(std::string_view d, std::vector<DSeg>& out) {
-  return parse_d_impl(d, out, nullptr);
-}
-
-std::string write_d_segments(const std::vector<DSeg>& segs) { return write_impl(segs, nullptr); }
-
 std::string transform_d_string(std::string_view d, const Mat3& m) {
   if (m.b != 0 || m.c != 0) return {};
-  std::vector<DSeg> segs;
-  if (!parse_d_segments(d, segs)) return {};
   const Mat3 linear{m.a, 0, 0, m.d, 0, 0};
-  for (std::size_t i = 0; i < segs.size(); ++i) {
-    DSeg& s = segs[i];
-    if (s.code == kDSegClose) continue;
-    const bool absolute = i == 0 || s.code % 2 == 0;
-    const double e = absolute ? m.e : 0.0;
-    const double f = absolute ? m.f : 0.0;
-    if ((s.code & ~1) == kDSegArcAbs) {
-      const double rot = s.nums[2];
-      if (!(m.a * m.d > 0 && (std::fabs(m.a) == std::fabs(m.d) || rot == 0))) {
-        // A mirror, or a turned ellipse under unequal factors: the radii, rotation and sweep
-        // of the image ellipse, not the written ones scaled.
-        ArcParams in{s.nums[0], s.nums[1], rot, s.nums[3] != 0, s.nums[4] != 0, Point{}};
-        const ArcParams outp = transform_arc(in, linear);
-        s.nums[0] = outp.rx;
-        s.nums[1] = outp.ry;
-        s.nums[2] = outp.rotation;
-        s.nums[3] = outp.large_arc ? 1 : 0;
-        s.nums[4] = outp.sweep ? 1 : 0;
-      } else {
-        s.nums[0] *= m.a;
-        s.nums[1] *= m.d;
-      }
-      s.nums[5] = m.a * s.nums[5] + e;
-      s.nums[6] = m.d * s.nums[6] + f;
-      continue;
-    }
-    const Places p = places_of(s.code);
-    for (int k = 0; k < 4 && p.xs[k] >= 0; ++k) s.nums[p.xs[k]] = m.a * s.nums[p.xs[k]] + e;
-    for (int k = 0; k < 4 && p.ys[k] >= 0; ++k) s.nums[p.ys[k]] = m.d * s.nums[p.ys[k]] + f;
-  }
-  if (!all_finite(segs)) return {};
-  return write_d_segments(segs);
+  std::string out;
+  out.reserve(d.size() + d.size() / 4);
+  const bool ok = read_commands(
+      d, [](std::int32_t code, bool) { return code != kDSegClose; },
+      [&](Command& c) {
+        const bool absolute = c.first || c.code % 2 == 0;
+        const double e = absolute ? m.e : 0.0;
+        const double f = absolute ? m.f : 0.0;
+        auto set = [&](std::size_t i, double v) {
+          c.nums[i] = v;
+          c.changed[i] = true;
+        };
+        if ((c.code & ~1) == kDSegArcAbs) {
+          const double rot = c.nums[2];
+          if (!(m.a * m.d > 0 && (std::fabs(m.a) == std::fabs(m.d) || rot == 0))) {
+            // A mirror, or a turned ellipse under unequal factors: the radii, rotation and
+            // sweep of the image ellipse, not the written ones scaled.
+            const ArcParams in{c.nums[0], c.nums[1], rot, c.nums[3] != 0, c.nums[4] != 0, {}};
+            const ArcParams image = transform_arc(in, linear);
+            set(0, image.rx);
+            set(1, image.ry);
+            set(2, image.rotation);
+            set(3, image.large_arc ? 1 : 0);
+            set(4, image.sweep ? 1 : 0);
+          } else {
+            set(0, c.nums[0] * m.a);
+            set(1, c.nums[1] * m.d);
+          }
+          set(5, m.a * c.nums[5] + e);
+          set(6, m.d * c.nums[6] + f);
+        } else {
+          const Places p = places_of(c.code);
+          for (int k = 0; k < 4 && p.xs[k] >= 0; ++k) set(p.xs[k], m.a * c.nums[p.xs[k]] + e);
+          for (int k = 0; k < 4 && p.ys[k] >= 0; ++k) set(p.ys[k], m.d * c.nums[p.ys[k]] + f);
+        }
+        for (std::size_t i = 0; i < c.count; ++i) {
+          if (!std::isfinite(c.nums[i])) return false;
+        }
+        write_command(out, c);
+        return true;
+      });
+  return ok ? out : std::string();
 }
 
 std::string translate_d_string(std::string_view d, double dx, double dy) {
-  std::vector<DSeg> segs;
-  std::vector<Token> tokens;
-  if (!parse_d_impl(d, segs, &tokens)) return {};
-  for (std::size_t i = 0; i < segs.size(); ++i) {
-    DSeg& s = segs[i];
-    if (i != 0 && s.code % 2 != 0) continue;
-    const Places p = places_of(s.code);
-    for (int k = 0; k < 4 && p.xs[k] >= 0; ++k) s.nums[p.xs[k]] += dx;
-    for (int k = 0; k < 4 && p.ys[k] >= 0; ++k) s.nums[p.ys[k]] += dy;
-  }
-  if (!all_finite(segs)) return {};
-  return write_impl(segs, &tokens);
+  std::string out;
+  out.reserve(d.size() + 32);
+  const auto moves = [](std::int32_t code, bool first) { return first || code % 2 == 0; };
+  const bool ok = read_commands(d, moves, [&](Command& c) {
+    if (moves(c.code, c.first)) {
+      const Places p = places_of(c.code);
+      for (int k = 0; k < 4 && p.xs[k] >= 0; ++k) {
+        c.nums[p.xs[k]] += dx;
+        c.changed[p.xs[k]] = dx != 0;
+      }
+      for (int k = 0; k < 4 && p.ys[k] >= 0; ++k) {
+        c.nums[p.ys[k]] += dy;
+        c.changed[p.ys[k]] = dy != 0;
+      }
+      for (std::size_t i = 0; i < c.count; ++i) {
+        if (!std::isfinite(c.nums[i])) return false;
+      }
+    }
+    write_command(out, c);
+    return true;
+  });
+  return ok ? out : std::string();
 }
 
 EffectParams parse_effect_params(std::string_view text) {

@@ -74,6 +74,12 @@ bool element_holds_rule(const Node& n, IdSet& ids) {
   return false;
 }
 
+// The value without a copy: path data runs to megabytes.
+std::string_view attr_view(const Node& n, std::string_view name) {
+  const Attr* a = n.find(name);
+  return a ? std::string_view(a->value) : std::string_view();
+}
+
 bool has_value(const Node& n, std::string_view name) {
   const Attr* a = n.find(name);
   return a && a->has_value;
@@ -205,8 +211,8 @@ bool scale_leaf(Transaction& tx, const Node& n, const Mat3& m, double sx, double
   const std::uint64_t id = n.nid;
   switch (n.kind) {
     case ElementKind::path: {
-      const auto rewrite = [&](const std::string& d) { return transform_d_string(d, m); };
-      std::string d = rewrite(read_d_attr(n));
+      const auto rewrite = [&](std::string_view d) { return transform_d_string(d, m); };
+      std::string d = rewrite(attr_view(n, "d"));
       if (d.empty()) return false;
       std::string c = rebake_corners(tx, n, rewrite, std::sqrt(std::fabs(sx * sy)));
       if (!c.empty()) d = std::move(c);
@@ -278,8 +284,8 @@ bool translate_leaf(Transaction& tx, const Node& n, double lx, double ly) {
   const std::uint64_t id = n.nid;
   switch (n.kind) {
     case ElementKind::path: {
-      const auto rewrite = [&](const std::string& d) { return translate_d_string(d, lx, ly); };
-      std::string d = rewrite(read_d_attr(n));
+      const auto rewrite = [&](std::string_view d) { return translate_d_string(d, lx, ly); };
+      std::string d = rewrite(attr_view(n, "d"));
       if (d.empty()) return false;
       std::string c = rebake_corners(tx, n, rewrite, 1.0);
       if (!c.empty()) d = std::move(c);
