@@ -39,8 +39,8 @@ std::string path_d(std::mt19937& rng) {
         out << "l" << dx << "," << dy;
         break;
       case 1:
-        out << "C" << x + step(rng) << "," << y + step(rng) << " " << x + dx << "," << y + dy
-            << " " << x + dx << "," << y + dy;
+        out << "C" << x + step(rng) << "," << y + step(rng) << " " << x + dx << "," << y + dy << " "
+            << x + dx << "," << y + dy;
         break;
       case 2:
         out << "Q" << x + step(rng) << "," << y + step(rng) << " " << x + dx << "," << y + dy;
@@ -71,9 +71,8 @@ struct Fixture {
     for (int layer = 0; layer < 10; ++layer) {
       doc += "<g id=\"layer" + std::to_string(layer) + "\">";
       for (int i = layer * (kSelected / 10); i < (layer + 1) * (kSelected / 10); ++i) {
-        doc += "<path id=\"p" + std::to_string(i) + "\" d=\"" + path_d(rng) +
-               "\" fill=\"url(#g" + std::to_string(i % kGradients) +
-               ")\" stroke=\"black\" stroke-width=\"2\"/>";
+        doc += "<path id=\"p" + std::to_string(i) + "\" d=\"" + path_d(rng) + "\" fill=\"url(#g" +
+               std::to_string(i % kGradients) + ")\" stroke=\"black\" stroke-width=\"2\"/>";
       }
       for (int i = layer * (others / 10); i < (layer + 1) * (others / 10); ++i) {
         doc += "<rect x=\"" + std::to_string(i % 700) + "\" y=\"" + std::to_string(i / 700) +

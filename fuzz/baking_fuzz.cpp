@@ -4,6 +4,7 @@
 // reader, mapping and writer; then both texts become the geometry attributes of every bakeable
 // kind, moved and scaled. Never a crash or a hang; rewritten path data parses again and writes
 // back unchanged; a move by nothing writes what the writer writes; every baked path's "d" parses.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,13 +57,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_d(transform_d_string(d, m));
   check_d(transform_d_string(d, Mat3{v[0], 0, 0, v[3], v[4], v[5]}));
   check_d(translate_d_string(d, v[4], v[5]));
-  // A move by nothing copies canonical numbers from the source: it must write what the writer
-  // writes for the numbers as read.
+  // The streaming move copies canonical numbers from the source: it must write what the
+  // writer writes for the commands read and shifted one by one.
   {
     std::vector<DSeg> segs;
     const bool read = parse_d_segments(d, segs);
-    if (translate_d_string(d, 0, 0) != (read ? write_d_segments(segs) : std::string())) {
-      __builtin_trap();
+    for (double dx : {0.0, v[4]}) {
+      std::string expected;
+      if (read) {
+        std::vector<DSeg> moved = segs;
+        bool finite = true;
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+          DSeg& s = moved[i];
+          if (i != 0 && s.code % 2 != 0) continue;
+          const std::int32_t kind = s.code & ~1;
+          for (std::size_t k = 0; k < s.nums.size(); ++k) {
+            const bool x = kind == kDSegArcAbs ? k == 5
+                           : kind == kDSegHAbs ? true
+                           : kind == kDSegVAbs ? false
+                                               : k % 2 == 0;
+            const bool y = kind == kDSegArcAbs ? k == 6
+                           : kind == kDSegHAbs ? false
+                           : kind == kDSegVAbs ? true
+                                               : k % 2 == 1;
+            if (x) s.nums[k] += dx;
+            if (y) s.nums[k] += dx;
+            if (!std::isfinite(s.nums[k])) finite = false;
+          }
+        }
+        if (finite) expected = write_d_segments(moved);
+      }
+      if (translate_d_string(d, dx, dx) != expected) __builtin_trap();
     }
   }
   EffectParams params = parse_effect_params(other);
@@ -72,15 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string a = attr_text(d), b = attr_text(other);
   const std::string doc =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"g\" transform=\"" + b + "\">"
-      "<path id=\"p\" d=\"" + a + "\" data-fnwa-corner-src=\"" + a +
-      "\" data-fnwa-corners=\"" + b + "\" data-fnwa-effect=\"x\" data-fnwa-effect-src=\"" + a +
-      "\" data-fnwa-effect-params=\"" + b + "\" fill=\"url(#" + b + ")\" stroke=\"red\"/>"
-      "<rect x=\"" + b + "\" width=\"" + a + "\" rx=\"" + b + "\"/><circle r=\"" + b +
-      "\"/><ellipse ry=\"" + a + "\"/><line x1=\"" + b + "\"/><polygon points=\"" + a +
-      "\"/><text x=\"" + b + "\" y=\"" + a + "\"><tspan x=\"" + a + "\"/></text><use y=\"" +
-      b + "\"/><image x=\"" + a + "\"/><linearGradient id=\"" + b +
-      "\" gradientUnits=\"userSpaceOnUse\"/><pattern id=\"" + b +
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"g\" transform=\"" + b +
+      "\">"
+      "<path id=\"p\" d=\"" +
+      a + "\" data-fnwa-corner-src=\"" + a + "\" data-fnwa-corners=\"" + b +
+      "\" data-fnwa-effect=\"x\" data-fnwa-effect-src=\"" + a + "\" data-fnwa-effect-params=\"" +
+      b + "\" fill=\"url(#" + b +
+      ")\" stroke=\"red\"/>"
+      "<rect x=\"" +
+      b + "\" width=\"" + a + "\" rx=\"" + b + "\"/><circle r=\"" + b + "\"/><ellipse ry=\"" + a +
+      "\"/><line x1=\"" + b + "\"/><polygon points=\"" + a + "\"/><text x=\"" + b + "\" y=\"" + a +
+      "\"><tspan x=\"" + a + "\"/></text><use y=\"" + b + "\"/><image x=\"" + a +
+      "\"/><linearGradient id=\"" + b + "\" gradientUnits=\"userSpaceOnUse\"/><pattern id=\"" + b +
       "\" patternUnits=\"userSpaceOnUse\"/></g></svg>";
   Scene scene(parse(doc));
   const Node* svg = nullptr;

@@ -116,18 +116,17 @@ Node make_guide_line(std::string_view orientation, double position, double page_
                      double page_height, const std::string& id) {
   const bool v = orientation == "v";
   const std::string p = fmt(position);
-  return make_empty_element(
-      "line", {{"x1", v ? p : fmt(-kReach)},
-               {"y1", v ? fmt(-kReach) : p},
-               {"x2", v ? p : fmt(page_width + kReach)},
-               {"y2", v ? fmt(page_height + kReach) : p},
-               {kGuideAttr, v ? "v" : "h"},
-               {"fill", "none"},
-               {"stroke", "#00d0ff"},
-               {"stroke-width", "1"},
-               {"vector-effect", "non-scaling-stroke"},
-               {"shape-rendering", "crispEdges"},
-               {"id", id}});
+  return make_empty_element("line", {{"x1", v ? p : fmt(-kReach)},
+                                     {"y1", v ? fmt(-kReach) : p},
+                                     {"x2", v ? p : fmt(page_width + kReach)},
+                                     {"y2", v ? fmt(page_height + kReach) : p},
+                                     {kGuideAttr, v ? "v" : "h"},
+                                     {"fill", "none"},
+                                     {"stroke", "#00d0ff"},
+                                     {"stroke-width", "1"},
+                                     {"vector-effect", "non-scaling-stroke"},
+                                     {"shape-rendering", "crispEdges"},
+                                     {"id", id}});
 }
 
 std::uint64_t create_guide(Scene& scene, std::string_view orientation, double position,
@@ -267,8 +266,8 @@ int make_guides_from_selection(Scene& scene, const std::vector<std::uint64_t>& n
   int count = 0;
   for (const auto& [id, candidates] : kept) {
     for (const GuideCandidate& c : candidates) {
-      Node line = make_guide_line(c.orientation, c.position, page_width, page_height,
-                                  make_id(id_maker));
+      Node line =
+          make_guide_line(c.orientation, c.position, page_width, page_height, make_id(id_maker));
       if (append_child(scene, tx, layer, std::move(line)) == 0) {
         scene.rollback(tx);
         return 0;

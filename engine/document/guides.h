@@ -63,7 +63,6 @@ std::vector<std::uint64_t> guide_release(Scene& scene, std::uint64_t layer_nid, 
 
 // The orientation text and position ("x1" for "v", else "y1") of a guide; false for anything
 // that is not one.
-bool guide_coord(const Scene& scene, std::uint64_t nid, std::string& orientation,
-                 double& position);
+bool guide_coord(const Scene& scene, std::uint64_t nid, std::string& orientation, double& position);
 
 }  // namespace svgscene

@@ -91,9 +91,15 @@ TEST_F(GuidesTest, CandidatesOfShapes) {
       "<path id=\"seg\" d=\"M0 0 L0 9\"/><polygon id=\"poly\" points=\"0,0 10,0 10,5\" "
       "stroke=\"red\" stroke-width=\"2\"/><g id=\"grp\"><rect/></g>");
   const std::pair<const char*, const char*> cases[] = {
-      {"h", "h20.15 "},          {"v", "v10.2 "},          {"d", "v0 v100 h0 h100 "},
-      {"dot", ""},               {"gl", "v110 "},          {"r", "v10 v40 h20 h60 "},
-      {"seg", "v0 "},            {"poly", "v-1 v11 h-1 h6 "}, {"grp", ""},
+      {"h", "h20.15 "},
+      {"v", "v10.2 "},
+      {"d", "v0 v100 h0 h100 "},
+      {"dot", ""},
+      {"gl", "v110 "},
+      {"r", "v10 v40 h20 h60 "},
+      {"seg", "v0 "},
+      {"poly", "v-1 v11 h-1 h6 "},
+      {"grp", ""},
   };
   for (const auto& [id, expected] : cases) EXPECT_EQ(show(candidates(id)), expected) << id;
   EXPECT_FALSE(can_make_guides(sc(), {nid("grp"), nid("dot"), 424242}));

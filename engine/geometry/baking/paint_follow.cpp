@@ -155,12 +155,27 @@ std::vector<std::string> fill_refs(const Node& root, const std::vector<std::uint
   return refs;
 }
 
-// Records `id` under its server, first-seen order kept.
-void record_use(std::vector<ServerUse>& servers, std::unordered_map<std::uint64_t, std::size_t>& at,
-                const Node& server, const std::string& attr, std::uint64_t referrer) {
-  auto [it, fresh] = at.emplace(server.nid, servers.size());
-  if (fresh) servers.push_back(ServerUse{server.nid, server.attr("id"), attr, {}});
-  servers[it->second].referrers.push_back(referrer);
+// The userSpaceOnUse servers that the listed nodes' fills name, in first-seen order, each with
+// the ids that named it (an id listed twice is recorded twice). `patterns_only` resolves a
+// reference to the first pattern with that id, else to the first element.
+std::vector<ServerUse> gather_servers(const Node& root, const std::vector<std::uint64_t>& ids,
+                                      bool patterns_only) {
+  std::vector<ServerUse> servers;
+  std::unordered_map<std::uint64_t, std::size_t> at;
+  std::unordered_set<std::string> wanted;
+  const std::vector<std::string> refs = fill_refs(root, ids, wanted);
+  const FirstById by_id(root, wanted);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (refs[i].empty()) continue;
+    const Node* srv = FirstById::get(patterns_only ? by_id.pattern : by_id.element, refs[i]);
+    if (!srv || !srv->is_element()) continue;
+    const std::string attr = server_transform_attr(srv->kind);
+    if (attr.empty() || srv->attr(units_attr(srv->kind)) != "userSpaceOnUse") continue;
+    auto [it, fresh] = at.emplace(srv->nid, servers.size());
+    if (fresh) servers.push_back(ServerUse{srv->nid, srv->attr("id"), attr, {}});
+    servers[it->second].referrers.push_back(ids[i]);
+  }
+  return servers;
 }
 
 }  // namespace
@@ -216,19 +231,7 @@ void transform_pattern_tiles_on_baked(const Node& root, Transaction& tx,
   for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
     if (!std::isfinite(v)) return;
   }
-  std::vector<ServerUse> patterns;
-  std::unordered_map<std::uint64_t, std::size_t> at;
-  std::unordered_set<std::string> wanted;
-  const std::vector<std::string> refs = fill_refs(root, ids, wanted);
-  const FirstById by_id(root, wanted);
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const std::uint64_t id = ids[i];
-    const std::string& ref = refs[i];
-    if (ref.empty()) continue;
-    const Node* pat = FirstById::get(by_id.pattern, ref);
-    if (!pat || pat->attr("patternUnits") != "userSpaceOnUse") continue;
-    record_use(patterns, at, *pat, "patternTransform", id);
-  }
+  const std::vector<ServerUse> patterns = gather_servers(root, ids, true);
   if (patterns.empty()) return;
   const std::unordered_set<std::uint64_t> baked(ids.begin(), ids.end());
   const ReferrerMap referrers = fill_referrers_of(root, patterns);
@@ -250,21 +253,7 @@ void follow_move_paint_servers(const Node& root, Transaction& tx,
                                const std::vector<std::uint64_t>& ids, const Point& offset) {
   if (ids.empty() || (offset.x == 0 && offset.y == 0)) return;
   const std::unordered_set<std::uint64_t> moved(ids.begin(), ids.end());
-  std::vector<ServerUse> servers;
-  std::unordered_map<std::uint64_t, std::size_t> at;
-  std::unordered_set<std::string> wanted;
-  const std::vector<std::string> refs = fill_refs(root, ids, wanted);
-  const FirstById by_id(root, wanted);
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const std::uint64_t id = ids[i];
-    const std::string& ref = refs[i];
-    if (ref.empty()) continue;
-    const Node* srv = FirstById::get(by_id.element, ref);
-    if (!srv || !srv->is_element()) continue;
-    const std::string attr = server_transform_attr(srv->kind);
-    if (attr.empty() || srv->attr(units_attr(srv->kind)) != "userSpaceOnUse") continue;
-    record_use(servers, at, *srv, attr, id);
-  }
+  const std::vector<ServerUse> servers = gather_servers(root, ids, false);
   if (servers.empty()) return;
   std::optional<IdAllocator> allocator;  // made on the first copy, before any insertion
   const ReferrerMap referrers = fill_referrers_of(root, servers);
@@ -280,9 +269,8 @@ void follow_move_paint_servers(const Node& root, Transaction& tx,
     std::vector<Group> groups;
     for (std::uint64_t r : s.referrers) {
       const Point l = local_offset(absolute_transform(root, r), offset);
-      auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
-        return x.local.x == l.x && x.local.y == l.y;
-      });
+      auto g = std::find_if(groups.begin(), groups.end(),
+                            [&](const Group& x) { return x.local.x == l.x && x.local.y == l.y; });
       if (g == groups.end()) {
         groups.push_back(Group{l, {r}});
       } else {

@@ -426,8 +426,7 @@ const Node* parent_by_nid(const Node& node, std::uint64_t nid) {
 std::string read_d_attr(const Node& node) { return node.attr("d"); }
 std::string read_points_attr(const Node& node) { return node.attr("points"); }
 
-void prepend_translate(const Node& root, Transaction& tx, std::uint64_t nid,
-                       const Point& offset) {
+void prepend_translate(const Node& root, Transaction& tx, std::uint64_t nid, const Point& offset) {
   if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
   if (offset.x == 0 && offset.y == 0) return;
   const Node* node = find_node_indexed(root, nid);

@@ -62,8 +62,7 @@ TEST(DRewrite, UntouchedNumbersAreWrittenAsTheWriterSpellsThem) {
 TEST(DRewrite, TranslateAndTransform) {
   EXPECT_EQ(translate_d_string("m1 1 l2 2", 5, 5), "m6,6 l2,2 ");
   EXPECT_EQ(translate_d_string("M1 1 L2 2", 5, 5), "M6,6 L7,7 ");
-  EXPECT_EQ(translate_d_string("M0 0 H4 V3 A1 1 0 0 1 5 5 z", 1, 2),
-            "M1,2 H5 V5 A1,1 0 0 1 6,7 z");
+  EXPECT_EQ(translate_d_string("M0 0 H4 V3 A1 1 0 0 1 5 5 z", 1, 2), "M1,2 H5 V5 A1,1 0 0 1 6,7 z");
   EXPECT_EQ(translate_d_string("M0 0 X", 1, 1), "");
   EXPECT_EQ(transform_d_string("M1 1 h3 v2 z", Mat3{2, 0, 0, 1, 0, 0}), "M2,1 h6 v2 z");
   EXPECT_EQ(transform_d_string("M1 1 L2 2", Mat3{2, 0, 0, 3, 10, 20}), "M12,23 L14,26 ");
@@ -72,7 +71,8 @@ TEST(DRewrite, TranslateAndTransform) {
   EXPECT_EQ(transform_d_string("M0 0 L1", Mat3{2, 0, 0, 2, 0, 0}), "");
   // Not axis-aligned: the rewriter keeps H and V and cannot express it.
   EXPECT_EQ(transform_d_string("M0 0 L1 1", Mat3{1, 1, 0, 1, 0, 0}), "");
-  EXPECT_EQ(transform_d_string("M0 0 L1 1", Mat3{1e308, 0, 0, 1e308, 0, 0}), "M0,0 L1e+308,1e+308 ");
+  EXPECT_EQ(transform_d_string("M0 0 L1 1", Mat3{1e308, 0, 0, 1e308, 0, 0}),
+            "M0,0 L1e+308,1e+308 ");
   EXPECT_EQ(transform_d_string("M1 1 L2 2", Mat3{1e308, 0, 0, 1, 1e308, 0}), "");
 }
 
@@ -80,11 +80,16 @@ TEST(DRewrite, TranslateAndTransform) {
 // the mapped original (its arcs turned into cubics by the engine's own mapping).
 TEST(DRewrite, ArcsUnderMirrorsAndUnequalFactorsAreMappedExactly) {
   const char* paths[] = {
-      "M10 10 A20 10 0 0 1 40 30",  "M10 10 a20 10 30 1 0 30 20",
-      "M0 0 A15 5 45 0 1 20 0 z",   "M10 10 A-20 10 60 0 1 40 30",
+      "M10 10 A20 10 0 0 1 40 30",
+      "M10 10 a20 10 30 1 0 30 20",
+      "M0 0 A15 5 45 0 1 20 0 z",
+      "M10 10 A-20 10 60 0 1 40 30",
   };
-  const Mat3 mats[] = {{-1, 0, 0, 1, 100, 0}, {1, 0, 0, -2, 0, 50}, {2, 0, 0, 0.5, 3, 4},
-                       {-3, 0, 0, -1, 0, 0},  {3, 0, 0, 3, 0, 0}};
+  const Mat3 mats[] = {{-1, 0, 0, 1, 100, 0},
+                       {1, 0, 0, -2, 0, 50},
+                       {2, 0, 0, 0.5, 3, 4},
+                       {-3, 0, 0, -1, 0, 0},
+                       {3, 0, 0, 3, 0, 0}};
   for (const char* d : paths) {
     for (const Mat3& m : mats) {
       PathData expected = parse_path_d(d);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "baking_test_util.h"
-#include "scene/transforms.h"
 #include "geometry/baking/transform_bake.h"
+#include "scene/transforms.h"
 
 namespace svgscene {
 namespace {

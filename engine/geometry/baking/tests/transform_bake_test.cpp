@@ -60,17 +60,39 @@ TEST_F(TransformBakeTest, ScaleRewritesEachKind) {
     double sx, sy, ox, oy;
     std::vector<std::pair<const char*, const char*>> expected;
   } cases[] = {
-      {"<rect id='e' x='10' y='10' width='20' height='10'/>", -1, 1, 0, 0,
+      {"<rect id='e' x='10' y='10' width='20' height='10'/>",
+       -1,
+       1,
+       0,
+       0,
        {{"x", "-30"}, {"y", "10"}, {"width", "20"}, {"height", "10"}}},
       {"<rect id='e' width='20' height='10' rx='5'/>", 2, 1, 0, 0, {{"rx", "10"}, {"ry", "5"}}},
-      {"<rect id='e' width='20' height='10' rx='5'/>", 2, 2, 0, 0, {{"rx", "10"}, {"ry", "<absent>"}}},
+      {"<rect id='e' width='20' height='10' rx='5'/>",
+       2,
+       2,
+       0,
+       0,
+       {{"rx", "10"}, {"ry", "<absent>"}}},
       {"<image id='e' x='1' y='1'/>", 2, 2, 1, 1, {{"x", "1"}, {"width", "<absent>"}}},
-      {"<circle id='e' cx='1' cy='2' r='10'/>", 2, 3, 0, 0, {{"cx", "2"}, {"cy", "6"}, {"r", "20"}}},
+      {"<circle id='e' cx='1' cy='2' r='10'/>",
+       2,
+       3,
+       0,
+       0,
+       {{"cx", "2"}, {"cy", "6"}, {"r", "20"}}},
       {"<circle id='e' r='10'/>", -3, 2, 0, 0, {{"r", "30"}}},
       {"<circle id='e' r='10'/>", 0, 2, 0, 0, {{"r", "10"}}},
-      {"<ellipse id='e' cx='10' rx='4' ry='2'/>", 2, -1, 10, 0,
+      {"<ellipse id='e' cx='10' rx='4' ry='2'/>",
+       2,
+       -1,
+       10,
+       0,
        {{"cx", "10"}, {"rx", "8"}, {"ry", "2"}}},
-      {"<line id='e' x1='1' y1='2' x2='3' y2='4'/>", 2, 2, 1, 1,
+      {"<line id='e' x1='1' y1='2' x2='3' y2='4'/>",
+       2,
+       2,
+       1,
+       1,
        {{"x1", "1"}, {"y1", "3"}, {"x2", "5"}, {"y2", "7"}}},
       {"<polygon id='e' points='0,0 10,10'/>", 2, 1, 0, 0, {{"points", "0,0 20,10 "}}},
       {"<path id='e' d='m1 1 h3 v2 z'/>", 2, 1, 0, 0, {{"d", "m2,1 h6 v2 z"}}},
@@ -181,8 +203,8 @@ TEST_F(TransformBakeTest, LiveCornersAndEffectsFollow) {
   EXPECT_EQ(attr("p", kCornersAttr), "0:4");
   EXPECT_EQ(attr("p", kCornerSrcAttr), "M0,0 L20,0 L20,20 L0,20 z");
   std::vector<CornerSpec> specs = corners_parse("0:4");
-  EXPECT_EQ(attr("p", "d"), apply_corners(parse_path_d("M0,0 L20,0 L20,20 L0,20 z"), specs)
-                                .toDString());
+  EXPECT_EQ(attr("p", "d"),
+            apply_corners(parse_path_d("M0,0 L20,0 L20,20 L0,20 z"), specs).toDString());
   EXPECT_EQ(attr("p", "data-fnwa-effect-src"), "M0,0 L20,0 ");
   EXPECT_EQ(attr("p", "data-fnwa-effect-params"), "fh=20;fw=20;fx=0;fy=0;size=2");
   move("p", 1, 0);
