@@ -127,48 +127,45 @@ Places places_of(std::int32_t code) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// True when `t` is exactly the shortest round-trip text of its value in the writer's layout:
-// plain decimal, no "+", no leading zeros, no trailing fraction zeros, no "-0", at most 15
-// significant digits (which any double reproduces) and a decimal exponent between -6 and 20.
-bool is_canonical_number(std::string_view t) {
-  std::size_t p = 0;
+// The end of the number at `pos` when it is exactly the shortest round-trip text of its value
+// in the writer's layout, else `pos`: plain decimal, no "+", no leading zeros, no trailing
+// fraction zeros, no "-0", at most 15 significant digits (which any double reproduces), a
+// decimal exponent between -6 and 20, and no exponent part following. One pass, no conversion.
+std::size_t canonical_number_end(std::string_view t, std::size_t pos) {
+  std::size_t p = pos;
   const bool negative = p < t.size() && t[p] == '-';
   if (negative) ++p;
   const std::size_t int_start = p;
   while (p < t.size() && is_digit(t[p])) ++p;
   const std::size_t int_len = p - int_start;
-  if (int_len == 0 || int_len > 21) return false;
+  if (int_len == 0 || int_len > 15) return pos;
   const bool int_zero = int_len == 1 && t[int_start] == '0';
-  if (!int_zero && t[int_start] == '0') return false;
+  if (!int_zero && t[int_start] == '0') return pos;
   std::size_t significant = int_zero ? 0 : int_len;
-  if (p == t.size()) return !(negative && int_zero) && significant <= 15;
-  if (t[p] != '.') return false;
-  const std::size_t frac_start = ++p;
-  while (p < t.size() && is_digit(t[p])) ++p;
-  if (p != t.size() || p == frac_start || t[p - 1] == '0') return false;
-  if (int_zero) {
+  if (p < t.size() && t[p] == '.') {
+    const std::size_t frac_start = ++p;
     std::size_t zeros = 0;
-    while (t[frac_start + zeros] == '0') ++zeros;
-    if (zeros > 5) return false;
-    significant = p - frac_start - zeros;
-  } else {
-    significant += p - frac_start;
+    if (int_zero) {
+      while (p < t.size() && t[p] == '0') ++p;
+      zeros = p - frac_start;
+      if (zeros > 5) return pos;
+    }
+    while (p < t.size() && is_digit(t[p])) ++p;
+    if (p == frac_start || t[p - 1] == '0') return pos;
+    significant += p - frac_start - zeros;
+  } else if (negative && int_zero) {
+    return pos;
   }
-  return significant <= 15;
+  if (significant > 15) return pos;
+  if (p < t.size() && (t[p] == 'e' || t[p] == 'E' || t[p] == '.')) {
+    // An exponent would change the value; a second '.' starts the next number, which is fine.
+    if (t[p] != '.') return pos;
+  }
+  return p;
 }
 
-// The end of a plain decimal ("-12.5") at `pos`, or `pos` when there is none or an exponent
-// may follow.
-std::size_t plain_decimal_end(std::string_view t, std::size_t pos) {
-  std::size_t p = pos;
-  if (p < t.size() && t[p] == '-') ++p;
-  while (p < t.size() && is_digit(t[p])) ++p;
-  if (p < t.size() && t[p] == '.') {
-    ++p;
-    while (p < t.size() && is_digit(t[p])) ++p;
-  }
-  if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) return pos;
-  return p;
+bool is_canonical_number(std::string_view t) {
+  return !t.empty() && canonical_number_end(t, 0) == t.size();
 }
 
 // One command as read, without allocating: its numbers, their source text, and which of them
@@ -218,8 +215,8 @@ bool read_commands(std::string_view d, Touches touches, OnCommand on_command) {
       c.kept[i] = false;
       c.changed[i] = false;
       if (lazy && !flag) {
-        const std::size_t end = plain_decimal_end(d, pos);
-        if (end > pos && is_canonical_number(d.substr(pos, end - pos))) {
+        const std::size_t end = canonical_number_end(d, pos);
+        if (end > pos) {
           c.nums[i] = 0;
           c.text[i] = d.substr(pos, end - pos);
           c.kept[i] = true;
