@@ -31,28 +31,6 @@ struct ServerUse {
   std::vector<std::uint64_t> referrers;
 };
 
-using ReferrerMap = std::unordered_map<std::string, std::vector<std::uint64_t>>;
-
-// The fill referrers of every server in one walk of the document.
-ReferrerMap fill_referrers_of(const Node& root, const std::vector<ServerUse>& servers) {
-  ReferrerMap map;
-  for (const ServerUse& s : servers) map.emplace(s.id, std::vector<std::uint64_t>{});
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element()) {
-      if (const Attr* fill = n->find("fill")) {
-        if (auto it = map.find(paint_ref_id(fill->value)); it != map.end()) {
-          it->second.push_back(n->nid);
-        }
-      }
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
-  return map;
-}
-
 bool all_in(const std::vector<std::uint64_t>& ids, const std::unordered_set<std::uint64_t>& set) {
   for (std::uint64_t id : ids) {
     if (!set.count(id)) return false;
@@ -114,8 +92,9 @@ std::string units_attr(ElementKind kind) {
   return kind == ElementKind::pattern ? "patternUnits" : "gradientUnits";
 }
 
-// The first element, and the first pattern, that carries each of the wanted ids: what
-// find_element_by_id and find_pattern_by_id answer, from one walk instead of one per referrer.
+// The first element, and the first pattern, that carries each of the wanted ids (what
+// find_element_by_id and find_pattern_by_id answer), and every element whose fill names one of
+// them (what collect_fill_referrers gives), from one walk of the document.
 struct FirstById {
   FirstById(const Node& root, const std::unordered_set<std::string>& wanted) {
     if (wanted.empty()) return;
@@ -129,6 +108,10 @@ struct FirstById {
           element.emplace(a->value, n);
           if (n->kind == ElementKind::pattern) pattern.emplace(a->value, n);
         }
+        if (const Attr* fill = n->find("fill")) {
+          std::string ref = paint_ref_id(fill->value);
+          if (!ref.empty() && wanted.count(ref)) referrers[std::move(ref)].push_back(n->nid);
+        }
       }
       for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
     }
@@ -140,6 +123,7 @@ struct FirstById {
   }
   std::unordered_map<std::string, const Node*> element;
   std::unordered_map<std::string, const Node*> pattern;
+  std::unordered_map<std::string, std::vector<std::uint64_t>> referrers;
 };
 
 // The fill reference of each listed element (empty for anything else), and the set of them.
@@ -158,13 +142,20 @@ std::vector<std::string> fill_refs(const Node& root, const std::vector<std::uint
 // The userSpaceOnUse servers that the listed nodes' fills name, in first-seen order, each with
 // the ids that named it (an id listed twice is recorded twice). `patterns_only` resolves a
 // reference to the first pattern with that id, else to the first element.
-std::vector<ServerUse> gather_servers(const Node& root, const std::vector<std::uint64_t>& ids,
-                                      bool patterns_only) {
+struct Gathered {
   std::vector<ServerUse> servers;
+  // The fill referrers of each server's id, over the whole document.
+  std::unordered_map<std::string, std::vector<std::uint64_t>> referrers;
+};
+
+Gathered gather_servers(const Node& root, const std::vector<std::uint64_t>& ids,
+                        bool patterns_only) {
+  Gathered g;
+  std::vector<ServerUse>& servers = g.servers;
   std::unordered_map<std::uint64_t, std::size_t> at;
   std::unordered_set<std::string> wanted;
   const std::vector<std::string> refs = fill_refs(root, ids, wanted);
-  const FirstById by_id(root, wanted);
+  FirstById by_id(root, wanted);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (refs[i].empty()) continue;
     const Node* srv = FirstById::get(patterns_only ? by_id.pattern : by_id.element, refs[i]);
@@ -175,7 +166,8 @@ std::vector<ServerUse> gather_servers(const Node& root, const std::vector<std::u
     if (fresh) servers.push_back(ServerUse{srv->nid, srv->attr("id"), attr, {}});
     servers[it->second].referrers.push_back(ids[i]);
   }
-  return servers;
+  g.referrers = std::move(by_id.referrers);
+  return g;
 }
 
 }  // namespace
@@ -231,16 +223,16 @@ void transform_pattern_tiles_on_baked(const Node& root, Transaction& tx,
   for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
     if (!std::isfinite(v)) return;
   }
-  const std::vector<ServerUse> patterns = gather_servers(root, ids, true);
+  Gathered g = gather_servers(root, ids, true);
+  const std::vector<ServerUse>& patterns = g.servers;
   if (patterns.empty()) return;
   const std::unordered_set<std::uint64_t> baked(ids.begin(), ids.end());
-  const ReferrerMap referrers = fill_referrers_of(root, patterns);
   std::optional<IdAllocator> allocator;
   for (const ServerUse& p : patterns) {
     const Node* pat = find_node_indexed(root, p.nid);
     if (!pat) continue;
     const std::string value = matrix_string(m.mul(parse_transform(pat->attr(p.attr))));
-    const std::vector<std::uint64_t>& all = referrers.at(p.id);
+    const std::vector<std::uint64_t>& all = g.referrers[p.id];
     // A pattern that also fills untouched nodes keeps their tiles: the baked ones get a copy.
     if (all_in(all, baked) ||
         !copy_server_for(root, tx, allocator, p.nid, p.attr, value, p.referrers)) {
@@ -253,10 +245,10 @@ void follow_move_paint_servers(const Node& root, Transaction& tx,
                                const std::vector<std::uint64_t>& ids, const Point& offset) {
   if (ids.empty() || (offset.x == 0 && offset.y == 0)) return;
   const std::unordered_set<std::uint64_t> moved(ids.begin(), ids.end());
-  const std::vector<ServerUse> servers = gather_servers(root, ids, false);
+  Gathered g = gather_servers(root, ids, false);
+  const std::vector<ServerUse>& servers = g.servers;
   if (servers.empty()) return;
   std::optional<IdAllocator> allocator;  // made on the first copy, before any insertion
-  const ReferrerMap referrers = fill_referrers_of(root, servers);
   for (const ServerUse& s : servers) {
     const Node* srv = find_node_indexed(root, s.nid);
     if (!srv) continue;
@@ -277,7 +269,7 @@ void follow_move_paint_servers(const Node& root, Transaction& tx,
         g->ids.push_back(r);
       }
     }
-    const bool only_moved = all_in(referrers.at(s.id), moved);
+    const bool only_moved = all_in(g.referrers[s.id], moved);
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
       const Group& g = groups[gi];
       if (g.local.x == 0 && g.local.y == 0) continue;
