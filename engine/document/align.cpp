@@ -1,7 +1,6 @@
 #include "document/align.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -13,9 +12,6 @@
 namespace svgscene {
 
 namespace {
-
-// Set once at start-up by the path-editing code; read on every move.
-std::atomic<BakeTranslateHook> g_bake_hook{nullptr};
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
@@ -93,40 +89,10 @@ std::vector<AlignUnit> dedupe_units(const std::vector<AlignUnit>& units) {
 
 }  // namespace
 
-void set_bake_translate_hook(BakeTranslateHook hook) { g_bake_hook.store(hook); }
-
-BakeResult bake_translate(Node& root, Transaction& tx, std::uint64_t nid, const Point& delta) {
-  if (BakeTranslateHook hook = g_bake_hook.load()) return hook(root, tx, nid, delta);
-  BakeResult r;
-  if (find_node_indexed(root, nid)) r.unchanged.push_back(nid);
-  return r;
-}
-
-void prepend_translate(Node& root, Transaction& tx, std::uint64_t nid, const Point& delta) {
-  if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
-  if (delta.x == 0 && delta.y == 0) return;
-  const Node* node = find_node_indexed(root, nid);
-  if (!node || !node->is_element()) return;
-  Point d = delta;
-  if (const Node* parent = find_parent_indexed(root, nid); parent && parent->nid != 0) {
-    const Mat3 m = absolute_transform(root, parent->nid);
-    const double det = m.a * m.d - m.b * m.c;
-    if (std::isfinite(det) && std::fabs(det) >= 1e-12) {
-      d = Point{(m.d * delta.x - m.c * delta.y) / det, (-m.b * delta.x + m.a * delta.y) / det};
-    }
-  }
-  if (!std::isfinite(d.x) || !std::isfinite(d.y)) return;
-  std::string value =
-      "translate(" + js_number_to_string(d.x) + "," + js_number_to_string(d.y) + ")";
-  const std::string old = node->attr("transform");
-  if (!old.empty()) value += " " + old;
-  tx.set_attr(nid, "transform", value);
-}
-
 void translate_node(Scene& scene, Transaction& tx, std::uint64_t nid, double dx, double dy) {
   const Point delta{dx, dy};
   BakeResult r = bake_translate(scene.root(), tx, nid, delta);
-  if (r.rewritten.empty() && !r.unchanged.empty()) prepend_translate(scene.root(), tx, nid, delta);
+  if (r.baked.empty() && !r.live.empty()) prepend_translate(scene.root(), tx, nid, delta);
 }
 
 bool align_units(Scene& scene, const std::vector<AlignUnit>& given, AlignEdge edge,

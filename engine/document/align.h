@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/baking/transform_bake.h"
 #include "scene/geometry.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
@@ -46,27 +47,8 @@ bool align(Scene& scene, const std::vector<std::uint64_t>& nids, AlignEdge edge,
 bool distribute_units(Scene& scene, const std::vector<AlignUnit>& units, DistributeType type);
 bool distribute(Scene& scene, const std::vector<std::uint64_t>& nids, DistributeType type);
 
-// Moves one node by (dx, dy) in document coordinates: its own geometry is rewritten where the
-// installed baking allows it, else a translation is put in front of its transform.
+// Moves one node by (dx, dy) in document coordinates: its own geometry is rewritten where
+// baking allows it, else a translation is put in front of its transform.
 void translate_node(Scene& scene, Transaction& tx, std::uint64_t nid, double dx, double dy);
-
-// --- Moving by an offset (the path-editing code supplies the geometry rewriting)
-
-struct BakeResult {
-  std::vector<std::uint64_t> rewritten;
-  std::vector<std::uint64_t> unchanged;
-};
-
-// Rewrites a node's own geometry by a document-space translation. The geometry rewriting
-// belongs to the path-editing code, which installs it once at start-up through
-// set_bake_translate_hook; until then nothing is rewritten and the node is reported unchanged.
-using BakeTranslateHook = BakeResult (*)(Node& root, Transaction& tx, std::uint64_t nid,
-                                         const Point& delta);
-void set_bake_translate_hook(BakeTranslateHook hook);
-BakeResult bake_translate(Node& root, Transaction& tx, std::uint64_t nid, const Point& delta);
-
-// Puts "translate(x,y)" in front of the node's transform, the document-space offset mapped into
-// the parent's coordinates. Nothing for a zero or non-finite offset.
-void prepend_translate(Node& root, Transaction& tx, std::uint64_t nid, const Point& delta);
 
 }  // namespace svgscene

@@ -203,51 +203,64 @@ std::string serialize(const Node& node) {
 
 std::string serialize(const Document& doc) { return serialize(doc.root); }
 
-std::string format_js_number(double value) {
-  if (value == 0 || !std::isfinite(value)) return "0";
+void append_js_number(std::string& out, double value) {
+  if (value == 0 || !std::isfinite(value)) {
+    out += '0';
+    return;
+  }
   // The shortest digits that read back exactly (std::to_chars: locale-free, and one call instead
   // of trying every "%.*e" precision), in exponent form; laid out below as ECMAScript does.
+  // Everything stays in stack buffers: path rewriting writes hundreds of thousands of numbers.
   char buf[40];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-  std::string out;
-  if (text.front() == '-') {
+  const char* p = buf;
+  const char* end = res.ptr;
+  if (*p == '-') {
     out += '-';
-    text.remove_prefix(1);
+    ++p;
   }
-  std::size_t e_pos = text.find('e');
-  std::string digits;
-  for (char c : text.substr(0, e_pos)) {
-    if (c != '.') digits += c;
+  char digits[24];
+  int k = 0;
+  while (p < end && *p != 'e') {
+    if (*p != '.') digits[k++] = *p;
+    ++p;
   }
-  std::string_view exponent = text.substr(e_pos + 1);
-  if (!exponent.empty() && exponent.front() == '+') exponent.remove_prefix(1);
   int e = 0;
-  std::from_chars(exponent.data(), exponent.data() + exponent.size(), e);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int k = static_cast<int>(digits.size());
+  if (p < end) {
+    ++p;
+    if (p < end && *p == '+') ++p;
+    std::from_chars(p, end, e);
+  }
+  while (k > 1 && digits[k - 1] == '0') --k;
   const int n = e + 1;
   if (e <= 20 && k <= n) {
-    out += digits;
+    out.append(digits, static_cast<std::size_t>(k));
     out.append(static_cast<std::size_t>(n - k), '0');
   } else if (e >= 0 && e <= 20) {
-    out += digits.substr(0, static_cast<std::size_t>(n));
+    out.append(digits, static_cast<std::size_t>(n));
     out += '.';
-    out += digits.substr(static_cast<std::size_t>(n));
+    out.append(digits + n, static_cast<std::size_t>(k - n));
   } else if (e >= -6 && e <= -1) {
     out += "0.";
     out.append(static_cast<std::size_t>(-e - 1), '0');
-    out += digits;
+    out.append(digits, static_cast<std::size_t>(k));
   } else {
     out += digits[0];
     if (k > 1) {
       out += '.';
-      out += digits.substr(1);
+      out.append(digits + 1, static_cast<std::size_t>(k - 1));
     }
     out += 'e';
     out += e > 0 ? '+' : '-';
-    out += std::to_string(e < 0 ? -e : e);
+    char ebuf[8];
+    const auto er = std::to_chars(ebuf, ebuf + sizeof ebuf, e < 0 ? -e : e);
+    out.append(ebuf, er.ptr);
   }
+}
+
+std::string format_js_number(double value) {
+  std::string out;
+  append_js_number(out, value);
   return out;
 }
 

@@ -19,6 +19,8 @@ std::string escape_text(std::string_view text);
 // The shortest text that reads back as the same double, laid out like ECMAScript's
 // Number-to-String ("0" for zero, infinities and NaN).
 std::string format_js_number(double value);
+// The same text appended to `out`, without allocating beyond `out`'s growth.
+void append_js_number(std::string& out, double value);
 std::string js_number_to_string(double value);
 std::string js_num(double value);
 

@@ -40,7 +40,7 @@ TEST_F(AlignTest, AlignToSelectionRectAndKeyUnits) {
   EXPECT_TRUE(
       align(sc(), {nid("r0")}, AlignEdge::Right, AlignRelativeTo::Rect, Rect{0, 0, 100, 100}));
   EXPECT_DOUBLE_EQ(box("r0").x1, 100);
-  EXPECT_EQ(attr("r0", "transform"), "translate(90,0)");
+  EXPECT_EQ(attr("r0", "x"), "90");  // baked into its geometry
   EXPECT_EQ(testing::last_label(sc()), "Align");
 
   boxes({{0, 10}, {30, 20}, {60, 20}});
@@ -118,22 +118,17 @@ TEST_F(AlignTest, DistributeKeepsTheGivenOrderOfEqualKeys) {
   }
 }
 
-std::vector<std::uint64_t>* g_baked = nullptr;
-
-BakeResult recording_bake(Node&, Transaction&, std::uint64_t nid, const Point&) {
-  g_baked->push_back(nid);
-  return BakeResult{{nid}, {}};
-}
-
-TEST_F(AlignTest, InstalledBakingReplacesTheTranslation) {
-  boxes({{0, 10}, {50, 10}});
-  std::vector<std::uint64_t> baked;
-  g_baked = &baked;
-  set_bake_translate_hook(&recording_bake);
-  align(sc(), {nid("r1")}, AlignEdge::Left, AlignRelativeTo::Rect, Rect{0, 0, 1, 1});
-  set_bake_translate_hook(nullptr);
-  EXPECT_EQ(baked, std::vector<std::uint64_t>{nid("r1")});
+// Moves are baked into geometry where the node allows it; a clipped node keeps a live move.
+TEST_F(AlignTest, MovesAreBakedIntoGeometryWhereAllowed) {
+  boxes({{0, 10}, {50, 10}},
+        "<clipPath id=\"c\"><rect width=\"1\" height=\"1\"/></clipPath>"
+        "<rect id=\"clipped\" x=\"70\" width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>");
+  align(sc(), {nid("r1"), nid("clipped")}, AlignEdge::Left, AlignRelativeTo::Rect,
+        Rect{0, 0, 1, 1});
+  EXPECT_EQ(attr("r1", "x"), "0");
   EXPECT_EQ(attr("r1", "transform"), "");
+  EXPECT_EQ(attr("clipped", "x"), "70");
+  EXPECT_EQ(attr("clipped", "transform"), "translate(-70,0)");
 }
 
 TEST_F(AlignTest, TranslationIsMappedIntoTheParent) {
