@@ -42,7 +42,7 @@ TEST(BrushJson, EveryDefaultRoundTrips) {
 TEST(BrushJson, NamesAreQuotedByteForByte) {
   Brush b = make_brush("a\"b\\c\td\x01\xC3\xA9/", Kind::calligraphic);
   const std::string json = brush_to_json(b);
-  EXPECT_EQ(json.substr(0, 29), "{\"name\":\"a\\\"b\\\\c\\td\\u0001\xC3\xA9/\",");
+  EXPECT_EQ(json.substr(0, 30), "{\"name\":\"a\\\"b\\\\c\\td\\u0001\xC3\xA9/\",");
   Brush back;
   ASSERT_TRUE(brush_from_json(json, back));
   EXPECT_EQ(back.name, b.name);
