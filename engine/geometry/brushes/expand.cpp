@@ -9,13 +9,6 @@
 namespace svgscene::brushlib {
 namespace {
 
-std::string lower_trimmed(std::string_view s) {
-  std::string t = trim_whitespace(s);
-  for (char& c : t)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return t;
-}
-
 // Properties that apply to the shape as a whole: the group carries them for the pieces too.
 constexpr const char* kGroupProperties[] = {"clip-path", "mask", "filter"};
 

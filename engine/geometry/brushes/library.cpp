@@ -6,6 +6,7 @@
 #include "geometry/brushes/brush_json.h"
 #include "geometry/brushes/pressure.h"
 #include "scene/node_builders.h"
+#include "scene/shapes.h"
 #include "scene/tree_helpers.h"
 #include "scene/utf8.h"
 #include "scene/writer.h"
@@ -17,12 +18,6 @@ const Node* svg_child(const Node& root) {
   for (const Node& c : root.children)
     if (c.is_element() && c.kind == ElementKind::svg) return &c;
   return nullptr;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 // One reference name between "&" and ";". Code points that have no place in a document (NUL,
@@ -81,6 +76,13 @@ bool leading_number(std::string_view s, double& v, std::string_view& rest) {
 
 }  // namespace
 
+std::string lower_trimmed(std::string_view s) {
+  std::string t = trim_whitespace(s);
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return t;
+}
+
 bool is_named_element(const Node& node, std::string_view local) {
   return node.is_element() && localName(node.tag) == local;
 }
@@ -93,19 +95,7 @@ bool is_definition_container(const Node& node) {
 }
 
 bool is_shape_element(const Node& node) {
-  if (!node.is_element()) return false;
-  switch (node.kind) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
+  return node.is_element() && is_basic_shape_kind(node.kind);
 }
 
 const Node* library_node(const Node& root) {
@@ -178,7 +168,7 @@ bool pressure_width_active(const Node& node, const std::vector<Brush>& library) 
   if (!is_shape_element(node)) return false;
   const std::string name = node_brush(node);
   if (!name.empty() && find(library, name) != nullptr) return false;
-  if (lower(trim_whitespace(node.attr(pressure::kWidthAttr))) == "off") return false;
+  if (lower_trimmed(node.attr(pressure::kWidthAttr)) == "off") return false;
   std::vector<double> values;
   return node_pressure(node, values) && !pressure::all_full(values);
 }
@@ -250,7 +240,7 @@ bool declared_property(const Node& node, std::string_view property, std::string&
       s = semi == std::string_view::npos ? std::string_view() : s.substr(semi + 1);
       const std::size_t colon = piece.find(':');
       if (colon == std::string_view::npos) continue;
-      if (lower(trim_whitespace(piece.substr(0, colon))) != property) continue;
+      if (lower_trimmed(piece.substr(0, colon)) != property) continue;
       std::string value = trim_whitespace(piece.substr(colon + 1));
       if (const std::size_t bang = value.find("!important"); bang != std::string::npos)
         value = trim_whitespace(std::string_view(value).substr(0, bang));
@@ -274,7 +264,7 @@ void inherit_from(Inh& inh, const Node& element) {
                                                    {"color", &inh.color}};
   for (auto& [name, field] : fields) {
     std::string v;
-    if (declared_property(element, name, v) && !v.empty() && lower(v) != "inherit")
+    if (declared_property(element, name, v) && !v.empty() && lower_trimmed(v) != "inherit")
       *field = std::move(v);
   }
 }
@@ -295,7 +285,7 @@ Inh inherited_paint(const Node& root, const Node& node) {
 StrokeInfo stroke_info(const Inh& inh) {
   StrokeInfo info;
   const std::string paint = trim_whitespace(inh.stroke);
-  const std::string t = lower(paint);
+  const std::string t = lower_trimmed(paint);
   if (t.empty() || t == "none" || t == "transparent") return info;
   info.has_stroke = true;
   info.paint = paint;
@@ -314,7 +304,7 @@ StrokeInfo stroke_info(const Inh& inh) {
   }
   double v = 0;
   std::string_view rest;
-  const std::string w = lower(trim_whitespace(inh.stroke_width));
+  const std::string w = lower_trimmed(inh.stroke_width);
   if (leading_number(w, v, rest) && std::isfinite(v) && (rest.empty() || rest[0] != '%'))
     info.width = v;
   const std::string o = trim_whitespace(inh.stroke_opacity);

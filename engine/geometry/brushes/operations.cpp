@@ -9,13 +9,6 @@
 namespace svgscene::brushlib {
 namespace {
 
-std::string lower_trimmed(std::string_view s) {
-  std::string t = trim_whitespace(s);
-  for (char& c : t)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return t;
-}
-
 bool finish(Scene& scene, Transaction& tx) {
   if (tx.set.empty()) {
     scene.rollback(tx);

@@ -231,9 +231,7 @@ WidthProfile width_profile(const Node& root, const Node& node, const std::vector
   } else if (brush != nullptr) {
     return pr;
   } else {
-    std::string off = trim_whitespace(node.attr(pressure::kWidthAttr));
-    for (char& ch : off) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    pr.width_off = off == "off";
+    pr.width_off = lower_trimmed(node.attr(pressure::kWidthAttr)) == "off";
     if (!has_list || pr.width_off || pressure::all_full(list)) {
       pr.mode = WidthMode::uniform;
       std::fill(pr.pressures.begin(), pr.pressures.end(), 1.0);
