@@ -195,16 +195,23 @@ bool art_from_json(const Value& v, ArtNode& node, int depth) {
     node.even_odd = v.str("fillRule", "") == "evenodd";
     if (const Value* f = v.get("fill"); f != nullptr && f->kind == jsonlite::Kind::String)
       node.filled = parse_color(f->string, node.fill);
-    node.fill_opacity = clamp01(v.num("fillOpacity", 1));
+    node.fill_opacity = 1;
+    read_number(v, "fillOpacity", node.fill_opacity);
+    node.fill_opacity = clamp01(node.fill_opacity);
     if (const Value* s = v.get("stroke"); s != nullptr && s->kind == jsonlite::Kind::String)
       node.stroked = parse_color(s->string, node.stroke);
-    node.stroke_width = v.num("strokeWidth", node.stroked ? 1 : 0);
+    node.stroke_width = node.stroked ? 1 : 0;
+    read_number(v, "strokeWidth", node.stroke_width);
     if (node.stroke_width < 0) node.stroke_width = 0;
-    node.stroke_opacity = clamp01(v.num("strokeOpacity", 1));
+    node.stroke_opacity = 1;
+    read_number(v, "strokeOpacity", node.stroke_opacity);
+    node.stroke_opacity = clamp01(node.stroke_opacity);
   } else {
     return false;
   }
-  node.opacity = clamp01(v.num("opacity", 1));
+  node.opacity = 1;
+  read_number(v, "opacity", node.opacity);
+  node.opacity = clamp01(node.opacity);
   return true;
 }
 

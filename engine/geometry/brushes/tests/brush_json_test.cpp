@@ -84,6 +84,10 @@ TEST(BrushJson, LenientValues) {
   } ribbons[] = {{"2.5", 3}, {"-2.5", 1}, {"7", 5}, {"true", 1}, {"\"2\"", 1}, {"1e999", 1}};
   for (const auto& c : ribbons) EXPECT_EQ(read(ink + c.value + "}").ink.ribbons, c.ribbons);
   EXPECT_EQ(read(R"({"name":"i","type":"ink","size":1e999})").ink.size, 4);
+  const Brush inf = read(
+      R"({"name":"a","type":"art","art":{"k":"p","stroke":"red","strokeWidth":1e999,"opacity":-1e999}})");
+  EXPECT_EQ(inf.art.art.stroke_width, 1);
+  EXPECT_EQ(inf.art.art.opacity, 1);
   EXPECT_EQ(read(R"({"name":"i","type":"ink","tip":"Flat"})").ink.tip, InkTip::round);
   EXPECT_EQ(read(R"({"name":"p","type":"pattern","fit":"AddSpace"})").pattern.fit,
             PatternFit::stretch);
