@@ -72,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const bool ok = jsonlite::parse(text, v, &err);
       check(ok == err.empty());
       if (!ok) check(v.kind == jsonlite::Kind::Null && v.items.empty());
+      // nlohmann takes a NUL byte for the end of the text: no oracle there.
+      if (text.find('\0') != std::string_view::npos) break;
       const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
       if (!j.is_discarded() && err.rfind("nesting too deep", 0) != 0) {
         check(ok);
