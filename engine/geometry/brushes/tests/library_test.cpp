@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "geometry/brushes/brush_json.h"
@@ -273,6 +274,39 @@ TEST(BrushWidth, Profiles) {
   s.commit(tx);
   EXPECT_EQ(el(s, "off").find("data-fnwa-pressure-width"), nullptr);
   EXPECT_EQ(el(s, "off").attr("data-fnwa-pressure"), "0.50 0.50 0.50");
+}
+
+TEST(BrushWidth, NormalsAndInkTips) {
+  // y down: the normal of a rightward line points down; a right-angle corner is bisected.
+  const auto n = anchor_normals(parse_path_d("M0 0 L10 0 L10 10"), 3);
+  EXPECT_NEAR(n[0].x, 0, 1e-12);
+  EXPECT_NEAR(n[0].y, 1, 1e-12);
+  EXPECT_NEAR(n[1].x, -std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(n[1].y, std::sqrt(0.5), 1e-12);
+  EXPECT_EQ(anchor_normals(PathData{}, 2).size(), 2u);
+
+  WidthProfile pr;
+  pr.mode = WidthMode::ink;
+  pr.stroke_width = 2;
+  pr.brush = make_brush("i", Kind::ink);
+  pr.brush.ink.size = 4;
+  pr.brush.ink.roundness = 50;
+  pr.normals = {{0, 1}, {1, 0}};
+  EXPECT_DOUBLE_EQ(width_half(pr, 0, 1), 4);  // round: the normal does not matter
+  EXPECT_DOUBLE_EQ(width_half(pr, 1, 1), 4);
+  pr.brush.ink.tip = InkTip::chisel;
+  EXPECT_DOUBLE_EQ(width_half(pr, 0, 1), 2);
+  EXPECT_DOUBLE_EQ(width_half(pr, 1, 1), 4);
+  EXPECT_DOUBLE_EQ(width_half(pr, 9, NAN), 2);  // out of range: normal (0, 1); NaN: full
+}
+
+TEST(BrushWidth, TaperedSweepNarrowsOpenTracksOnly) {
+  PathData open;
+  pw_sweep(tracks(parse_path_d("M0 0 L100 0"), 0.1), 10, 200, open);
+  EXPECT_LT(open.bbox().y1, 5);  // the taper is longer than the track: narrower from the start
+  PathData closed;
+  pw_sweep(tracks(parse_path_d("M0 0 L100 0 L100 100 Z"), 0.1), 10, 50, closed);
+  EXPECT_NEAR(closed.bbox().y1, 105, 0.05);  // full width: no taper on a closed track
 }
 
 TEST(BrushExpand, EditAndDeliverable) {
