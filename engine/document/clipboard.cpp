@@ -1,10 +1,11 @@
 #include "document/clipboard.h"
 
-#include <atomic>
 #include <utility>
 
 #include "document/document_element.h"
 #include "document/structure_helpers.h"
+#include "geometry/brushes/brush_json.h"
+#include "geometry/brushes/library.h"
 #include "scene/node_builders.h"
 #include "scene/svg_content.h"
 #include "scene/tree_helpers.h"
@@ -14,9 +15,6 @@
 namespace svgscene {
 
 namespace {
-
-// Set once at start-up by the brush library; read whenever a document stores no brushes.
-std::atomic<clipboard_brushes::DefaultBrushes> g_default_brushes{nullptr};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -91,93 +89,6 @@ bool rewrite_urls(std::string& v, const RenameMap& map) {
 
 }  // namespace
 
-// --- Brush library
-
-namespace clipboard_brushes {
-
-void set_default_brushes(DefaultBrushes supplier) { g_default_brushes.store(supplier); }
-
-std::string node_brush(const Node& node) {
-  return node.is_element() ? node.attr("data-fnwa-brush") : std::string();
-}
-
-std::vector<Brush> library(const Node& root) {
-  if (!find_metadata_entry(root, "brushes").element) {
-    DefaultBrushes supplier = g_default_brushes.load();
-    return supplier ? supplier() : std::vector<Brush>{};
-  }
-  return library_from_json(library_text(root));
-}
-
-const Brush* find(const std::vector<Brush>& list, const std::string& id) {
-  for (const Brush& b : list) {
-    if (b.id == id) return &b;
-  }
-  return nullptr;
-}
-
-std::string library_to_json(const std::vector<Brush>& list) {
-  nlohmann::json arr = nlohmann::json::array();
-  for (const Brush& b : list) arr.push_back(b.data);
-  return arr.dump();
-}
-
-std::string library_text(const Node& root) {
-  const Node* el = find_metadata_entry(root, "brushes").element;
-  if (!el) return {};
-  std::string out;
-  for (const Node& c : el->children) {
-    if (c.type == NodeType::Text) {
-      out += decode_text_references(c.text);
-    } else if (c.type == NodeType::CData) {
-      std::string_view t = c.text;
-      if (t.rfind("<![CDATA[", 0) == 0) t.remove_prefix(9);
-      if (t.size() >= 3 && t.substr(t.size() - 3) == "]]>") t.remove_suffix(3);
-      out += t;
-    }
-  }
-  return out;
-}
-
-std::vector<Brush> library_from_json(const std::string& text) {
-  std::vector<Brush> out;
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_array()) return out;
-  for (const nlohmann::json& item : doc) {
-    if (!item.is_object()) continue;
-    auto id = item.find("id");
-    if (id == item.end() || !id->is_string()) continue;
-    out.push_back(Brush{id->get<std::string>(), item});
-  }
-  return out;
-}
-
-bool write_library(Scene& scene, Transaction& tx, const std::vector<Brush>& list) {
-  const Node* svg = svg_content(scene.root());
-  if (!svg) return false;
-  declare_namespace(tx, scene, svg->nid, "xmlns:fnwa", kFenwaNamespace);
-  std::uint64_t meta = ensure_metadata(tx, scene, "brushes");
-  if (!meta) return false;
-  meta = open_for_children(scene, tx, meta);
-  const Node* m = scene.find(meta);
-  if (!m) return false;
-  std::size_t index = m->children.size();
-  std::uint64_t old = 0;
-  for (std::size_t i = 0; i < m->children.size(); ++i) {
-    if (is_element_named(m->children[i], "brushes")) {
-      index = i;
-      old = m->children[i].nid;
-      break;
-    }
-  }
-  Node el = make_element("fnwa:brushes");
-  el.children.push_back(make_text(escape_brush_json(library_to_json(list))));
-  if (old) tx.remove(old);
-  return tx.insert(meta, index, std::move(el)) != 0;
-}
-
-}  // namespace clipboard_brushes
-
 // --- Definitions referenced by markup
 
 MarkupDefs collect_markup_defs(const Node& root, const std::string& markup, std::size_t budget) {
@@ -224,7 +135,7 @@ void collect_brush_ids(const Node& node, std::vector<std::string>& out,
   while (!stack.empty()) {
     const Node* n = stack.back();
     stack.pop_back();
-    std::string b = clipboard_brushes::node_brush(*n);
+    std::string b = brushlib::node_brush(*n);
     if (!b.empty() && seen.insert(b).second) out.push_back(std::move(b));
     for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
   }
@@ -243,14 +154,14 @@ ClipboardHead copy_selection_svg_report(const Node& root, const std::vector<cons
     if (n) collect_brush_ids(*n, brush_ids, seen);
   }
   if (!brush_ids.empty()) {
-    const std::vector<clipboard_brushes::Brush> lib = clipboard_brushes::library(root);
-    std::vector<clipboard_brushes::Brush> kept;
-    for (const std::string& id : brush_ids) {
-      if (const clipboard_brushes::Brush* b = clipboard_brushes::find(lib, id)) kept.push_back(*b);
+    const std::vector<brushlib::Brush> lib = brushlib::library(root);
+    std::vector<brushlib::Brush> kept;
+    for (const std::string& name : brush_ids) {
+      if (const brushlib::Brush* b = brushlib::find(lib, name)) kept.push_back(*b);
     }
     if (!kept.empty()) {
       head.text += std::string("<metadata xmlns:fnwa=\"") + kFenwaNamespace + "\"><fnwa:brushes>" +
-                   escape_brush_json(clipboard_brushes::library_to_json(kept)) +
+                   escape_brush_json(brushlib::library_to_json(kept)) +
                    "</fnwa:brushes></metadata>";
     }
   }
@@ -439,18 +350,19 @@ std::vector<std::string> merge_pasted_brushes(Scene& scene, Transaction& tx, con
   Node svg = make_element("svg");
   svg.children.push_back(metadata);
   temp_doc.children.push_back(std::move(svg));
-  const std::string text = clipboard_brushes::library_text(temp_doc);
+  const std::string text = brushlib::library_text(temp_doc);
   if (text.empty()) return {};
-  const std::vector<clipboard_brushes::Brush> incoming = clipboard_brushes::library_from_json(text);
-  std::vector<clipboard_brushes::Brush> list = clipboard_brushes::library(scene.root());
+  const std::vector<brushlib::Brush> incoming = brushlib::library_from_json(text);
+  std::vector<brushlib::Brush> list = brushlib::library(scene.root());
   std::vector<std::string> added;
-  for (const clipboard_brushes::Brush& b : incoming) {
-    if (b.id.empty() || clipboard_brushes::find(list, b.id)) continue;
+  for (const brushlib::Brush& b : incoming) {
+    // A legacy name would vanish on the next read of the library.
+    if (brushlib::find(list, b.name) || brushlib::legacy_brush_name(b.name)) continue;
     list.push_back(b);
-    added.push_back(b.id);
+    added.push_back(b.name);
   }
   if (added.empty()) return {};
-  if (!clipboard_brushes::write_library(scene, tx, list)) return {};
+  if (!brushlib::write_library(scene, tx, list)) return {};
   return added;
 }
 

@@ -1,13 +1,12 @@
 // Clipboard fragments: copying selected objects as one self-contained SVG text (with the
 // definitions and brushes they use) and pasting such text back with fresh ids and rewritten
-// references. Also the least of the brush library and of the definition collector that the
-// clipboard needs; their owners complete them.
+// references. Brushes travel as the brush library's JSON, keyed by name; also the least of the
+// definition collector that the clipboard needs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,35 +19,6 @@
 #include "scene/transaction.h"
 
 namespace svgscene {
-
-// --- Brush library (the part the clipboard reads and writes)
-
-namespace clipboard_brushes {
-
-struct Brush {
-  std::string id;
-  nlohmann::json data;  // the whole brush record, id included
-};
-
-// Supplies the built-in default brushes; installed once at start-up by the brush library.
-// Without one the defaults are an empty list.
-using DefaultBrushes = std::vector<Brush> (*)();
-void set_default_brushes(DefaultBrushes supplier);
-
-// The node's `data-fnwa-brush` value; empty for non-elements.
-std::string node_brush(const Node& node);
-// The stored list, or the built-in defaults when the document stores none.
-std::vector<Brush> library(const Node& root);
-const Brush* find(const std::vector<Brush>& list, const std::string& id);
-std::string library_to_json(const std::vector<Brush>& list);
-// The text of the stored `fnwa:brushes` element, CDATA unwrapped and references decoded.
-std::string library_text(const Node& root);
-// Records without a string id, and text that is no JSON array, give nothing.
-std::vector<Brush> library_from_json(const std::string& text);
-// Replaces or creates the document's brushes element; true when it was written.
-bool write_library(Scene& scene, Transaction& tx, const std::vector<Brush>& list);
-
-}  // namespace clipboard_brushes
 
 // --- Definitions referenced by markup
 
@@ -82,7 +52,7 @@ ClipboardHead copy_selection_svg_report(const Node& root, const std::vector<cons
 std::string copy_selection_svg(const Node& root, const std::vector<const Node*>& nodes,
                                const std::string& body);
 
-// Appends, in pre-order, each element's brush id not seen before.
+// Appends, in pre-order, each element's brush name not seen before.
 void collect_brush_ids(const Node& node, std::vector<std::string>& out,
                        std::unordered_set<std::string>& seen);
 

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "geometry/brushes/pieces.h"
+#include "geometry/brushes/pressure.h"
+#include "geometry/brushes/stroke_geometry.h"
+#include "geometry/brushes/width.h"
 #include "render/path_convert.h"
 #include "render/render_cache.h"
 #include "render/render_context.h"
@@ -9,6 +13,12 @@
 
 namespace svgscene {
 namespace {
+
+// Pressure strokes are painted as the default calligraphic brush paints its pieces.
+const brushlib::Brush& default_brush() {
+  static const brushlib::Brush brush = brushlib::make_brush("", brushlib::Kind::calligraphic);
+  return brush;
+}
 
 constexpr std::uint64_t kPressureRevision = 0x5052455353555245ull;  // any fixed non-zero value
 
@@ -20,10 +30,9 @@ void append(std::string& s, const void* p, std::size_t n) {
 
 const BrushStrokeEntry* brushStrokeGeometry(Ctx& ctx, const Node& node, const PathData& geometry,
                                             double width) {
-  if (ctx.brushes == nullptr || node.nid == 0 || !render_brush::has_stroke_geometry_provider())
-    return nullptr;
+  if (ctx.brushes == nullptr || node.nid == 0) return nullptr;
   BrushLibraryState& lib = *ctx.brushes;
-  const render_brush::Brush* brush = nullptr;
+  const brushlib::Brush* brush = nullptr;
   std::uint64_t revision = 0;
   if (const Attr* a = node.find("data-fnwa-brush");
       a != nullptr && a->has_value && !a->value.empty()) {
@@ -63,15 +72,17 @@ const BrushStrokeEntry* brushStrokeGeometry(Ctx& ctx, const Node& node, const Pa
   std::lock_guard<std::mutex> lock(lib.mutex);
   auto [it, inserted] = lib.stroke_cache.try_emplace(node.nid);
   BrushStrokeEntry& e = it->second;
-  if (!inserted && e.key == key) return &e;
+  if (!inserted && e.key == key) return e.pieces.empty() ? nullptr : &e;
   e = BrushStrokeEntry{};
   e.key = key;
-  e.pieces = brush != nullptr ? render_brush::stroke_geometry(*brush, geometry, width,
-                                                              parsed ? &samples : nullptr)
-                              : render_brush::pressure_width_geometry(geometry, width, samples);
+  e.brush = brush != nullptr ? brush : &default_brush();
+  e.pieces = brush != nullptr
+                 ? brushlib::stroke_geometry(*brush, geometry, width, parsed ? &samples : nullptr)
+                 : brushlib::pressure_width_geometry(geometry, width, samples);
   e.paths.reserve(e.pieces.size());
-  for (const render_brush::Piece& p : e.pieces) e.paths.push_back(to_canvas_path(p.path, p.flag));
-  e.bounds = render_brush::pieces_bounds(e.pieces);
+  for (const brushlib::Piece& p : e.pieces) e.paths.push_back(to_canvas_path(p.path, p.even_odd));
+  e.bounds = brushlib::pieces_bounds(e.pieces);
+  if (e.pieces.empty()) return nullptr;
   return &e;
 }
 

@@ -9,8 +9,8 @@ namespace svgscene {
 struct Ctx;
 
 // The node's brush or pressure stroke pieces, or null when the node strokes normally (no brush
-// found, pressure all full or switched off, no library state, node id 0, or no geometry
-// provider installed). The entry stays owned by the cache.
+// found, pressure all full or switched off, no library state, node id 0, or no pieces). The
+// entry stays owned by the cache.
 const BrushStrokeEntry* brushStrokeGeometry(Ctx& ctx, const Node& node, const PathData& geometry,
                                             double width);
 

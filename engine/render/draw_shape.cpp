@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "geometry/brushes/pieces.h"
 #include "render/brush_stroke_cache.h"
 #include "render/compositing.h"
 #include "render/markers.h"
@@ -339,28 +340,64 @@ void drawShape(Ctx& ctx, const Node& node, const ComputedStyle& style, const Mat
   };
   auto paint_stroke = [&] {
     if (brush != nullptr) {
-      // The brush pieces are outlines: they are filled with the stroke's paint.
+      // The pieces, recoloured from the stroke colour, draw in place of the plain stroke. Pieces
+      // whose fill follows the stroke take its paint server; the others their own colours.
+      std::vector<brushlib::Piece> pieces = brush->pieces;
+      const bool plain = style.strokeServer.empty();
+      const brushlib::RGB rgb{((style.strokeColor >> 16) & 0xFF) / 255.0,
+                              ((style.strokeColor >> 8) & 0xFF) / 255.0,
+                              (style.strokeColor & 0xFF) / 255.0};
+      brushlib::paint_pieces(*brush->brush, pieces, rgb, plain);
       const ServerPaint server = resolve_server(ctx, style.strokeServer, B, m, false);
-      if (server.mesh != nullptr) {
-        bool drawn = false;
-        for (const CanvasPath& q : brush->paths)
-          drawn = drawMeshPaint(ctx, *server.mesh, B, q, style.strokeOpacity) || drawn;
-        if (drawn)
-          ++stats.meshes_used;
-        else
-          note_render_event(stats, "mesh");
-      } else {
-        Paint p;
-        p.antialias = aa;
-        if (server.outcome == ServerOutcome::shader) {
-          p.shader = server.shader;
-          p.set_alphaf(style.strokeOpacity);
-        } else {
-          p.color = with_opacity(style.strokeColor, style.strokeOpacity * m);
-          if (server.outcome == ServerOutcome::no_server) recolor_flat_paint(ctx, p);
+      auto own_colour = [](const brushlib::RGB& c, double alpha) {
+        auto byte = [](double v) {
+          return static_cast<std::uint32_t>(std::lround(255 * std::clamp(v, 0.0, 1.0)));
+        };
+        return (byte(alpha) << 24) | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+      };
+      for (std::size_t i = 0; i < pieces.size() && i < brush->paths.size(); ++i) {
+        const brushlib::Piece& piece = pieces[i];
+        const CanvasPath& q = brush->paths[i];
+        double o = piece.opacity;
+        const bool layer = piece.filled && piece.stroked && o < 1;
+        if (layer) {
+          dc.save_layer_alpha(nullptr, o);
+          o = 1;
         }
-        applyDirectBlend(ctx, p);
-        for (const CanvasPath& q : brush->paths) dc.draw_path(q, p);
+        if (piece.filled) {
+          const double f = style.strokeOpacity * o * piece.fill_opacity;
+          if (piece.ink && server.mesh != nullptr) {
+            if (drawMeshPaint(ctx, *server.mesh, B, q, f))
+              ++stats.meshes_used;
+            else
+              note_render_event(stats, "mesh");
+          } else {
+            Paint p;
+            p.antialias = aa;
+            if (piece.ink && server.outcome == ServerOutcome::shader) {
+              p.shader = server.shader;
+              p.set_alphaf(f);
+            } else if (piece.ink && !plain) {
+              p.color = with_opacity(style.strokeColor, f * m);
+            } else {
+              p.color = own_colour(piece.fill, f * m);
+              recolor_flat_paint(ctx, p);
+            }
+            applyDirectBlend(ctx, p);
+            dc.draw_path(q, p);
+          }
+        }
+        if (piece.stroked) {
+          Paint p;
+          p.stroke = true;
+          p.antialias = aa;
+          p.stroke_width = piece.stroke_width;
+          p.color = own_colour(piece.stroke, o * style.strokeOpacity * piece.stroke_opacity * m);
+          recolor_flat_paint(ctx, p);
+          applyDirectBlend(ctx, p);
+          dc.draw_path(q, p);
+        }
+        if (layer) dc.restore();
       }
     } else if (has_stroke) {
       const bool aligned = !align.centred;

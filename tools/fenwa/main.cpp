@@ -15,6 +15,7 @@
 #include "facade/area_text_measure.h"
 #include "facade/export_command.h"
 #include "facade/model.h"
+#include "geometry/brushes/expand.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
@@ -197,6 +198,13 @@ int run_export(const std::vector<std::string>& args) {
   if (model.loadMasterSVG(*text)) saved = model.serializeMasterForSave();
   if (!saved) return fail("cannot load " + input + ".");
 
+  if (svg_options.strip_editor_data) {
+    // Without the editor, brushed shapes would fall back to their plain strokes: draw them as
+    // the paths of their pieces.
+    svgscene::Document doc = svgscene::parse(*saved);
+    if (svgscene::brushlib::brush_expand_document(doc.root) > 0)
+      saved = svgscene::serialize(doc.root);
+  }
   std::string out = svgnorm::deliverable_svg_text(*saved, svg_options);
   if (!write_file(output, out, error)) return fail(error);
   std::cout << "wrote " << output << " (" << out.size() << " bytes)\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/document_element.h"
+#include "geometry/brushes/library.h"
 #include "scene/svg_content.h"
 #include "scene/tree_helpers.h"
 #include "structure_test_util.h"
@@ -124,23 +125,27 @@ TEST(ClipboardRefs, RewriteRules) {
 TEST_F(ClipboardTest, BrushesTravelAndTheDocumentsBrushWins) {
   load(kHead +
        "<metadata><fnwa:brushes xmlns:fnwa=\"x\">"
-       "[{&quot;id&quot;:&quot;b1&quot;,&quot;n&quot;:&quot;a&lt;b&quot;},"
-       "{&quot;id&quot;:&quot;b2&quot;}]</fnwa:brushes></metadata>"
+       "[{&quot;name&quot;:&quot;b1&quot;,&quot;type&quot;:&quot;ink&quot;,&quot;size&quot;:7},"
+       "{&quot;name&quot;:&quot;b2&quot;,&quot;type&quot;:&quot;ink&quot;}]</fnwa:brushes></"
+       "metadata>"
        "<g id=\"L\"><path id=\"p\" data-fnwa-brush=\"b1\"/>"
        "<path id=\"q\" data-fnwa-brush=\"missing\"/></g></svg>");
   const std::string frag = fragment_for(sc(), {"p", "q"});
-  EXPECT_NE(frag.find("<metadata xmlns:fnwa=\"" + std::string(kFenwaNamespace) +
-                      "\"><fnwa:brushes>[{\"id\":\"b1\",\"n\":\"a&lt;b\"}]</fnwa:brushes>"
-                      "</metadata>"),
-            std::string::npos)
+  EXPECT_NE(
+      frag.find(
+          "<metadata xmlns:fnwa=\"" + std::string(kFenwaNamespace) +
+          "\"><fnwa:brushes>[\n{\"name\":\"b1\",\"type\":\"ink\",\"tip\":\"round\",\"size\":7,"),
+      std::string::npos)
       << frag;
 
   // Into a document without that brush: it is added; a second paste adds nothing.
   Scene other(parse(kHead + "<g id=\"L\"/></svg>"));
   PasteResult r = paste_text(other, frag, "L");
   EXPECT_EQ(r.brushes_added, std::vector<std::string>{"b1"});
-  EXPECT_EQ(clipboard_brushes::library(other.root()).size(), 1u);
-  EXPECT_EQ(clipboard_brushes::library(other.root())[0].data["n"], "a<b");
+  const std::vector<brushlib::Brush> lib = brushlib::library(other.root());
+  ASSERT_EQ(lib.size(), brushlib::defaults().size() + 1);
+  EXPECT_EQ(lib.back().name, "b1");
+  EXPECT_EQ(lib.back().ink.size, 7);
   EXPECT_TRUE(paste_text(other, frag, "L").brushes_added.empty());
   EXPECT_EQ(by_nid(0), nullptr);
 

@@ -9,12 +9,6 @@
 namespace svgscene::brushlib {
 namespace {
 
-// Three decimals, half away from zero, as piece path data writes numbers.
-std::string three_decimals(double v) {
-  const double p = v * 1000;
-  return format_js_number(std::trunc(p + std::copysign(0.49999999999999994, p)) / 1000);
-}
-
 // The writer's text escaping, plus the double quotation mark that closes the attribute.
 void append_escaped(std::string& out, std::string_view text) {
   for (char c : escape_text(text)) {
@@ -33,6 +27,11 @@ std::string general(double v) {
 }
 
 }  // namespace
+
+std::string three_decimals(double v) {
+  const double p = v * 1000;
+  return format_js_number(std::trunc(p + std::copysign(0.49999999999999994, p)) / 1000);
+}
 
 Colorization brush_colorization(const Brush& brush) {
   switch (brush.kind) {

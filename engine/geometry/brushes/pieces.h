@@ -13,6 +13,9 @@
 
 namespace svgscene::brushlib {
 
+// Three decimals, half away from zero, in the shortest round-trip text: how piece markup and
+// expanded pieces write numbers.
+std::string three_decimals(double v);
 // The colorization of the brush's kind; none for calligraphic, bristle and ink brushes.
 Colorization brush_colorization(const Brush& brush);
 // Ink pieces take the ink colour; others are colorized when asked and the brush colorizes.
