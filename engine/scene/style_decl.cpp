@@ -47,13 +47,10 @@ std::string_view trim_css(std::string_view v) {
 
 }  // namespace
 
-bool next_style_declaration(std::string_view text, std::size_t& pos, StyleDeclarationView& out) {
-  if (pos >= text.size()) return false;
-  const std::size_t start = pos;
+std::size_t style_declaration_end(std::string_view text, std::size_t from) {
   char quote = 0;
   int depth = 0;
-  std::size_t i = start;
-  for (; i < text.size(); ++i) {
+  for (std::size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
     if (quote != 0) {
       if (c == '\\') {
@@ -63,10 +60,7 @@ bool next_style_declaration(std::string_view text, std::size_t& pos, StyleDeclar
       }
     } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
       const std::size_t close = text.find("*/", i + 2);
-      if (close == std::string_view::npos) {
-        i = text.size();
-        break;
-      }
+      if (close == std::string_view::npos) return text.size();
       i = close + 1;
     } else if (c == '"' || c == '\'') {
       quote = c;
@@ -75,9 +69,16 @@ bool next_style_declaration(std::string_view text, std::size_t& pos, StyleDeclar
     } else if ((c == ')' || c == ']') && depth > 0) {
       --depth;
     } else if (c == ';' && depth == 0) {
-      break;
+      return i;
     }
   }
+  return text.size();
+}
+
+bool next_style_declaration(std::string_view text, std::size_t& pos, StyleDeclarationView& out) {
+  if (pos >= text.size()) return false;
+  const std::size_t start = pos;
+  const std::size_t i = style_declaration_end(text, start);
   pos = i + 1;
   const std::string_view piece = trim_css(text.substr(start, i - start));
   out = StyleDeclarationView{};

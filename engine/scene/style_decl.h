@@ -17,6 +17,10 @@ struct StyleDeclarationView {
   bool important = false;
 };
 
+// The end of the declaration that starts at `from`: the index of the first ";" outside quotes,
+// brackets and comments, or the text's size.
+std::size_t style_declaration_end(std::string_view text, std::size_t from);
+
 // Reads the declaration that starts at `pos` and moves `pos` past it: pieces end at a ";" outside
 // quotes, brackets and comments; comments before the name are skipped. False at the end of the
 // text. A piece without ":" gives an empty name (callers skip it).

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "scene/attr_labels.h"
+#include "scene/style_decl.h"
 
 namespace svgscene {
 namespace {
@@ -24,28 +25,11 @@ void add_decl(std::vector<StyleDecl>& out, std::string_view piece) {
 
 std::vector<StyleDecl> parse_style_decls(std::string_view style) {
   std::vector<StyleDecl> out;
-  std::size_t start = 0;
-  char quote = 0;
-  int depth = 0;  // open "(" and "[" outside strings
-  for (std::size_t i = 0; i < style.size(); ++i) {
-    const char c = style[i];
-    if (quote) {
-      if (c == '\\')
-        ++i;  // an escaped character never ends the string
-      else if (c == quote)
-        quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(' || c == '[') {
-      ++depth;
-    } else if ((c == ')' || c == ']') && depth > 0) {
-      --depth;
-    } else if (c == ';' && depth == 0) {
-      add_decl(out, style.substr(start, i - start));
-      start = i + 1;
-    }
+  for (std::size_t start = 0; start < style.size();) {
+    const std::size_t end = style_declaration_end(style, start);
+    add_decl(out, style.substr(start, end - start));
+    start = end + 1;
   }
-  if (start < style.size()) add_decl(out, style.substr(start));
   return out;
 }
 
