@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "document/appearance/length_normalize.h"
+#include "document/artboard_writer.h"
 #include "document/layer_load.h"
 #include "facade/load_passes.h"
 #include "facade/model_services.h"
@@ -46,7 +47,8 @@ std::optional<std::string> fnwa_trimmed_utf8(std::optional<std::string_view> tex
 }
 
 void FNWASkiaModel::initializeClass() {
-  // The process-wide hooks the model serves (the artboard artwork hook) are installed here, once.
+  // The process-wide hooks the model serves are installed here, once.
+  svgscene::set_artboard_artwork_hook(&fnwa_artboard_artwork_hook);
 }
 
 FNWASkiaModel::FNWASkiaModel() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "scene/node.h"
 #include "scene/scene.h"
@@ -18,6 +19,13 @@ struct ModelServices {
   // Default: 0.
   std::function<int(svgscene::Transaction& tx, svgscene::Scene& scene, std::uint64_t nid)>
       drop_stale_corner_models;
+  // Lets the gradients and patterns of moved nodes follow a move, in the same transaction.
+  // Default: none (paint stays where it was defined).
+  std::function<void(svgscene::Node& root, svgscene::Transaction& tx,
+                     const std::vector<std::uint64_t>& moved, double dx, double dy)>
+      follow_move_paint_servers;
+  // Replaces brushed strokes by the plain geometry they draw, on a copy. Default: none.
+  std::function<void(svgscene::Node& root)> brush_expand_document;
 };
 
 // The one set of slots of the process. Fill it before documents load; the model reads it on the
