@@ -11,6 +11,7 @@
 #include "facade/deliverable_passes.h"
 #include "facade/model.h"
 #include "facade/model_services.h"
+#include "facade/node_helpers.h"
 #include "facade/save_passes.h"
 #include "facade/scene_passes.h"
 #include "scene/id_allocator.h"
@@ -20,15 +21,6 @@ namespace fenwa {
 using svgscene::Node;
 
 namespace {
-
-std::string utf8(const std::string& s) {
-  try {
-    (void)nlohmann::json(s).dump();
-    return s;
-  } catch (const nlohmann::json::exception&) {
-    return {};
-  }
-}
 
 void follow_paint(Node& root, svgscene::Transaction& tx, const std::vector<std::uint64_t>& moved,
                   double dx, double dy) {
@@ -113,14 +105,14 @@ nlohmann::json FNWASkiaModel::masterArtboards() const {
           break;
         }
       }
-      out.push_back({{"id", utf8(b.id)},
-                     {"name", utf8(b.name)},
+      out.push_back({{"id", fnwa_utf8_or_empty(b.id)},
+                     {"name", fnwa_utf8_or_empty(b.name)},
                      {"x", b.x},
                      {"y", b.y},
                      {"width", b.width},
                      {"height", b.height},
                      {"current", b.current},
-                     {"asset", utf8(asset)}});
+                     {"asset", fnwa_utf8_or_empty(asset)}});
     }
     return out;
   } catch (...) {

@@ -6,19 +6,11 @@
 #include "document/review_comments.h"
 #include "document/review_sync.h"
 #include "facade/model.h"
+#include "facade/node_helpers.h"
 
 namespace fenwa {
 
 namespace {
-
-std::string utf8(const std::string& s) {
-  try {
-    (void)nlohmann::json(s).dump();
-    return s;
-  } catch (const nlohmann::json::exception&) {
-    return {};
-  }
-}
 
 std::string string_at(const nlohmann::json& op, const char* key) {
   auto it = op.find(key);
@@ -64,25 +56,25 @@ nlohmann::json FNWASkiaModel::masterComments() const {
     for (const svgscene::Comment& c : svgscene::comments(master_->root())) {
       nlohmann::json replies = nlohmann::json::array();
       for (const svgscene::CommentReply& r : c.replies) {
-        replies.push_back({{"id", utf8(r.id)},
-                           {"author", utf8(r.author)},
-                           {"created", utf8(r.created)},
-                           {"body", utf8(r.body)},
-                           {"remote", utf8(r.remote)},
-                           {"source", utf8(r.source)}});
+        replies.push_back({{"id", fnwa_utf8_or_empty(r.id)},
+                           {"author", fnwa_utf8_or_empty(r.author)},
+                           {"created", fnwa_utf8_or_empty(r.created)},
+                           {"body", fnwa_utf8_or_empty(r.body)},
+                           {"remote", fnwa_utf8_or_empty(r.remote)},
+                           {"source", fnwa_utf8_or_empty(r.source)}});
       }
-      out.push_back({{"id", utf8(c.id)},
-                     {"artboard", utf8(c.artboard)},
+      out.push_back({{"id", fnwa_utf8_or_empty(c.id)},
+                     {"artboard", fnwa_utf8_or_empty(c.artboard)},
                      {"x", std::isfinite(c.x) ? c.x : 0.0},
                      {"y", std::isfinite(c.y) ? c.y : 0.0},
-                     {"author", utf8(c.author)},
-                     {"created", utf8(c.created)},
+                     {"author", fnwa_utf8_or_empty(c.author)},
+                     {"created", fnwa_utf8_or_empty(c.created)},
                      {"resolved", c.resolved},
-                     {"body", utf8(c.body)},
+                     {"body", fnwa_utf8_or_empty(c.body)},
                      {"replies", std::move(replies)},
-                     {"remote", utf8(c.remote)},
-                     {"source", utf8(c.source)},
-                     {"remoteResolved", utf8(c.remote_resolved)}});
+                     {"remote", fnwa_utf8_or_empty(c.remote)},
+                     {"source", fnwa_utf8_or_empty(c.source)},
+                     {"remoteResolved", fnwa_utf8_or_empty(c.remote_resolved)}});
     }
     return out;
   } catch (...) {

@@ -18,15 +18,6 @@ using svgscene::Node;
 
 namespace {
 
-std::string utf8_or_empty(const std::string& s) {
-  try {
-    (void)nlohmann::json(s).dump();
-    return s;
-  } catch (const nlohmann::json::exception&) {
-    return {};
-  }
-}
-
 std::string json_string_or_empty(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -122,10 +113,10 @@ nlohmann::json FNWASkiaModel::masterDocumentReview() const {
       r = {};
     }
   }
-  return {{"id", utf8_or_empty(r.id)},
-          {"revision", utf8_or_empty(r.revision)},
-          {"permission", utf8_or_empty(r.permission)},
-          {"url", utf8_or_empty(r.url)}};
+  return {{"id", fnwa_utf8_or_empty(r.id)},
+          {"revision", fnwa_utf8_or_empty(r.revision)},
+          {"permission", fnwa_utf8_or_empty(r.permission)},
+          {"url", fnwa_utf8_or_empty(r.url)}};
 }
 
 bool FNWASkiaModel::masterSetDocumentReview(const nlohmann::json& review) {
