@@ -14,10 +14,13 @@
 #include "facade/node_helpers.h"
 #include "facade/save_passes.h"
 #include "scene/node_builders.h"
+#include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/svg_content.h"
+#include "scene/tree_helpers.h"
 #include "scene/xml_text.h"
 #include "svg/deliverable.h"
+#include "svg/normalize.h"
 
 namespace fenwa {
 
@@ -366,6 +369,54 @@ void collect_references(std::string_view text, std::vector<std::string>& out) {
     }
     if (e > p + 1) out.emplace_back(text.substr(p + 1, e - p - 1));
   }
+}
+
+bool kt5244_bundle_items(std::string_view library_svg, std::string_view prefix,
+                         std::string& symbol_id, std::vector<Node>& items) {
+  const svgscene::Document doc = svgscene::parse(svgnorm::normalize(std::string(library_svg)).text);
+  const Node* svg = svgscene::svg_content(doc.root);
+  if (!svg) return false;
+  const Node* defs = nullptr;
+  for (const Node& c : svg->children) {
+    if (c.is_element() && local(c) == "defs") {
+      defs = &c;
+      break;
+    }
+  }
+  if (!defs) return false;
+  for (const Node& c : defs->children) {
+    if (c.is_element() && local(c) != "style") items.push_back(c);
+  }
+  if (items.empty()) return false;
+  RenameMap map;
+  for (Node& item : items) {
+    walk(item, [&](Node& n) {
+      if (!n.is_element() || prefix.empty()) return true;
+      const std::string id = n.attr("id");
+      if (id.empty() || id.starts_with(prefix)) return true;
+      const std::string fresh = std::string(prefix) + id;
+      map[id] = fresh;
+      fnwa_node_set_attr(n, "id", fresh);
+      return true;
+    });
+  }
+  if (!map.empty()) {
+    for (Node& item : items) svgscene::clipboard::rewrite_refs(item, map);
+  }
+  if (auto it = map.find(symbol_id); it != map.end()) symbol_id = it->second;
+  return true;
+}
+
+bool fnwa_insert_bundle_defs(svgscene::Scene& scene, svgscene::Transaction& tx,
+                             std::vector<Node> items) {
+  const std::uint64_t defs = svgscene::ensure_defs(scene, tx);
+  if (defs == 0) return false;
+  for (Node& item : items) {
+    svgscene::clear_nids(item);
+    const Node* d = scene.find(defs);
+    if (!d || tx.insert(defs, d->children.size(), std::move(item)) == 0) return false;
+  }
+  return true;
 }
 
 const Node* fnwa_find_parent(const Node& node, std::uint64_t nid) {

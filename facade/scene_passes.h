@@ -87,6 +87,17 @@ void fnwa_clone_external_clip_defs(svgscene::Transaction& tx, const svgscene::No
 // Every id after "url(#", "url('#", "href=\"#" and the like in markup, in order.
 void collect_references(std::string_view markup, std::vector<std::string>& out);
 
+// --- Library items
+// The definition items of a library file (the element children of its svg's defs, style
+// elements left out), their ids given `prefix` (ids that already begin with it keep theirs) and
+// references among them following; `symbol_id` follows its renaming. False when the file has no
+// svg, no defs or no items.
+bool kt5244_bundle_items(std::string_view library_svg, std::string_view prefix,
+                         std::string& symbol_id, std::vector<svgscene::Node>& items);
+// Appends the items to the document's defs (made when missing) in the transaction.
+bool fnwa_insert_bundle_defs(svgscene::Scene& scene, svgscene::Transaction& tx,
+                             std::vector<svgscene::Node> items);
+
 // --- Moving
 // The parent of the node with `nid` below `node`; null when none.
 const svgscene::Node* fnwa_find_parent(const svgscene::Node& node, std::uint64_t nid);

@@ -148,5 +148,26 @@ TEST(Selection, UnitsAndArtworkInRect) {
   EXPECT_TRUE(fnwa_artwork_nids_in_rect(s.root(), {}).empty());
 }
 
+TEST(LibraryItems, PrefixedIdsAndFollowingReferences) {
+  std::string symbol = "s";
+  std::vector<Node> items;
+  ASSERT_TRUE(kt5244_bundle_items(
+      test::svg("<defs><style>.a{fill:red}</style><linearGradient id=\"g\"/>"
+                "<symbol id=\"s\"><rect fill=\"url(#g)\"/></symbol><path id=\"P_keep\"/></defs>"),
+      "P_", symbol, items));
+  EXPECT_EQ(symbol, "P_s");
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].attr("id"), "P_g");
+  EXPECT_EQ(items[2].attr("id"), "P_keep");
+  EXPECT_NE(svgscene::serialize(items[1]).find("url(#P_g)"), std::string::npos);
+  EXPECT_FALSE(kt5244_bundle_items(test::svg("<rect/>"), "P_", symbol, items));
+
+  svgscene::Scene s = scene_of("<rect/>");
+  svgscene::Transaction tx = s.begin("Insert");
+  EXPECT_TRUE(fnwa_insert_bundle_defs(s, tx, items));
+  s.commit(tx);
+  EXPECT_NE(svgscene::find_element_by_id(s.root(), "P_s"), nullptr);
+}
+
 }  // namespace
 }  // namespace fenwa
