@@ -6,6 +6,7 @@
 #include "document/artboards.h"
 #include "document/document_settings.h"
 #include "document/layers.h"
+#include "facade/box_walk.h"
 #include "facade/model_services.h"
 #include "facade/node_helpers.h"
 #include "facade/save_passes.h"
@@ -158,14 +159,9 @@ bool fnwa_is_definition_element(const Node& element) {
 }
 
 Rect fnwa_deliverable_bounds(const Node& root, const Node& node, bool* unmeasured) {
-  // Groups are measured through their children with an explicit stack: (node, parent slot).
-  struct Frame {
-    const Node* node;
-    std::size_t next = 0;
-    Rect acc;
-  };
-  auto own = [&](const Node& n, bool& is_container) -> Rect {
-    is_container = false;
+  static const std::unordered_set<std::string> shapes = {"path", "rect",     "circle",  "ellipse",
+                                                         "line", "polyline", "polygon", "image"};
+  auto own = [&](const Node& n) -> OwnBox {
     if (fnwa_is_description_element(n) || fnwa_is_definition_element(n)) return {};
     const std::string l = fnwa_lower_local_name(n);
     if (l == "use") {
@@ -174,26 +170,17 @@ Rect fnwa_deliverable_bounds(const Node& root, const Node& node, bool* unmeasure
       if (w > 0 && h > 0) {
         const double x = n.num("x", 0);
         const double y = n.num("y", 0);
-        return svgscene::mapped_bounds(Rect{x, y, x + w, y + h},
-                                       svgscene::absolute_transform(root, n.nid));
+        return {svgscene::mapped_bounds(Rect{x, y, x + w, y + h},
+                                        svgscene::absolute_transform(root, n.nid)),
+                false};
       }
       *unmeasured = true;
       return {};
     }
     const Rect r = visual_bounds_with_stroke(root, n);
-    if (!r.empty()) return r;
-    static const std::unordered_set<std::string> shapes = {"path", "rect",     "circle",  "ellipse",
-                                                           "line", "polyline", "polygon", "image"};
-    if (shapes.count(l)) return {};
-    if (l == "text") {
-      *unmeasured = true;
-      return {};
-    }
-    if (l == "g" || l == "a" || l == "switch") {
-      is_container = true;
-      return {};
-    }
-    *unmeasured = true;
+    if (!r.empty() || shapes.count(l)) return {r, false};
+    if (l == "g" || l == "a" || l == "switch") return {{}, true};
+    *unmeasured = true;  // text and elements of other kinds
     return {};
   };
   auto finish = [&](const Node& n, Rect acc) {
@@ -202,34 +189,7 @@ Rect fnwa_deliverable_bounds(const Node& root, const Node& node, bool* unmeasure
     }
     return acc;
   };
-  bool container = false;
-  Rect top = own(node, container);
-  if (!container) return top;
-  std::vector<Frame> stack{{&node, 0, {}}};
-  Rect result;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      const Rect done = finish(*f.node, f.acc);
-      stack.pop_back();
-      if (stack.empty()) {
-        result = done;
-      } else {
-        stack.back().acc.unite(done);
-      }
-      continue;
-    }
-    const Node& c = f.node->children[f.next++];
-    if (!c.is_element()) continue;
-    bool c_container = false;
-    const Rect r = own(c, c_container);
-    if (c_container) {
-      stack.push_back({&c, 0, {}});
-    } else {
-      f.acc.unite(r);
-    }
-  }
-  return result;
+  return fnwa_union_box(node, own, finish);
 }
 
 std::optional<std::string> fnwa_artboard_export_svg(const svgscene::Document& doc,

@@ -7,6 +7,7 @@
 #include "document/artboards.h"
 #include "document/bounds.h"
 #include "document/layers.h"
+#include "facade/box_walk.h"
 #include "facade/model.h"
 #include "facade/model_services.h"
 #include "facade/scene_passes.h"
@@ -30,55 +31,22 @@ bool measures_empty(const Node& n) {
          (l.size() > 2 && l.substr(0, 2) == "fe");
 }
 
-// Own box, else the union of the element children's boxes, then cut to the clip path. The
-// children are measured bottom-up with an explicit stack.
+// Own box, else the union of the element children's boxes; either cut to the clip path.
 template <class Own>
 Rect box_walk(const Node& root, const Node& node, Own own) {
-  struct Frame {
-    const Node* node;
-    std::size_t next = 0;
-    Rect acc;
+  auto clip = [&](const Node& n, Rect box) {
+    if (box.empty() || n.attr("clip-path").empty()) return box;
+    return svgscene::clip_visible_box(root, n, svgscene::absolute_transform(root, n.nid), box);
   };
-  auto finish = [&](const Node& n, Rect acc) {
-    if (!n.attr("clip-path").empty()) {
-      acc = svgscene::clip_visible_box(root, n, svgscene::absolute_transform(root, n.nid), acc);
-    }
-    return acc;
-  };
-  if (!node.is_element() || measures_empty(node)) return {};
-  Rect result;
-  std::vector<Frame> stack;
-  auto open = [&](const Node& n) -> bool {  // true when the node needs its children
-    const Rect r = own(n);
-    if (!r.empty()) {
-      const Rect done = finish(n, r);
-      if (stack.empty()) {
-        result = done;
-      } else {
-        stack.back().acc.unite(done);
-      }
-      return false;
-    }
-    stack.push_back({&n, 0, {}});
-    return true;
-  };
-  open(node);
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next >= f.node->children.size()) {
-      const Rect done = f.acc.empty() ? f.acc : finish(*f.node, f.acc);
-      stack.pop_back();
-      if (stack.empty()) {
-        result = done;
-      } else {
-        stack.back().acc.unite(done);
-      }
-      continue;
-    }
-    const Node& c = f.node->children[f.next++];
-    if (c.is_element() && !measures_empty(c)) open(c);
-  }
-  return result;
+  return fnwa_union_box(
+      node,
+      [&](const Node& n) -> OwnBox {
+        if (measures_empty(n)) return {};
+        const Rect r = own(n);
+        if (r.empty()) return {{}, true};
+        return {clip(n, r), false};
+      },
+      clip);
 }
 
 Rect page_rect(const Node& root) {

@@ -219,6 +219,21 @@ TEST(ModelArtboardSVG, DefinitionsReachedThroughOtherDroppedElementsSurvive) {
   EXPECT_EQ(out->find("id=\"far0\""), std::string::npos);
 }
 
+TEST(ModelArtboardSVG, DeepNestingIsMeasuredAndWrittenWithoutOverflow) {
+  std::string deep = "<g id=\"top\" data-fnwa-nid=\"9\">";
+  for (int i = 0; i < 100000; ++i) deep += "<g>";
+  deep += "<rect x=\"220\" y=\"10\" width=\"5\" height=\"5\"/>";
+  for (int i = 0; i < 100000; ++i) deep += "</g>";
+  deep += "</g>";
+  FNWASkiaModel m;
+  ASSERT_TRUE(m.loadMasterSVG(two_boards(deep)));
+  const nlohmann::json box = nlohmann::json::parse(*m.masterSelectionPageBox({"9"}));
+  EXPECT_EQ(box["x"], 220.0);
+  const std::optional<std::string> out = m.masterArtboardDeliverableSVG(1, false);
+  ASSERT_TRUE(out);
+  EXPECT_NE(out->find("id=\"top\""), std::string::npos);
+}
+
 // --- Align and geometry
 
 TEST(ModelAlign, CodesReferencesAndBoxes) {
