@@ -6,7 +6,9 @@
 #include <limits>
 #include <string>
 
+#include "facade/deliverable_passes.h"
 #include "facade/model.h"
+#include "facade/scene_passes.h"
 #include "model_test_util.h"
 #include "scene/reader.h"
 #include "scene/tree_helpers.h"
@@ -220,16 +222,16 @@ TEST(ModelArtboardSVG, DefinitionsReachedThroughOtherDroppedElementsSurvive) {
 }
 
 TEST(ModelArtboardSVG, DeepNestingIsMeasuredAndWrittenWithoutOverflow) {
-  std::string deep = "<g id=\"top\" data-fnwa-nid=\"9\">";
+  std::string deep = "<g id=\"top\">";
   for (int i = 0; i < 100000; ++i) deep += "<g>";
   deep += "<rect x=\"220\" y=\"10\" width=\"5\" height=\"5\"/>";
   for (int i = 0; i < 100000; ++i) deep += "</g>";
   deep += "</g>";
-  FNWASkiaModel m;
-  ASSERT_TRUE(m.loadMasterSVG(two_boards(deep)));
-  const nlohmann::json box = nlohmann::json::parse(*m.masterSelectionPageBox({"9"}));
-  EXPECT_EQ(box["x"], 220.0);
-  const std::optional<std::string> out = m.masterArtboardDeliverableSVG(1, false);
+  // Straight into a scene: the model's load would spend its time giving ids to the groups.
+  svgscene::Scene scene(svgscene::parse(two_boards(deep)));
+  const svgscene::Node* top = svgscene::find_element_by_id(scene.root(), "top");
+  EXPECT_EQ(fnwa_page_box(scene.root(), *top).x0, 220);
+  const std::optional<std::string> out = fnwa_artboard_deliverable_svg(scene.doc, 1, {});
   ASSERT_TRUE(out);
   EXPECT_NE(out->find("id=\"top\""), std::string::npos);
 }
