@@ -546,7 +546,8 @@ std::function<double(const std::string&, const svgscene::AreaFont&)> fnwa_area_m
 namespace {
 
 std::pair<double, double> std_deviation(const Node& n, bool drop_shadow) {
-  const std::string_view t = trim_blanks(n.attr("stdDeviation"));
+  const std::string text = n.attr("stdDeviation");
+  const std::string_view t = trim_blanks(text);
   if (t.empty()) return drop_shadow ? std::pair{2.0, 2.0} : std::pair{0.0, 0.0};
   double sx = 0;
   std::size_t used = svgscene::read_c_double(t, sx);
