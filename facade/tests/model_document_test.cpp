@@ -135,6 +135,23 @@ TEST(ModelArtboards, ListAndArgumentChecks) {
   EXPECT_FALSE(m.canUndo());
 }
 
+TEST(ModelArtboards, OptionsLabelsAndRearrangeClamps) {
+  FNWASkiaModel m;
+  ASSERT_TRUE(m.loadMasterSVG(two_boards()));
+  EXPECT_TRUE(m.masterApplyArtboardOptions(0, std::nullopt, 0, 0, 100, 120, std::nullopt));
+  EXPECT_EQ(m.undoLabel(), "Artboard Options");
+  EXPECT_EQ(m.masterArtboards()[0]["name"], "A");
+  // A count of 0 arranges one per row; a negative spacing counts as 0; artwork stays.
+  EXPECT_TRUE(m.masterRearrangeArtboardsLayout(0, false, 0, -10, false));
+  EXPECT_EQ(m.undoLabel(), "Rearrange Artboards");
+  const nlohmann::json boards = m.masterArtboards();
+  EXPECT_EQ(boards[1]["x"], boards[0]["x"]);
+  EXPECT_EQ(attr(m, "r2", "transform"), "");
+  EXPECT_FALSE(m.masterDeleteArtboard(5));
+  EXPECT_TRUE(m.masterDeleteArtboard(1));
+  EXPECT_EQ(attr(m, "r2", "x"), "210");
+}
+
 TEST(ModelArtboards, MovingABoardCarriesItsArtworkOnly) {
   FNWASkiaModel m;
   ASSERT_TRUE(m.loadMasterSVG(two_boards()));
