@@ -66,7 +66,7 @@ bool read_file(const std::string& path, std::string& out, std::string& error) {
 
 bool option_takes_value(std::string_view a) {
   return a == "--format" || a == "--dpi" || a == "--bleed" || a == "--width" || a == "--height" ||
-         a == "--scale";
+         a == "--scale" || a == "--artboard" || a == "--decimals" || a == "--styling";
 }
 
 bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
@@ -85,6 +85,16 @@ bool write_file(const std::string& path, const std::string& bytes, std::string& 
 }
 
 }  // namespace
+
+bool parse_artboard_index(std::string_view text, std::int64_t& index) {
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || v < 0) {
+    return false;
+  }
+  index = v;
+  return true;
+}
 
 bool is_file_export_format(std::string_view format_or_path) {
   return !format_name(format_or_path).empty();
@@ -126,6 +136,11 @@ bool parse_file_export_options(const std::vector<std::string>& args, FileExportR
         return false;
       }
       request.bleed = v;
+    } else if (a == "--artboard") {
+      if (!parse_artboard_index(args[++i], request.artboard)) {
+        error = "the artboard must be a whole number, 0 or more, not " + args[i] + ".";
+        return false;
+      }
     } else if (a == "--marks") {
       request.marks = true;
     } else if (a == "--cmyk") {
@@ -156,8 +171,29 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   // shows what the editor shows.
   {
     FNWASkiaModel model;
+    if (!model.loadMasterSVG(svg)) {
+      message = "cannot load " + request.input + ".";
+      return false;
+    }
     std::optional<std::string> master;
-    if (model.loadMasterSVG(svg)) master = model.serializeMaster();
+    // With artboards, one artboard is exported: the whole document framed on it.
+    const std::size_t boards = model.masterArtboards().size();
+    if (boards > 0) {
+      const std::int64_t index =
+          request.artboard >= 0 ? request.artboard : model.masterCurrentArtboardIndex();
+      if (static_cast<std::uint64_t>(index) >= boards) {
+        message = request.input + " has " + std::to_string(boards) + " artboard" +
+                  (boards == 1 ? "" : "s") + "; there is no artboard " + std::to_string(index) +
+                  ".";
+        return false;
+      }
+      master = model.masterArtboardExportSVG(index);
+    } else if (request.artboard > 0) {
+      message = request.input + " has no artboards; only --artboard 0 (its page) exists.";
+      return false;
+    } else {
+      master = model.serializeMaster();
+    }
     if (!master) {
       message = "cannot load " + request.input + ".";
       return false;

@@ -2,6 +2,7 @@
 // PDF (bleed, trim marks, CMYK), written next to nothing else than the output path given.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct FileExportRequest {
   double bleed = 0;    // PDF: on every side, in points
   bool marks = false;  // PDF: trim marks
   bool cmyk = false;   // PDF: swatch colours and simple gradients as device CMYK
+  // The artboard to export; -1: the current one. A document without artboards exports its page.
+  std::int64_t artboard = -1;
 };
 
 // True for the formats this command writes ("png", "tif", "tiff", "pdf"; any letter case), by
@@ -27,14 +30,17 @@ struct FileExportRequest {
 bool is_file_export_format(std::string_view format_or_path);
 
 // Reads the options that follow `fenwa export FILE OUTPUT`: --format F, --dpi N, --width N,
-// --height N, --scale S, --bleed N, --marks, --cmyk. False with one sentence in `error` for
-// anything else or a bad value.
+// --height N, --scale S, --bleed N, --marks, --cmyk, --artboard N. False with one sentence in
+// `error` for anything else or a bad value.
 bool parse_file_export_options(const std::vector<std::string>& args, FileExportRequest& request,
                                std::string& error);
 
 // Exports and writes the file. True with a line saying where the file went (its size in pixels
 // or pages) in `message`; false with the reason. A warning of a successful export is appended.
 bool run_file_export(const FileExportRequest& request, std::string& message);
+
+// Reads the artboard number of --artboard: a whole number, 0 or more. False for anything else.
+bool parse_artboard_index(std::string_view text, std::int64_t& index);
 
 // The arguments of `fenwa export` (after the word "export"): true when they ask for PNG, TIFF or
 // PDF, by --format or by the output file's extension.

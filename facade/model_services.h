@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "scene/node.h"
 #include "scene/scene.h"
@@ -14,10 +15,6 @@ namespace fenwa {
 struct ModelServices {
   // Rewrites the line structure of imported point text, before the scene is built. Default: none.
   std::function<void(svgscene::Node& root)> normalize_imported_point_lines;
-  // Drops stale live-corner models under `nid` through the transaction; the number of edits.
-  // Default: 0.
-  std::function<int(svgscene::Transaction& tx, svgscene::Scene& scene, std::uint64_t nid)>
-      drop_stale_corner_models;
 };
 
 // The one set of slots of the process. Fill it before documents load; the model reads it on the

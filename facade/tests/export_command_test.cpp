@@ -188,3 +188,34 @@ TEST_F(ExportCommand, StrokeAlignmentBakeExportsAsTheEditorShowsIt) {
 
 }  // namespace
 }  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+TEST(ExportArtboard, PicksTheArtboardAndRefusesOnesThatDoNotExist) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("fenwa_export_ab_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string input = (dir / "boards.svg").string();
+  std::ofstream(input)
+      << "<svg xmlns='http://www.w3.org/2000/svg' xmlns:fnwa='http://fenwa.com/ns/editor' "
+         "width='300' height='100'><metadata><fnwa:artboards current='0'>"
+         "<fnwa:artboard id='ab1' name='A' x='0' y='0' width='100' height='100'/>"
+         "<fnwa:artboard id='ab2' name='B' x='200' y='0' width='50' height='40'/>"
+         "</fnwa:artboards></metadata><g><title>L</title><rect x='200' y='0' width='50' "
+         "height='40' fill='#f00'/></g></svg>";
+  const std::string output = (dir / "b.png").string();
+  std::ostringstream out, err;
+  EXPECT_EQ(run_file_export_command({input, output, "--artboard", "1", "--dpi", "72"}, out, err), 0)
+      << err.str();
+  // 50 user units at 72 DPI, the red rect filling the board.
+  EXPECT_EQ(count_pixels(output, 50, 20, 50, [](std::uint32_t p) { return p == 0xffff0000u; }), 50);
+  EXPECT_EQ(run_file_export_command({input, output, "--artboard", "2"}, out, err), 1);
+  EXPECT_NE(err.str().find("there is no artboard 2"), std::string::npos);
+  EXPECT_EQ(run_file_export_command({input, output, "--artboard", "-1"}, out, err), 2);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fenwa

@@ -137,24 +137,17 @@ TEST(ModelLoad, EmptyAndMalformedTextLoad) {
   }
 }
 
-TEST(ModelLoad, ServiceSlotsRunInOrder) {
-  std::vector<std::string> calls;
+TEST(ModelLoad, ImportedLinesSlotAndCornerHygiene) {
+  // The imported-lines slot runs on load; the corner-hygiene pass drops a stale corner model
+  // without leaving an undo step.
+  int lines = 0;
   ModelServices saved = model_services();
-  model_services().normalize_imported_point_lines = [&](svgscene::Node&) {
-    calls.push_back("lines");
-  };
-  model_services().drop_stale_corner_models = [&](svgscene::Transaction& tx, svgscene::Scene& s,
-                                                  std::uint64_t nid) {
-    calls.push_back("corners");
-    EXPECT_EQ(nid, s.root().nid);
-    const svgscene::Node* r = svgscene::find_element_by_id(s.root(), "r");
-    tx.set_attr(r->nid, "data-fnwa-corners", std::nullopt);
-    return 1;
-  };
+  model_services().normalize_imported_point_lines = [&](svgscene::Node&) { ++lines; };
   FNWASkiaModel model;
-  ASSERT_TRUE(model.loadMasterSVG(svg("<rect id='r' data-fnwa-corners='x'/>")));
+  ASSERT_TRUE(
+      model.loadMasterSVG(svg("<rect id='r' width='10' height='10' data-fnwa-corners='x'/>")));
   model_services() = saved;
-  EXPECT_EQ(calls, (std::vector<std::string>{"lines", "corners"}));
+  EXPECT_EQ(lines, 1);
   EXPECT_FALSE(by_id(model, "r")->find("data-fnwa-corners"));
   EXPECT_FALSE(model.canUndo());
   EXPECT_FALSE(model.isDirty());
