@@ -14,6 +14,7 @@
 
 #include "document/appearance/document_load.h"
 #include "facade/export_command.h"
+#include "render/scene_renderer.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
@@ -192,6 +193,9 @@ int run_export(const std::vector<std::string>& args) {
   // As on load: style sheets become presentation attributes (the sheets themselves stay) and
   // lengths in physical units or percentages become user units.
   svgscene::LoadedDocument loaded = svgscene::load_document(*text);
+  if (svgscene::SceneRenderer::findSvgRoot(loaded.scene->doc.root) == nullptr) {
+    return fail("cannot export " + input + ": it is not an SVG document (no <svg> element).");
+  }
   for (const std::string& w : loaded.warnings) std::cerr << "fenwa: warning: " << w << "\n";
 
   std::string out =

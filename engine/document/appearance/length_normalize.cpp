@@ -254,8 +254,10 @@ int tx_normalize_lengths(Transaction& tx, const Scene& scene) {
         double t = split->number * *f;
         if (!(t > 0) || !std::isfinite(t)) continue;
         if (std::fabs(t - box) <= 0.02) t = box;
+        // A plain copy: clang 14 cannot capture a structured binding.
+        const char* side = name;
         std::erase_if(edits,
-                      [&](const LengthEdit& e) { return e.nid == outer->nid && e.name == name; });
+                      [&](const LengthEdit& e) { return e.nid == outer->nid && e.name == side; });
         edits.push_back({outer->nid, name, format_js_number(round6(t))});
       }
     }
