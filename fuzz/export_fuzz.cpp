@@ -5,6 +5,7 @@
 #define POINTERHOLDER_TRANSITION 4
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <qpdf/Pl_Discard.hh>
@@ -20,8 +21,10 @@
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
+void check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "check failed: %s\n", what);
+  std::abort();
 }
 
 // What `qpdf --check` does, in process.
@@ -31,12 +34,13 @@ class IgnoreContent : public QPDFObjectHandle::ParserCallbacks {
   void handleEOF() override {}
 };
 
-bool passes_qpdf_check(const std::string& pdf) {
+// What is wrong with the file in qpdf's words; empty when nothing is.
+std::string qpdf_check_problem(const std::string& pdf) {
   try {
     QPDF q;
     q.setSuppressWarnings(true);
     q.processMemoryFile("export", pdf.data(), pdf.size());
-    if (q.isLinearized() && !q.checkLinearization()) return false;
+    if (q.isLinearized() && !q.checkLinearization()) return "bad linearization";
     QPDFWriter w(q);
     Pl_Discard discard;
     w.setOutputPipeline(&discard);
@@ -45,9 +49,11 @@ bool passes_qpdf_check(const std::string& pdf) {
     IgnoreContent callbacks;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages())
       page.parseContents(&callbacks);
-    return !q.anyWarnings();
-  } catch (const std::exception&) {
-    return false;
+    std::string problem;
+    for (const QPDFExc& w : q.getWarnings()) problem += std::string(w.what()) + "\n";
+    return problem;
+  } catch (const std::exception& e) {
+    return e.what();
   }
 }
 
@@ -74,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const svgscene::SharedImage back =
             svgscene::decode_image(reinterpret_cast<const unsigned char*>(out.data()), out.size());
         check(back && cairo_image_surface_get_width(back.get()) == w &&
-              cairo_image_surface_get_height(back.get()) == h);
+                  cairo_image_surface_get_height(back.get()) == h,
+              "the PNG decodes at its stated size");
       } else {
         svgexport::render_tiff(svg, base, p, out, nullptr, &w, &h, &error);
       }
@@ -90,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!svgexport::render_pdf_ex(svg, base, cmyk, true, p, out, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, &error))
         return 0;
-      check(passes_qpdf_check(out));
+      const std::string problem = qpdf_check_problem(out);
+      if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+      check(problem.empty(), "the PDF passes qpdf's check");
     }
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,8 +23,10 @@ namespace {
 
 constexpr std::uint64_t kCap = 512 * 512;
 
-void check(bool ok) {
-  if (!ok) std::abort();
+void check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "check failed: %s\n", what);
+  std::abort();
 }
 
 }  // namespace
@@ -45,18 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ImageFormat format = sniff_image_format(bytes.data(), bytes.size());
   SharedImage image = decode_image(bytes.data(), bytes.size(), kCap);
   if (image) {
-    check(format != ImageFormat::unknown);
+    check(format != ImageFormat::unknown, "a decoded picture has a known format");
     cairo_surface_t* s = image.get();
-    check(cairo_surface_status(s) == CAIRO_STATUS_SUCCESS);
+    check(cairo_surface_status(s) == CAIRO_STATUS_SUCCESS, "a decoded surface is sound");
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    check(w > 0 && h > 0 && std::uint64_t(w) * std::uint64_t(h) <= kCap);
+    check(w > 0 && h > 0 && std::uint64_t(w) * std::uint64_t(h) <= kCap, "the pixel cap holds");
     // Premultiplied: no colour byte above its alpha.
     const unsigned char* px = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const unsigned char* p = px + static_cast<std::size_t>(y) * stride + 4 * x;
-        check(p[0] <= p[3] && p[1] <= p[3] && p[2] <= p[3]);
+        check(p[0] <= p[3] && p[1] <= p[3] && p[2] <= p[3], "pixels are premultiplied");
       }
     resample_mitchell(s, std::max(1, w / 3), std::max(1, h / 2));
   }
@@ -69,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.allow_files = false;
     options.max_pixels = kCap;
     SharedImage again = loadImageFromHref(url, "", options);
-    check(static_cast<bool>(again) == static_cast<bool>(image));
+    check(static_cast<bool>(again) == static_cast<bool>(image),
+          "a data URL decodes as its bytes do");
   }
   return 0;
 }
