@@ -12,6 +12,7 @@
 #include "export/export_pdf.h"
 #include "export/export_raster.h"
 #include "facade/model.h"
+#include "render/scene_renderer.h"
 #include "scene/writer.h"
 
 namespace fenwa {
@@ -153,7 +154,27 @@ bool parse_file_export_options(const std::vector<std::string>& args, FileExportR
   return true;
 }
 
-bool run_file_export(const FileExportRequest& request, std::string& message) {
+std::string render_budget_note(const svgscene::RenderStats& stats) {
+  std::vector<std::string> parts;
+  auto count = [&](std::int32_t n, const char* one, const char* many) {
+    if (n > 0) parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+  };
+  count(stats.use_budget_exceeded, "use, pattern, marker or mask over the render's instance budget",
+        "uses, patterns, markers or masks over the render's instance budget");
+  count(stats.use_cycles, "reference that loops back on itself",
+        "references that loop back on themselves");
+  count(stats.depth_exceeded, "element nested deeper than the renderer goes",
+        "elements nested deeper than the renderer goes");
+  if (parts.empty()) return {};
+  std::string list = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i)
+    list += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return "the document was drawn without " + list + ".";
+}
+
+bool run_file_export(const FileExportRequest& request, std::string& message,
+                     std::string* budget_note) {
+  if (budget_note != nullptr) budget_note->clear();
   const std::string format =
       request.format.empty() ? format_name(request.output) : format_name(request.format);
   if (format.empty()) {
@@ -173,6 +194,12 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
     FNWASkiaModel model;
     if (!model.loadMasterSVG(svg)) {
       message = "cannot load " + request.input + ".";
+      return false;
+    }
+    // Bytes without an svg element are refused before any format's own wording applies.
+    if (svgscene::SceneRenderer::findSvgRoot(model.master()->root()) == nullptr) {
+      message =
+          "cannot export " + request.input + ": it is not an SVG document (no <svg> element).";
       return false;
     }
     std::optional<std::string> master;
@@ -204,6 +231,7 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   std::string base = std::filesystem::path(request.input).parent_path().string();
   if (base.empty()) base = ".";
   std::string bytes, detail;
+  svgscene::RenderStats stats;
   if (format == "pdf") {
     svgexport::PdfParams p;
     p.bleed_top = p.bleed_bottom = p.bleed_left = p.bleed_right = request.bleed;
@@ -211,7 +239,7 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
     p.hyperlinks = true;
     double w = 0, h = 0;
     int converted = 0;
-    if (!svgexport::render_pdf_ex(svg, base, request.cmyk, true, p, bytes, nullptr, &w, &h,
+    if (!svgexport::render_pdf_ex(svg, base, request.cmyk, true, p, bytes, &stats, &w, &h,
                                   &converted, nullptr, &error)) {
       message = "cannot export " + request.input + ": " + error + ".";
       return false;
@@ -237,8 +265,8 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
     p.png_density = true;
     int w = 0, h = 0;
     const bool ok = format == "png"
-                        ? svgexport::render_png(svg, base, p, bytes, nullptr, &w, &h, &error)
-                        : svgexport::render_tiff(svg, base, p, bytes, nullptr, &w, &h, &error);
+                        ? svgexport::render_png(svg, base, p, bytes, &stats, &w, &h, &error)
+                        : svgexport::render_tiff(svg, base, p, bytes, &stats, &w, &h, &error);
     if (!ok) {
       message = "cannot export " + request.input + ": " + error + ".";
       return false;
@@ -255,6 +283,7 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   }
   message = "wrote " + request.output + " (" + detail + ")";
   if (!error.empty()) message += "; warning: " + error;
+  if (budget_note != nullptr) *budget_note = render_budget_note(stats);
   return true;
 }
 
@@ -300,11 +329,12 @@ int run_file_export_command(const std::vector<std::string>& args, std::ostream& 
     err << "fenwa: " << error << "\n";
     return 2;
   }
-  std::string message;
-  if (!run_file_export(request, message)) {
+  std::string message, budget_note;
+  if (!run_file_export(request, message, &budget_note)) {
     err << "fenwa: " << message << "\n";
     return 1;
   }
+  if (!budget_note.empty()) err << "fenwa: warning: " << budget_note << "\n";
   out << message << "\n";
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/scene_renderer.h"
+
 namespace fenwa {
 
 struct FileExportRequest {
@@ -37,7 +39,15 @@ bool parse_file_export_options(const std::vector<std::string>& args, FileExportR
 
 // Exports and writes the file. True with a line saying where the file went (its size in pixels
 // or pages) in `message`; false with the reason. A warning of a successful export is appended.
-bool run_file_export(const FileExportRequest& request, std::string& message);
+// When the drawing ran out of one of the renderer's budgets, the export still succeeds and
+// `budget_note` (when given) receives one sentence saying what was left out; otherwise it is
+// emptied.
+bool run_file_export(const FileExportRequest& request, std::string& message,
+                     std::string* budget_note = nullptr);
+
+// One sentence naming what a render left undrawn because it exhausted the instance budget, met a
+// reference cycle or went too deep; empty when it drew everything.
+std::string render_budget_note(const svgscene::RenderStats& stats);
 
 // Reads the artboard number of --artboard: a whole number, 0 or more. False for anything else.
 bool parse_artboard_index(std::string_view text, std::int64_t& index);
@@ -47,7 +57,8 @@ bool parse_artboard_index(std::string_view text, std::int64_t& index);
 bool is_file_export_command(const std::vector<std::string>& args);
 
 // The whole command: FILE OUTPUT in any place among the options. Prints "wrote ..." to `out`, or
-// "fenwa: ..." to `err`. Returns 0 on success, 1 when the export failed, 2 for a usage error.
+// "fenwa: ..." to `err`, where a budget a successful export exhausted is also reported. Returns 0
+// on success, 1 when the export failed, 2 for a usage error.
 int run_file_export_command(const std::vector<std::string>& args, std::ostream& out,
                             std::ostream& err);
 

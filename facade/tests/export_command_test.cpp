@@ -219,3 +219,54 @@ TEST(ExportArtboard, PicksTheArtboardAndRefusesOnesThatDoNotExist) {
 
 }  // namespace
 }  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+// A document that runs into a render budget is drawn as far as it goes and says so on the error
+// stream; a file that is no document gives one sentence and a failing status.
+TEST_F(ExportCommand, ReportsExhaustedBudgetsAndRefusesUnreadableDocuments) {
+  const std::string looped = (dir_ / "looped.svg").string();
+  std::ofstream(looped) << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                           "<g id='a'><rect width='5' height='5'/><use href='#a' x='5'/></g></svg>";
+  for (const char* name : {"looped.png", "looped.pdf"}) {
+    std::ostringstream o, e;
+    EXPECT_EQ(run_file_export_command({looped, (dir_ / name).string()}, o, e), 0) << e.str();
+    EXPECT_NE(o.str().find("wrote"), std::string::npos);
+    EXPECT_EQ(e.str(),
+              "fenwa: warning: the document was drawn without 1 reference that loops back on "
+              "itself.\n");
+    EXPECT_GT(fs::file_size(dir_ / name), 0u);
+  }
+  std::ostringstream o, e;
+  EXPECT_EQ(run_file_export_command({input_, (dir_ / "plain.png").string()}, o, e), 0);
+  EXPECT_EQ(e.str(), "");
+
+  const std::string binary = (dir_ / "binary.svg").string();
+  std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0<rect/>", 17);
+  for (const char* name : {"bad.png", "bad.pdf", "bad.tiff"}) {
+    std::ostringstream o2, e2;
+    EXPECT_EQ(run_file_export_command({binary, (dir_ / name).string()}, o2, e2), 1);
+    EXPECT_EQ(e2.str(), "fenwa: cannot export " + binary +
+                            ": it is not an SVG document (no <svg> element).\n");
+    EXPECT_FALSE(fs::exists(dir_ / name));
+  }
+}
+
+TEST(RenderBudgetNote, NamesWhatWasLeftOut) {
+  svgscene::RenderStats stats;
+  EXPECT_EQ(render_budget_note(stats), "");
+  stats.use_budget_exceeded = 2;
+  EXPECT_EQ(render_budget_note(stats),
+            "the document was drawn without 2 uses, patterns, markers or masks over the render's "
+            "instance budget.");
+  stats.use_cycles = 1;
+  stats.depth_exceeded = 3;
+  EXPECT_EQ(render_budget_note(stats),
+            "the document was drawn without 2 uses, patterns, markers or masks over the render's "
+            "instance budget, 1 reference that loops back on itself and 3 elements nested deeper "
+            "than the renderer goes.");
+}
+
+}  // namespace
+}  // namespace fenwa

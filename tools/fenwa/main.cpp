@@ -16,6 +16,7 @@
 #include "facade/export_command.h"
 #include "facade/model.h"
 #include "geometry/brushes/expand.h"
+#include "render/scene_renderer.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
@@ -202,6 +203,9 @@ int run_export(const std::vector<std::string>& args) {
   // Loaded as the editor loads it and written as the editor saves it, then made a deliverable.
   fenwa::FNWASkiaModel model;
   if (!model.loadMasterSVG(*text)) return fail("cannot load " + input + ".");
+  if (svgscene::SceneRenderer::findSvgRoot(model.master()->root()) == nullptr) {
+    return fail("cannot export " + input + ": it is not an SVG document (no <svg> element).");
+  }
   std::string out;
   const std::size_t boards = model.masterArtboards().size();
   if (boards > 0) {
