@@ -43,7 +43,7 @@ TEST(RecolorTest, FlatColoursGroupsAndCounts) {
   EXPECT_EQ(d.attr("p", "stroke"), "#FFFF00");
   EXPECT_EQ(d.attr("q", "fill"), "none");
   EXPECT_EQ(d.attr("w", "fill"), "#000000");
-  EXPECT_EQ(d.attr("w", "se:fill-swatch"), "<absent>");
+  EXPECT_EQ(d.attr("w", "fill-swatch"), "<absent>");
   EXPECT_EQ(d.scene->selection, std::vector<std::uint64_t>{d.nid("g")});
   EXPECT_EQ(last_label(*d.scene), "Invert Colors");
 }
