@@ -1,5 +1,6 @@
 #include "document/appearance/filters.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -293,6 +294,139 @@ FilterResult feather(Scene& scene, const std::vector<std::uint64_t>& nids, const
                      const std::vector<std::string>& filter_ids) {
   return in_own_transaction(scene, "Feather", [&](Transaction& tx) {
     return feather_filter(scene, tx, nids, spec, filter_ids);
+  });
+}
+
+namespace {
+
+// Out-of-range settings are clamped; a value that is no number counts as 0.
+double clamp_setting(double v, double lo, double hi) { return v == v ? std::clamp(v, lo, hi) : 0; }
+
+Node make_component_transfer(const std::vector<std::pair<std::string, std::string>>& attrs) {
+  Node transfer = make_element("feComponentTransfer");
+  for (const char* func : {"feFuncR", "feFuncG", "feFuncB"})
+    transfer.children.push_back(make_empty_element(func, attrs));
+  return transfer;
+}
+
+}  // namespace
+
+FilterResult image_filter_build(Scene& scene, Transaction& tx,
+                                const std::vector<std::uint64_t>& nids, const ImageFilterSpec& spec,
+                                const std::vector<std::string>& filter_ids) {
+  FilterResult r;
+  const std::vector<std::uint64_t> els = eligible_elements(scene, nids);
+  if (els.empty()) {
+    r.error = "empty selection";
+    return r;
+  }
+  if (filter_ids.size() < els.size()) {
+    r.error = "not enough filter ids";
+    return r;
+  }
+  const double brightness = clamp_setting(spec.brightness, -1, 1);
+  const double contrast = clamp_setting(spec.contrast, -1, 1);
+  const double saturation = clamp_setting(spec.saturation, -1, 1);
+  const double blur = spec.blur == spec.blur ? std::max(spec.blur, 0.0) : 0;
+  const auto flag = [](bool b) { return b ? "true" : "false"; };
+  const std::string json = std::string("{\"grayscale\":") + flag(spec.grayscale) +
+                           ",\"sepia\":" + flag(spec.sepia) + ",\"invert\":" + flag(spec.invert) +
+                           ",\"brightness\":" + format_filter_number(brightness) +
+                           ",\"contrast\":" + format_filter_number(contrast) +
+                           ",\"saturation\":" + format_filter_number(saturation) +
+                           ",\"blur\":" + format_filter_number(blur) + "}";
+
+  if (spec.remove) {
+    std::vector<std::string> gathered;
+    const auto gather = [&](const std::string& id) {
+      if (!id.empty() && std::find(gathered.begin(), gathered.end(), id) == gathered.end())
+        gathered.push_back(id);
+    };
+    for (std::size_t i = 0; i < els.size(); ++i) {
+      const Node* el = scene.find(els[i]);
+      const Attr* a = el ? el->find("filter") : nullptr;
+      if (a) gather(ref_fragment_id(a->value));
+      gather(filter_ids[i]);
+      if (a) tx.set_attr(els[i], "filter", std::nullopt);
+    }
+    for (const std::string& id : gathered) {
+      const std::uint64_t f = find_filter_by_id(scene, id);
+      if (f != 0 && !filter_referenced(scene, id)) tx.remove(f);
+    }
+    if (!tx.set.changes.empty()) tx.set_selection(els);
+    r.ok = true;
+    return r;
+  }
+
+  const bool neutral = !spec.grayscale && !spec.sepia && !spec.invert && brightness == 0 &&
+                       contrast == 0 && saturation == 0 && blur == 0;
+  if (neutral) {
+    for (std::size_t i = 0; i < els.size(); ++i) {
+      const std::string& id = filter_ids[i];
+      const Node* el = scene.find(els[i]);
+      if (el && !id.empty() && ref_fragment_id(el->attr("filter")) == id &&
+          el->find("filter") != nullptr)
+        tx.set_attr(els[i], "filter", std::nullopt);
+      // Another element may still show this chain: its filter stays then.
+      if (!id.empty() && !filter_referenced(scene, id))
+        if (const std::uint64_t f = find_filter_by_id(scene, id)) tx.remove(f);
+    }
+    r.ok = true;
+    return r;
+  }
+
+  const std::uint64_t defs = ensure_defs(scene, tx);
+  for (std::size_t i = 0; i < els.size(); ++i) {
+    const std::string& id = filter_ids[i];
+    remove_filters_with_id(scene, tx, id);
+    std::vector<std::pair<std::string, std::string>> attrs{{"id", id},
+                                                           {"color-interpolation-filters", "sRGB"}};
+    if (blur > 3)
+      for (auto& p : filter_region_attrs()) attrs.push_back(std::move(p));
+    attrs.emplace_back("data-fnwa-imgfx", json);
+    Node filter = make_element("filter", attrs);
+    if (brightness != 0)
+      filter.children.push_back(make_component_transfer(
+          {{"type", "linear"}, {"slope", "1"}, {"intercept", format_filter_number(brightness)}}));
+    if (contrast != 0) {
+      const double f = (255 * contrast + 255) * 259 / ((259 - 255 * contrast) * 255);
+      filter.children.push_back(
+          make_component_transfer({{"type", "linear"},
+                                   {"slope", format_filter_number(f)},
+                                   {"intercept", format_filter_number((1 - f) * 0.5)}}));
+    }
+    if (saturation != 0)
+      filter.children.push_back(make_empty_element(
+          "feColorMatrix",
+          {{"type", "saturate"}, {"values", format_filter_number(std::max(saturation + 1, 0.0))}}));
+    if (spec.grayscale)
+      filter.children.push_back(make_empty_element(
+          "feColorMatrix",
+          {{"type", "matrix"},
+           {"values", "0.21 0.72 0.07 0 0 0.21 0.72 0.07 0 0 0.21 0.72 0.07 0 0 0 0 0 1 0"}}));
+    if (spec.sepia)
+      filter.children.push_back(make_empty_element(
+          "feColorMatrix", {{"type", "matrix"},
+                            {"values",
+                             "0.393 0.769 0.189 0 0 0.349 0.686 0.168 0 0 0.272 0.534 0.131 0 0 "
+                             "0 0 0 1 0"}}));
+    if (spec.invert)
+      filter.children.push_back(
+          make_component_transfer({{"type", "table"}, {"tableValues", "1 0"}}));
+    if (blur != 0)
+      filter.children.push_back(
+          make_empty_element("feGaussianBlur", {{"stdDeviation", format_filter_number(blur)}}));
+    r.filter_nids.push_back(append_to_defs(scene, tx, defs, std::move(filter)));
+    tx.set_attr(els[i], "filter", url_of(id));
+  }
+  r.ok = true;
+  return r;
+}
+
+FilterResult image_filter(Scene& scene, const std::vector<std::uint64_t>& nids,
+                          const ImageFilterSpec& spec, const std::vector<std::string>& filter_ids) {
+  return in_own_transaction(scene, "Image Effects", [&](Transaction& tx) {
+    return image_filter_build(scene, tx, nids, spec, filter_ids);
   });
 }
 

@@ -52,6 +52,17 @@ std::uint64_t find_filter_by_id(const Scene& scene, std::string_view id);
 std::uint64_t find_child_by_name(const Node& node, std::string_view local_name);
 // x, y, width, height of a filter region twice the element's size.
 std::vector<std::pair<std::string, std::string>> filter_region_attrs();
+struct ImageFilterSpec {
+  bool grayscale = false;
+  bool sepia = false;
+  bool invert = false;
+  double brightness = 0;  // clamped to -1..1
+  double contrast = 0;    // clamped to -1..1
+  double saturation = 0;  // clamped to -1..1
+  double blur = 0;        // at least 0
+  bool remove = false;
+};
+
 // Rounded to 8 significant digits, then the shortest text; "0" when not finite.
 std::string format_filter_number(double value);
 // Whether any element's "filter" attribute still refers to the id.
@@ -75,5 +86,13 @@ FilterResult feather(Scene& scene, const std::vector<std::uint64_t>& nids, const
 std::uint64_t feather_filter_of(const Scene& scene, std::uint64_t nid);
 // The node's feather radius; 0 when it has none or the recorded value is unusable.
 double feather_radius(const Scene& scene, std::uint64_t nid);
+
+// A chain of colour adjustments and a final blur per element, its settings recorded as JSON in
+// "data-fnwa-imgfx"; neutral settings take the element's own chain away.
+FilterResult image_filter_build(Scene& scene, Transaction& tx,
+                                const std::vector<std::uint64_t>& nids, const ImageFilterSpec& spec,
+                                const std::vector<std::string>& filter_ids);
+FilterResult image_filter(Scene& scene, const std::vector<std::uint64_t>& nids,
+                          const ImageFilterSpec& spec, const std::vector<std::string>& filter_ids);
 
 }  // namespace svgscene

@@ -237,5 +237,89 @@ TEST(FeatherTest, SharedFeatherSurvivesRemovalOfOneUser) {
   EXPECT_EQ(feather_radius(*d.scene, d.nid("b")), 2.0);
 }
 
+std::string child_names(const Node& n) {
+  std::string out;
+  for (const Node& c : n.children)
+    if (c.is_element()) out += (out.empty() ? "" : " ") + c.tag;
+  return out;
+}
+
+TEST(ImageFilterTest, ClampedSettingsAndChainOrder) {
+  Doc d(R"~(<svg><image id="a"/></svg>)~");
+  ImageFilterSpec s;
+  s.grayscale = s.sepia = s.invert = true;
+  s.brightness = 5;
+  s.contrast = 0.5;
+  s.saturation = -1;
+  s.blur = 3.5;
+  FilterResult r = image_filter(*d.scene, {d.nid("a")}, s, {"fnwa_imgfx_a"});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(last_label(*d.scene), "Image Effects");
+  const Node& f = *d.scene->find(r.filter_nids.at(0));
+  EXPECT_EQ(attr_names(f), "id color-interpolation-filters x y width height data-fnwa-imgfx");
+  EXPECT_EQ(f.attr("data-fnwa-imgfx"),
+            R"({"grayscale":true,"sepia":true,"invert":true,"brightness":1,"contrast":0.5,)"
+            R"("saturation":-1,"blur":3.5})");
+  EXPECT_EQ(child_names(f),
+            "feComponentTransfer feComponentTransfer feColorMatrix feColorMatrix feColorMatrix "
+            "feComponentTransfer feGaussianBlur");
+  EXPECT_EQ(child_names(f.children[0]), "feFuncR feFuncG feFuncB");
+  EXPECT_EQ(f.children[0].children[2].attr("intercept"), "1");
+  EXPECT_EQ(f.children[1].children[0].attr("slope"), "2.9543726");
+  EXPECT_EQ(f.children[1].children[0].attr("intercept"), "-0.97718631");
+  EXPECT_EQ(f.children[2].attr("values"), "0");
+  EXPECT_EQ(f.children[3].attr("values").substr(0, 4), "0.21");
+  EXPECT_EQ(f.children[4].attr("values").substr(0, 5), "0.393");
+  EXPECT_EQ(f.children[5].children[0].attr("tableValues"), "1 0");
+  EXPECT_EQ(f.children[6].attr("stdDeviation"), "3.5");
+
+  ImageFilterSpec small;
+  small.saturation = 0.5;
+  small.blur = -2;
+  r = image_filter(*d.scene, {d.nid("a")}, small, {"fnwa_imgfx_a"});
+  const Node& g = *d.scene->find(r.filter_nids.at(0));
+  EXPECT_EQ(attr_names(g), "id color-interpolation-filters data-fnwa-imgfx");
+  EXPECT_EQ(child_names(g), "feColorMatrix");
+  EXPECT_EQ(g.children[0].attr("values"), "1.5");
+  EXPECT_EQ(find_filter_by_id(*d.scene, "fnwa_imgfx_a"), r.filter_nids[0]);  // replaced
+  EXPECT_EQ(image_filter(*d.scene, {d.nid("a")}, small, {}).error, "not enough filter ids");
+}
+
+TEST(ImageFilterTest, NeutralAndRemoval) {
+  Doc d(R"~(<svg><defs><filter id="fnwa_imgfx_a" data-fnwa-imgfx="{}"/><filter id="s"/>
+<filter id="shared"/></defs><rect id="a" filter="url(#fnwa_imgfx_a)"/><rect id="b" filter="url(#s)"/>
+<rect id="c" filter="url(#shared)"/><rect id="e" filter="url(#shared)"/><rect id="n"/></svg>)~");
+  ImageFilterSpec neutral;
+  ASSERT_TRUE(
+      image_filter(*d.scene, {d.nid("a"), d.nid("b")}, neutral, {"fnwa_imgfx_a", "fnwa_imgfx_b"})
+          .ok);
+  EXPECT_EQ(d.attr("a", "filter"), "<absent>");
+  EXPECT_EQ(find_filter_by_id(*d.scene, "fnwa_imgfx_a"), 0u);
+  EXPECT_EQ(d.attr("b", "filter"), "url(#s)");  // a drop shadow stays
+
+  ImageFilterSpec rm;
+  rm.remove = true;
+  ASSERT_TRUE(image_filter(*d.scene, {d.nid("b"), d.nid("c")}, rm, {"x", "y"}).ok);
+  EXPECT_EQ(find_filter_by_id(*d.scene, "s"), 0u);
+  EXPECT_NE(find_filter_by_id(*d.scene, "shared"), 0u);  // e still uses it
+  EXPECT_EQ(d.scene->selection, (std::vector<std::uint64_t>{d.nid("b"), d.nid("c")}));
+  const std::size_t steps = undo_steps(*d.scene);
+  EXPECT_TRUE(image_filter(*d.scene, {d.nid("n")}, rm, {"z"}).ok);
+  EXPECT_EQ(undo_steps(*d.scene), steps);
+}
+
+TEST(FilterPreviewTest, ImageEffectsPreviewRollsBack) {
+  const std::string svg = R"~(<svg><rect id="a" filter="url(#q)"/><filter id="q"/></svg>)~";
+  Doc d(svg);
+  {
+    Transaction tx = d.scene->begin("imgfx-preview", true);
+    ImageFilterSpec s;
+    s.invert = true;
+    ASSERT_TRUE(image_filter_build(*d.scene, tx, {d.nid("a")}, s, {"q"}).ok);
+    d.scene->rollback(tx);
+  }
+  EXPECT_EQ(text_of(*d.scene), svg);
+}
+
 }  // namespace
 }  // namespace svgscene
