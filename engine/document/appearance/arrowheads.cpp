@@ -57,17 +57,6 @@ const CatalogueRow& row_of(MarkerType type) {
   return catalogue()[i >= 1 && i <= 13 ? i : 0];
 }
 
-const char* marker_attr_for(MarkerPosition position) {
-  switch (position) {
-    case MarkerPosition::start:
-      return "marker-start";
-    case MarkerPosition::mid:
-      return "marker-mid";
-    default:
-      return "marker-end";
-  }
-}
-
 double anchor_x(const CatalogueRow& row, MarkerPosition position, MarkerAlign align) {
   const double a = align == MarkerAlign::extend ? row.ref_extend : row.ref_inside;
   return position == MarkerPosition::start ? row.w - a : a;
@@ -165,7 +154,7 @@ std::uint64_t place_arrowhead_marker(Scene& scene, Transaction& tx, std::uint64_
   const std::uint64_t defs = ensure_defs(scene, tx);
   const Node* d = scene.find(defs);
   const std::uint64_t marker_nid = tx.insert(defs, d ? d->children.size() : 0, std::move(marker));
-  tx.set_attr(nid, marker_attr_for(position), "url(#" + id + ")");
+  tx.set_attr(nid, marker_attr_name(position), "url(#" + id + ")");
   return marker_nid;
 }
 
@@ -179,7 +168,7 @@ std::string default_marker_color(const Node& element) {
 
 MarkerResult set_marker(Scene& scene, const std::vector<std::uint64_t>& nids,
                         MarkerPosition position, const std::optional<MarkerSpec>& spec) {
-  const char* attr = marker_attr_for(position);
+  const char* attr = marker_attr_name(position);
   return run_marker_command(
       scene, nids, attr_change_label(attr),
       [&](Transaction& tx, std::uint64_t nid, MarkerResult& r) {
@@ -280,7 +269,7 @@ MarkerResult set_marker_align(Scene& scene, const std::vector<std::uint64_t>& ni
 
 MarkerSlot capture_marker_slot(const Scene& scene, const Node& element, MarkerPosition position) {
   MarkerSlot slot;
-  slot.ref = element.attr(marker_attr_for(position));
+  slot.ref = element.attr(marker_attr_name(position));
   slot.scale = marker_scale_of(element, position);
   if (const Node* m = arrowhead_marker_at(scene, element, position)) {
     slot.type = marker_type_of(*m);
@@ -305,7 +294,7 @@ MarkerSlot capture_marker_slot(const Scene& scene, const Node& element, MarkerPo
 
 void restore_marker_slot(Scene& scene, Transaction& tx, std::uint64_t nid, MarkerPosition position,
                          const MarkerSlot& slot, MarkerAlign align, MarkerResult& result) {
-  const char* attr = marker_attr_for(position);
+  const char* attr = marker_attr_name(position);
   if (slot.is_arrowhead) {
     if (const std::uint64_t m = place_arrowhead_marker(scene, tx, nid, position, slot.type,
                                                        slot.color, slot.scale, align))

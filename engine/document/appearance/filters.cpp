@@ -106,6 +106,13 @@ std::vector<std::uint64_t> eligible_elements(const Scene& scene,
 
 std::string url_of(const std::string& id) { return "url(#" + id + ")"; }
 
+// Appends the filter to defs and points the element at it.
+void attach_filter(Scene& scene, Transaction& tx, std::uint64_t defs, std::uint64_t nid,
+                   const std::string& id, Node filter, FilterResult& r) {
+  r.filter_nids.push_back(append_to_defs(scene, tx, defs, std::move(filter)));
+  tx.set_attr(nid, "filter", url_of(id));
+}
+
 // Runs a builder in its own transaction: committed when it succeeded and changed something.
 template <typename Build>
 FilterResult in_own_transaction(Scene& scene, const std::string& label, Build&& build) {
@@ -211,8 +218,7 @@ FilterResult drop_shadow_filter(Scene& scene, Transaction& tx,
                          {"stdDeviation", format_filter_number(spec.blur)},
                          {"flood-color", color},
                          {"flood-opacity", format_filter_number(spec.opacity / 100)}}));
-    r.filter_nids.push_back(append_to_defs(scene, tx, defs, std::move(filter)));
-    tx.set_attr(els[i], "filter", url_of(id));
+    attach_filter(scene, tx, defs, els[i], id, std::move(filter), r);
   }
   r.ok = true;
   return r;
@@ -282,8 +288,7 @@ FilterResult feather_filter(Scene& scene, Transaction& tx, const std::vector<std
         {{"in", "SourceAlpha"}, {"stdDeviation", radius}, {"result", "fnwa_feather"}}));
     filter.children.push_back(make_empty_element(
         "feComposite", {{"in", "SourceGraphic"}, {"in2", "fnwa_feather"}, {"operator", "in"}}));
-    r.filter_nids.push_back(append_to_defs(scene, tx, defs, std::move(filter)));
-    tx.set_attr(els[i], "filter", url_of(id));
+    attach_filter(scene, tx, defs, els[i], id, std::move(filter), r);
   }
   tx.set_selection(els);
   r.ok = true;
@@ -416,8 +421,7 @@ FilterResult image_filter_build(Scene& scene, Transaction& tx,
     if (blur != 0)
       filter.children.push_back(
           make_empty_element("feGaussianBlur", {{"stdDeviation", format_filter_number(blur)}}));
-    r.filter_nids.push_back(append_to_defs(scene, tx, defs, std::move(filter)));
-    tx.set_attr(els[i], "filter", url_of(id));
+    attach_filter(scene, tx, defs, els[i], id, std::move(filter), r);
   }
   r.ok = true;
   return r;

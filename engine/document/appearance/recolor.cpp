@@ -132,6 +132,22 @@ void set_own_id(Node& node, const std::string& id) {
     }
 }
 
+// A colour command that changed nothing leaves no undo step.
+ColorEditResult finish_color_edit(Scene& scene, Transaction& tx,
+                                  const std::unordered_set<std::uint64_t>& touched,
+                                  const std::vector<std::uint64_t>& targets,
+                                  ColorEditResult result) {
+  result.elements = static_cast<std::int32_t>(touched.size());
+  if (tx.set.changes.empty()) {
+    scene.rollback(tx);
+    return result;
+  }
+  tx.set_selection(targets);
+  scene.commit(tx);
+  result.changed = true;
+  return result;
+}
+
 }  // namespace
 
 RGB adjust_rgb(const RGB& color, const AdjustParams& params) {
@@ -394,15 +410,7 @@ ColorEditResult recolor_nodes(Scene& scene, const std::vector<std::uint64_t>& ni
     }
   }
   result.colors += recolorGradientStops(scene, tx, leaves, mapping, touched);
-  result.elements = static_cast<std::int32_t>(touched.size());
-  if (tx.set.changes.empty()) {
-    scene.rollback(tx);
-    return result;
-  }
-  tx.set_selection(targets);
-  scene.commit(tx);
-  result.changed = true;
-  return result;
+  return finish_color_edit(scene, tx, touched, targets, std::move(result));
 }
 
 ColorEditResult adjust_colors(Scene& scene, const std::vector<std::uint64_t>& nids,
@@ -522,15 +530,7 @@ ColorEditResult blend_colors(Scene& scene, const std::vector<std::uint64_t>& nid
       touched.insert(list[i].nid);
     }
   }
-  result.elements = static_cast<std::int32_t>(touched.size());
-  if (tx.set.changes.empty()) {
-    scene.rollback(tx);
-    return result;
-  }
-  tx.set_selection(targets);
-  scene.commit(tx);
-  result.changed = true;
-  return result;
+  return finish_color_edit(scene, tx, touched, targets, std::move(result));
 }
 
 }  // namespace svgscene
