@@ -91,11 +91,11 @@ class AreaTest {
   Rect box_;
 };
 
-Point bisect_crossing(const AreaTest& area, Point outside, Point inside) {
+Point bisect_crossing(const InsideFn& is_inside, Point outside, Point inside) {
   Point mid{};
   for (int i = 0; i < 16; ++i) {
     mid = {(outside.x + inside.x) / 2, (outside.y + inside.y) / 2};
-    if (area.inside(mid)) {
+    if (is_inside(mid)) {
       inside = mid;
     } else {
       outside = mid;
@@ -310,15 +310,21 @@ PathData refit_run(const std::vector<Point>& points, bool straight, double flatt
 
 CutResult erase_open(const PathData& target, const PathData& area, double radius,
                      double min_length) {
-  CutResult result;
-  if (target.segs.empty() || area.segs.empty()) return result;
+  if (target.segs.empty() || area.segs.empty()) return {};
   if (!finite_positive(radius)) radius = half_min_side(area);
   const double r = finite_positive(radius) ? radius : 1.0;
+  if (!finite_positive(min_length)) min_length = std::max(0.0001, 0.02 * r);
+  const AreaTest test(area);
+  return cut_open_contours(
+      target, [&test](const Point& p) { return test.inside(p); }, r, min_length);
+}
+
+CutResult cut_open_contours(const PathData& target, const InsideFn& is_inside, double r,
+                            double min_length) {
+  CutResult result;
   const double f = std::min(std::max(0.02, 0.05 * r), 0.25);
   const double g = std::min(std::max(0.05, 0.02 * r), 0.5);
   const double step = std::max(f, 0.4 * r);
-  if (!finite_positive(min_length)) min_length = std::max(0.0001, 0.02 * r);
-  const AreaTest test(area);
   bool any_inside = false;
   for (const PathData& contour : split_contours(target)) {
     bool straight = true, closed = false;
@@ -342,7 +348,7 @@ CutResult erase_open(const PathData& target, const PathData& area, double radius
     std::vector<char> inside(pts.size());
     bool hit = false;
     for (std::size_t i = 0; i < pts.size(); ++i) {
-      inside[i] = test.inside(pts[i]) ? 1 : 0;
+      inside[i] = is_inside(pts[i]) ? 1 : 0;
       hit = hit || inside[i];
     }
     if (!hit) {
@@ -356,13 +362,13 @@ CutResult erase_open(const PathData& target, const PathData& area, double radius
     for (std::size_t i = 0; i < pts.size(); ++i) {
       if (inside[i]) {
         if (open) {
-          run.push_back(bisect_crossing(test, pts[i - 1], pts[i]));
+          run.push_back(bisect_crossing(is_inside, pts[i - 1], pts[i]));
           runs.push_back(std::move(run));
           run.clear();
           open = false;
         }
       } else if (!open) {
-        if (i > 0) run.push_back(bisect_crossing(test, pts[i], pts[i - 1]));
+        if (i > 0) run.push_back(bisect_crossing(is_inside, pts[i], pts[i - 1]));
         run.push_back(pts[i]);
         open = true;
       } else {

@@ -53,6 +53,12 @@ EraseResult erase_filled(const PathData& target, const PathData& area, bool even
 // Cuts the stretches of the target's contours that lie inside the area.
 CutResult erase_open(const PathData& target, const PathData& area, double radius,
                      double min_length);
+// The open-path cut itself, with the inside test supplied: contours flattened and densified at
+// tolerances derived from the working radius `r`, runs of outside points (crossings found by
+// bisection) refitted, runs shorter than `min_length` dropped.
+using InsideFn = std::function<bool(const Point&)>;
+CutResult cut_open_contours(const PathData& target, const InsideFn& is_inside, double r,
+                            double min_length);
 // erase_open with the path eraser's defaults for radius and minimum length.
 CutResult path_erase(const PathData& target, const PathData& area, double radius,
                      double min_length);
