@@ -18,7 +18,9 @@ bool document_order_less(const std::unordered_map<std::uint64_t, std::size_t>& p
   return rank(a) < rank(b);
 }
 
-void sort_in_document_order(const Scene& scene, std::vector<std::uint64_t>& nids) {
+std::vector<std::uint64_t> sort_in_document_order(const Scene& scene,
+                                                  const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> nids = ids;
   std::vector<std::uint64_t> all;
   collect_descendant_nids(scene.root(), all);
   std::unordered_map<std::uint64_t, std::size_t> position;
@@ -27,13 +29,12 @@ void sort_in_document_order(const Scene& scene, std::vector<std::uint64_t>& nids
   std::stable_sort(nids.begin(), nids.end(), [&](std::uint64_t a, std::uint64_t b) {
     return document_order_less(position, all, a, b);
   });
+  return nids;
 }
 
 std::vector<std::uint64_t> sort_by_document_order(const Scene& scene,
                                                   const std::vector<std::uint64_t>& nids) {
-  std::vector<std::uint64_t> out = nids;
-  sort_in_document_order(scene, out);
-  return out;
+  return sort_in_document_order(scene, nids);
 }
 
 std::string matrix_string(const Mat3& m) {

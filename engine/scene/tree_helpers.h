@@ -22,8 +22,9 @@ inline constexpr const char* kFenwaNamespace = "http://fenwa.com/ns/editor";
 // A copy of `nids` in pre-order of the tree; ids not in the tree go last, in the given order.
 std::vector<std::uint64_t> sort_by_document_order(const Scene& scene,
                                                   const std::vector<std::uint64_t>& nids);
-// The same order in place (stable).
-void sort_in_document_order(const Scene& scene, std::vector<std::uint64_t>& nids);
+// The same (the name the path operations use).
+std::vector<std::uint64_t> sort_in_document_order(const Scene& scene,
+                                                  const std::vector<std::uint64_t>& nids);
 // The comparison behind both: an id's rank is its position in `position` (built from the
 // pre-order list `all` of the root's descendants, first occurrence counting), or all.size() when
 // absent, so that ids no longer in the document sort last.

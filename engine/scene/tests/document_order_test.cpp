@@ -15,9 +15,8 @@ TEST(DocumentOrder, SortsByPreOrderWithStrangersLast) {
   const auto nid = [&](const char* id) { return find_element_by_id(scene.root(), id)->nid; };
   const std::uint64_t a = nid("a"), b = nid("b"), c = nid("c");
   const std::uint64_t gone = 999'999, gone2 = 999'998;
-  std::vector<std::uint64_t> ids{gone, c, b, gone2, a};
-  sort_in_document_order(scene, ids);
-  EXPECT_EQ(ids, (std::vector<std::uint64_t>{a, b, c, gone, gone2}));
+  EXPECT_EQ(sort_in_document_order(scene, {gone, c, b, gone2, a}),
+            (std::vector<std::uint64_t>{a, b, c, gone, gone2}));
   EXPECT_EQ(sort_by_document_order(scene, {c, a}), (std::vector<std::uint64_t>{a, c}));
 }
 
