@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 
 #include "scene/shapes.h"
 #include "scene/writer.h"
@@ -12,6 +13,15 @@ namespace {
 
 constexpr double kKappa = 0.5522847498307936;
 
+// Numbers beyond the double range would be written as 0 and draw a wrong outline: such a shape
+// has none.
+bool all_finite(std::initializer_list<double> values) {
+  for (const double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
 void put_point(std::string& out, double x, double y) {
   out += format_js_number(x);
   out += ',';
@@ -20,6 +30,9 @@ void put_point(std::string& out, double x, double y) {
 
 std::string points_d(const Node& node, bool closed) {
   const std::vector<Point> pts = parse_points(node.attr("points"));
+  for (const Point& p : pts) {
+    if (!all_finite({p.x, p.y})) return {};
+  }
   std::string out;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     out += i == 0 ? 'M' : 'L';
@@ -33,7 +46,7 @@ std::string rect_d(const Node& node) {
   const double x = node.num("x", 0), y = node.num("y", 0);
   const double w = node.num("width", 0), h = node.num("height", 0);
   double rx = node.num("rx", 0), ry = node.num("ry", 0);
-  if (!(w > 0 && h > 0)) return {};
+  if (!(w > 0 && h > 0) || !all_finite({x, y, w, h, rx, ry, x + w, y + h})) return {};
   if (ry <= 0 && rx > 0) ry = rx;
   if (rx <= 0 && ry > 0) rx = ry;
   rx = std::min(rx, w / 2);
@@ -79,7 +92,7 @@ std::string ellipse_d(const Node& node, bool circle) {
   const double cx = node.num("cx", 0), cy = node.num("cy", 0);
   const double rx = circle ? node.num("r", 0) : node.num("rx", 0);
   const double ry = circle ? rx : node.num("ry", 0);
-  if (!(rx > 0 && ry > 0)) return {};
+  if (!(rx > 0 && ry > 0) || !all_finite({cx, cy, cx - rx, cx + rx, cy - ry, cy + ry})) return {};
   const auto n = [](double v) { return format_js_number(v); };
   const auto k3 = [](double v) { return format_js_number_3(v); };
   const double kx = kKappa * rx, ky = kKappa * ry;
@@ -127,7 +140,7 @@ std::string shape_to_spine_d(const Node& node) {
   if (localName(node.tag) != "line") return shape_to_path_d(node);
   const double x1 = node.num("x1", 0), y1 = node.num("y1", 0);
   const double x2 = node.num("x2", 0), y2 = node.num("y2", 0);
-  if (x1 == x2 && y1 == y2) return {};
+  if ((x1 == x2 && y1 == y2) || !all_finite({x1, y1, x2, y2})) return {};
   std::string out = "M";
   put_point(out, x1, y1);
   out += 'L';

@@ -65,6 +65,12 @@ TEST(ShapePathD, OutlinesAndSpines) {
       {"<g/>", "", nullptr},
       {"<text>a</text>", "", nullptr},
       {"<use href='#a'/>", "", nullptr},
+      // Sizes beyond the double range give no outline rather than one written with zeros.
+      {"<rect width='1e999' height='1'/>", "", nullptr},
+      {"<rect x='1e308' width='1e308' height='1'/>", "", nullptr},
+      {"<circle r='1e999'/>", "", nullptr},
+      {"<polygon points='0,0 1e999,0 1,1'/>", "", nullptr},
+      {"<line x2='1e999'/>", "", ""},
       // The transform is not applied.
       {"<rect width='1' height='1' transform='scale(3)'/>", "M0,0L1,0L1,1L0,1Z", nullptr},
   };
