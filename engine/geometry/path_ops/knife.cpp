@@ -41,6 +41,18 @@ bool boxes_overlap(const Rect& a, const Rect& b) {
   return !(a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0);
 }
 
+bool one_side_of_line(const CurvePiece& p, const Point& q0, const Point& q1) {
+  const double dx = q1.x - q0.x, dy = q1.y - q0.y;
+  if (dx == 0 && dy == 0) return false;
+  int below = 0, above = 0;
+  for (const Point& pt : {p.p0, p.c1, p.c2, p.p3}) {
+    const double side = dx * (pt.y - q0.y) - dy * (pt.x - q0.x);
+    if (side < 0) ++below;
+    if (side > 0) ++above;
+  }
+  return below == 4 || above == 4;
+}
+
 struct ContourRecord {
   Point start;
   std::vector<CurvePiece> pieces;
@@ -195,6 +207,10 @@ void curve_hits(const CurvePiece& piece, const Point& q0, const Point& q1, int d
     box.x1 += tolerance;
     box.y1 += tolerance;
     if (!boxes_overlap(box, seg_box)) continue;
+    // The piece lies in the hull of its four points: when they all lie strictly on one side of
+    // the knife's line, no part of it can cross. Without this, a knife segment whose box covers
+    // the curve would send a fine tolerance through all 2^24 subdivisions.
+    if (one_side_of_line(p, q0, q1)) continue;
     if (it.depth < 24) {
       const Point dir{p.p3.x - p.p0.x, p.p3.y - p.p0.y};
       const double len = std::hypot(dir.x, dir.y);

@@ -115,6 +115,11 @@ TEST(KnifeSegments, HitsAndSplits) {
   EXPECT_DOUBLE_EQ(a.p3.x, 5);
   EXPECT_DOUBLE_EQ(a.p3.y, 7.5);
   EXPECT_DOUBLE_EQ(chord_distance({0, 3}, {0, 0}, {10, 0}, 10), 3);
+  // A knife segment whose box covers the curve, at a tolerance far below any flatness: only the
+  // pieces straddling its line are subdivided, so this finishes at once with the one crossing.
+  hits.clear();
+  curve_hits({false, {0, 0}, {3, 5}, {7, 5}, {10, 0}}, {-55, 10}, {10, 0}, 0, hits, 0, 1, 1e-30);
+  EXPECT_EQ(hits.size(), 1u);
 }
 
 }  // namespace
