@@ -145,7 +145,11 @@ PathData eraser_spine(const std::vector<Point>& track, double radius) {
 }
 
 PathData eraser_shape(const std::vector<Point>& track, double radius) {
-  if (track.empty() || !(radius > 0)) return {};
+  // An infinite radius or track point would write non-finite numbers into the area.
+  if (track.empty() || !finite_positive(radius)) return {};
+  for (const Point& p : track) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
+  }
   const Point first = track.front();
   double extent = 0;
   for (const Point& p : track) {

@@ -34,7 +34,8 @@ struct CutResult {
 double eraser_width(double width, double scale);
 // The track smoothed into cubics (the polyline through it when the fit fails).
 PathData eraser_spine(const std::vector<Point>& track, double radius);
-// The closed area the track sweeps at this radius; empty when nothing can be erased.
+// The closed area the track sweeps at this radius; empty when nothing can be erased (also for a
+// radius or track point that is not finite).
 PathData eraser_shape(const std::vector<Point>& track, double radius);
 
 // One path per outer contour with its holes, by containment under nonzero.

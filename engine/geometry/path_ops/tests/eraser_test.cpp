@@ -43,6 +43,9 @@ TEST(Eraser, TapIsCircle) {
   EXPECT_NEAR(b.y1, 7, 1e-9);
   EXPECT_TRUE(eraser_shape({}, 2).segs.empty());
   EXPECT_TRUE(eraser_shape({{0, 0}, {10, 0}}, 0).segs.empty());
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(eraser_shape({{0, 0}}, inf).segs.empty());
+  EXPECT_TRUE(eraser_shape({{0, 0}, {inf, 0}}, 2).segs.empty());
 }
 
 TEST(Eraser, StrokeAreaIsRoundCappedOutline) {
