@@ -18,6 +18,19 @@
 namespace svgscene {
 namespace {
 
+// The parent's nid and the node's index among its children, by the scene's index rather than a
+// walk of the whole tree.
+bool parent_and_index(const Scene& scene, const Node& node, std::uint64_t& parent,
+                      std::size_t& index) {
+  const Node* p = scene.parent_of(node.nid);
+  if (!p || p->nid == 0 || p->children.empty()) return false;
+  const Node* first = p->children.data();
+  if (&node < first || &node >= first + p->children.size()) return false;
+  parent = p->nid;
+  index = static_cast<std::size_t>(&node - first);
+  return true;
+}
+
 std::string fresh_id(const IdSource& next_id) { return next_id ? next_id() : std::string(); }
 
 // A detached path copy of `node` carrying `d`, ready to insert in its place.
@@ -77,7 +90,7 @@ ConvertToPathResult convert_to_path(Scene& scene, const std::vector<std::uint64_
     const std::string d = shape_to_path_d(*node);
     std::uint64_t parent = 0;
     std::size_t index = 0;
-    if (d.empty() || !find_parent_and_index(scene.root(), nid, parent, index) || parent == 0) {
+    if (d.empty() || !parent_and_index(scene, *node, parent, index)) {
       ++result.skipped;
       continue;
     }
@@ -176,7 +189,7 @@ ResetBoundingBoxResult reset_bounding_box(Scene& scene, const std::vector<std::u
     }
     std::uint64_t parent = 0;
     std::size_t index = 0;
-    if (!find_parent_and_index(scene.root(), nid, parent, index) || parent == 0) {
+    if (!parent_and_index(scene, *node, parent, index)) {
       keep_skipped(nid);
       continue;
     }
