@@ -9,6 +9,7 @@
 #include "scene/path_data.h"
 #include "scene/shape_nodes.h"
 #include "scene/shape_path_d.h"
+#include "scene/shapes.h"
 #include "scene/style_decls.h"
 #include "scene/transaction.h"
 #include "scene/transforms.h"
@@ -110,19 +111,7 @@ ConvertToPathResult convert_to_path(Scene& scene, const std::vector<std::uint64_
 }
 
 bool bbox_resettable(const Node& root, const Node& node) {
-  if (!node.is_element()) return false;
-  switch (node.kind) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      break;
-    default:
-      return false;
-  }
+  if (!node.is_element() || !is_basic_shape_kind(node.kind)) return false;
   const std::string transform = node.attr("transform");
   if (transform.empty()) return false;
   const Mat3 m = parse_transform(transform);
