@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/brushes/art_brush.h"
 #include "geometry/brushes/ink.h"
 #include "geometry/brushes/nib_sweep.h"
 #include "geometry/brushes/tracks.h"
@@ -303,7 +304,27 @@ std::vector<Piece> ink_impl(const InkBrush& b, const Along& along, double w,
   return out;
 }
 
+// Turns finished art nodes into pieces; nothing once the budget ran out.
+std::vector<Piece> nodes_to_pieces(const std::vector<ArtNode>& nodes, const PointBudget& budget) {
+  std::vector<Piece> out;
+  if (budget.exceeded) return out;
+  for (const ArtNode& n : nodes) art_pieces(n, out, 1);
+  return out;
+}
+
 }  // namespace
+
+std::vector<Piece> art(const ArtBrush& settings, const Along& along, double k,
+                       const std::string& brush_name) {
+  if (!std::isfinite(settings.width) || !std::isfinite(settings.guide_start) ||
+      !std::isfinite(settings.guide_end) || !finite_dynamics(settings.width_dynamics))
+    return {};
+  PointBudget budget;
+  std::vector<Piece> out =
+      nodes_to_pieces(art_brush(settings, along, k, brush_name, &budget), budget);
+  if (!finite_pieces(out)) out.clear();
+  return out;
+}
 
 std::vector<Piece> ink(const InkBrush& settings, const Along& along, double width,
                        const std::string& brush_name) {
@@ -342,8 +363,10 @@ std::vector<Piece> stroke_geometry(const Brush& brush, const PathData& path, dou
       return bristle(brush.bristle, along, w, brush.name);
     case Kind::ink:
       return ink(brush.ink, along, w, brush.name);
+    case Kind::art:
+      return art(brush.art, along, w, brush.name);
     default:
-      // Art, pattern and scatter geometry is not built yet.
+      // Pattern and scatter geometry is not built yet.
       return {};
   }
 }

@@ -29,6 +29,8 @@ std::vector<Piece> calligraphic(const Calligraphic& settings, const Along& along
                                 const std::string& brush_name);
 std::vector<Piece> bristle(const Bristle& settings, const Along& along, double width,
                            const std::string& brush_name);
+std::vector<Piece> art(const ArtBrush& settings, const Along& along, double k,
+                       const std::string& brush_name);
 std::vector<Piece> ink(const InkBrush& settings, const Along& along, double width,
                        const std::string& brush_name);
 // Appends a piece per filled or visibly stroked leaf, opacities multiplied down the tree.

@@ -220,6 +220,24 @@ std::size_t count_points(const std::vector<Flat>& flats) {
   return n;
 }
 
+}  // namespace
+
+std::vector<Polyline> flatten_polylines(const PathData& normal, double tolerance,
+                                        PointBudget* budget) {
+  const double tol = std::isnan(tolerance) ? 1e-4 : std::max(tolerance, 1e-4);
+  std::vector<Flat> flats;
+  if (!flatten_subpaths(normal, nullptr, tol, budget, flats)) return {};
+  if (budget != nullptr && !budget->take(count_points(flats))) return {};
+  std::vector<Polyline> out(flats.size());
+  for (std::size_t i = 0; i < flats.size(); ++i) {
+    out[i].points = std::move(flats[i].pts);
+    out[i].closed = flats[i].closed;
+  }
+  return out;
+}
+
+namespace {
+
 std::vector<Track> tracks_of(const PathData& normal, const std::vector<double>* values,
                              double tolerance, PointBudget* budget) {
   const double tol = std::max(tolerance, 1e-4);
