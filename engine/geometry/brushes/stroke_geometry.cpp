@@ -6,6 +6,7 @@
 #include "geometry/brushes/art_brush.h"
 #include "geometry/brushes/ink.h"
 #include "geometry/brushes/nib_sweep.h"
+#include "geometry/brushes/tiles.h"
 #include "geometry/brushes/tracks.h"
 
 namespace svgscene::brushlib {
@@ -326,6 +327,28 @@ std::vector<Piece> art(const ArtBrush& settings, const Along& along, double k,
   return out;
 }
 
+std::vector<Piece> pattern(const PatternBrush& settings, const Along& along, double k,
+                           const std::string& brush_name) {
+  if (!std::isfinite(settings.scale) || !std::isfinite(settings.spacing) ||
+      !finite_dynamics(settings.scale_dynamics))
+    return {};
+  PointBudget budget;
+  std::vector<Piece> out =
+      nodes_to_pieces(pattern_brush(settings, along, k, brush_name, &budget), budget);
+  if (!finite_pieces(out)) out.clear();
+  return out;
+}
+
+std::vector<Piece> scatter(const ScatterBrush& s, const Along& along, double k,
+                           const std::string& brush_name) {
+  for (const Range* r : {&s.size, &s.spacing, &s.scatter, &s.rotation})
+    if (!std::isfinite(r->min) || !std::isfinite(r->max)) return {};
+  PointBudget budget;
+  std::vector<Piece> out = nodes_to_pieces(scatter_brush(s, along, k, brush_name, &budget), budget);
+  if (!finite_pieces(out)) out.clear();
+  return out;
+}
+
 std::vector<Piece> ink(const InkBrush& settings, const Along& along, double width,
                        const std::string& brush_name) {
   PointBudget budget;
@@ -365,8 +388,11 @@ std::vector<Piece> stroke_geometry(const Brush& brush, const PathData& path, dou
       return ink(brush.ink, along, w, brush.name);
     case Kind::art:
       return art(brush.art, along, w, brush.name);
+    case Kind::pattern:
+      return pattern(brush.pattern, along, w, brush.name);
+    case Kind::scatter:
+      return scatter(brush.scatter, along, w, brush.name);
     default:
-      // Pattern and scatter geometry is not built yet.
       return {};
   }
 }
