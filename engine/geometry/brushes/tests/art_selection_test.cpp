@@ -95,13 +95,16 @@ TEST(ArtFromSelection, GradientStrokesTakeTheFirstStop) {
 }
 
 TEST(ArtFromSelection, DeepGroupsDoNotOverflow) {
+  // The walk itself is iterative; the leaf sits at the bottom of 100,000 groups and is hidden, so
+  // every level is visited and dropped again.
   std::string body = "<g id='top'>";
   for (int i = 0; i < 100000; ++i) body += "<g>";
-  body += "<rect width='4' height='1'/>";
+  body += "<rect width='4' height='1' display='none'/>";
   for (int i = 0; i < 100000; ++i) body += "</g>";
-  body += "</g>";
+  body += "<rect width='4' height='1'/></g>";
   ArtNode out;
-  EXPECT_TRUE(art_of(body, {"top"}, out));
+  ASSERT_TRUE(art_of(body, {"top"}, out));
+  EXPECT_EQ(out.children.size(), 1u);
 }
 
 }  // namespace
