@@ -8,6 +8,7 @@
 #include "scene/effective_geometry.h"
 #include "scene/scene.h"
 #include "scene/transforms.h"
+#include "scene/tree_helpers.h"
 
 namespace svgscene::brushlib {
 namespace {
@@ -20,21 +21,6 @@ double number_or_one(std::string_view text) {
   double v = 0;
   if (read_c_double(t, v) == 0 || !std::isfinite(v)) return 1;
   return v;
-}
-
-// Depth first in document order, with an explicit stack.
-const Node* element_with_id(const Node& root, std::string_view id) {
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element()) {
-      const Attr* a = n->find("id");
-      if (a != nullptr && a->value == id) return n;
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
-  return nullptr;
 }
 
 bool art_paint(const Node& root, const std::string& paint, const std::string& colour, RGB& out) {
@@ -51,7 +37,7 @@ bool art_paint(const Node& root, const std::string& paint, const std::string& co
     if (hash == std::string::npos || close == std::string::npos || hash > close) return true;
     const std::string id =
         trim_whitespace(std::string_view(paint).substr(hash + 1, close - hash - 1));
-    const Node* server = element_with_id(root, id);
+    const Node* server = find_element_by_id(root, id);
     if (server == nullptr) return true;
     for (const Node& c : server->children) {
       if (!is_named_element(c, "stop")) continue;
