@@ -23,9 +23,7 @@ Point pen_point(int i) {
 }
 double pen_pressure(int i) { return 0.35 + 0.3 * (1 + std::sin(i * 0.01)); }
 
-ArtNode box_art() {
-  return art_path(parse_path_d("M0 0 L10 0 L10 3 L5 4 L0 3 Z"), true, RGB{});
-}
+ArtNode box_art() { return art_path(parse_path_d("M0 0 L10 0 L10 3 L5 4 L0 3 Z"), true, RGB{}); }
 
 LiveStrokeSpec spec_for(int which) {
   LiveStrokeSpec s;
