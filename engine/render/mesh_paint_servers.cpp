@@ -7,10 +7,8 @@
 #include <string>
 
 #include "canvas/cairo_owner.h"
+#include "document/paint/mesh_raster.h"
 #include "render/mesh_paint.h"
-#include "render/style_values.h"
-#include "scene/boxes.h"
-#include "scene/transforms.h"
 
 namespace svgscene {
 
@@ -20,22 +18,27 @@ bool is_mesh_kind(ElementKind kind) {
 }
 MeshRaster rasterizeMesh(const Node& mesh, const Rect& box) {
   MeshRaster r;
-  if (box.empty()) return r;
-  const double w = std::ceil(box.x1 - box.x0), h = std::ceil(box.y1 - box.y0);
-  r.width = static_cast<std::int32_t>(std::max(1.0, std::min(w, 4097.0)));
-  r.height = static_cast<std::int32_t>(std::max(1.0, std::min(h, 4097.0)));
-  if (r.width > 4096 || r.height > 4096) return MeshRaster{};
-  std::vector<MeshPatch> patches;
-  if (!meshPatches(mesh, box, patches)) return MeshRaster{};
-  CairoSurface s = make_image_surface(r.width, r.height);
-  if (!s) return MeshRaster{};
-  CairoPattern pattern = make_mesh_pattern(patches, 1.0);
-  CairoContext cr(cairo_create(s.get()));
-  cairo_translate(cr.get(), -box.x0, -box.y0);
-  cairo_set_source(cr.get(), pattern.get());
-  cairo_paint(cr.get());
-  cr.reset();
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!rasterizeMeshBuffer(mesh, box, rgba, w, h)) return r;
+  CairoSurface s = make_image_surface(w, h);
+  if (!s) return r;
   cairo_surface_flush(s.get());
+  // cairo holds premultiplied native-endian ARGB; the buffer is straight RGBA.
+  unsigned char* data = cairo_image_surface_get_data(s.get());
+  const int stride = cairo_image_surface_get_stride(s.get());
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const std::uint8_t* in = &rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4];
+    for (int x = 0; x < w; ++x, in += 4) {
+      const std::uint32_t a = in[3];
+      auto pm = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = a << 24 | pm(in[0]) << 16 | pm(in[1]) << 8 | pm(in[2]);
+    }
+  }
+  cairo_surface_mark_dirty(s.get());
+  r.width = w;
+  r.height = h;
   r.image = share_surface(s.release());
   return r;
 }
