@@ -246,6 +246,8 @@ class TextEditor {
   // The font size at which the one-line text fills the frame's width, or -1.
   double headline_fit_size() const;
   bool fit_headline();
+  // Re-flows the text into its own box inside `t`; refused (false) while a session is open.
+  bool rewrap_tx(Transaction& t);
 
   // --- Area type options
   // A change to the frame's options; an absent field leaves its option as it is.
