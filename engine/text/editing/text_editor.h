@@ -280,6 +280,13 @@ class TextEditor {
   // changed or the editor cannot edit.
   bool set_area_options(const AreaOptions& change);
 
+  // --- Rebuilding a thread from what its frames store
+  // Lays the chain that starts at `head` out again from the head's stored text and rewrites
+  // every frame's stored text and lines into `t`. Needs only the measurer.
+  void reflowChainFromAttrTx(std::uint64_t head, Transaction& t);
+  // The same inside the open session; nothing without one.
+  void reflowChainFromAttr(std::uint64_t head);
+
   // --- Area text: readers of any text element of the scene (not only the edited one)
   AreaAttrs readAreaAttrs(std::uint64_t text_nid) const;
   AreaFrame readAreaFrame(std::uint64_t text_nid) const;
