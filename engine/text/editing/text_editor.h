@@ -287,6 +287,33 @@ class TextEditor {
   // The same inside the open session; nothing without one.
   void reflowChainFromAttr(std::uint64_t head);
 
+  // --- Threads of area frames
+  // Which thread commands apply to a selection.
+  struct ThreadCaps {
+    bool create = false;
+    bool release = false;
+    bool remove = false;
+  };
+  static ThreadCaps thread_caps(const Scene& scene, const std::vector<std::uint64_t>& nids);
+  // Each runs in one undo step of its own and commits it; false when refused.
+  static bool thread_create_selection(Scene& scene, const std::vector<std::uint64_t>& nids,
+                                      Measure measure);
+  static bool thread_release_selection(Scene& scene, const std::vector<std::uint64_t>& nids,
+                                       Measure measure);
+  static bool thread_remove_selection(Scene& scene, const std::vector<std::uint64_t>& nids,
+                                      Measure measure);
+  // Threads free frames `nids` (the first is this editor's) in list order, merging their texts
+  // into the head; the session is left open. Refused while a session is already open.
+  bool thread_create(const std::vector<std::uint64_t>& nids);
+  // The forms without a transaction open their own session (refused while one is open) and
+  // leave it open on success.
+  bool thread_link(std::uint64_t next, Transaction& t);
+  bool thread_link(std::uint64_t next);
+  bool thread_release(Transaction& t);
+  bool thread_release();
+  bool thread_remove(Transaction& t);
+  bool thread_remove();
+
   // --- Area text: readers of any text element of the scene (not only the edited one)
   AreaAttrs readAreaAttrs(std::uint64_t text_nid) const;
   AreaFrame readAreaFrame(std::uint64_t text_nid) const;
