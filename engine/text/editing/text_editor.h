@@ -314,6 +314,21 @@ class TextEditor {
   bool thread_remove(Transaction& t);
   bool thread_remove();
 
+  // --- Text wrap
+  struct WrapCaps {
+    bool make = false;
+    bool release = false;
+  };
+  static WrapCaps wrap_caps(const Scene& scene, const std::vector<std::uint64_t>& nids);
+  // The area text whose wrap the selection belongs to; 0 for none.
+  static std::uint64_t wrap_owner_text(const Scene& scene, const std::vector<std::uint64_t>& nids);
+  // Makes this area text flow around `nids` (its own nid ignored); the session is left open.
+  // Refused while a session is already open.
+  bool wrap_make(const std::vector<std::uint64_t>& nids);
+  // Releases the listed wrap objects, or all of them for an empty list; the session is left open.
+  // Refused while a session is already open.
+  bool wrap_release(const std::vector<std::uint64_t>& nids);
+
   // --- Area text: readers of any text element of the scene (not only the edited one)
   AreaAttrs readAreaAttrs(std::uint64_t text_nid) const;
   AreaFrame readAreaFrame(std::uint64_t text_nid) const;

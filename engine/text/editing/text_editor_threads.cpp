@@ -1,6 +1,7 @@
-// Threads of area frames: one text flowing from a head frame through linked frames. The links
-// live only in the frames' attributes, so every relation is worked out from the tree when asked;
-// the walks use explicit stacks so a deeply nested document cannot exhaust the call stack.
+// Threads of area frames (one text flowing from a head frame through linked frames) and text
+// wraps (area text flowing around other objects). Both live only in attributes, so every relation
+// is worked out from the tree when asked; the walks use explicit stacks so a deeply nested
+// document cannot exhaust the call stack.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -116,6 +117,38 @@ bool in_own_session(TextEditor& ed, const char* label, Op op) {
   ed.scene.rollback(*ed.tx);
   ed.tx.reset();
   return false;
+}
+
+// Whether a wrap may be made for this area text: no stored character styles at all, and not laid
+// out by the outside paragraph engine.
+bool wrap_capable(const Node& text) {
+  if (text.find("data-fnwa-charstyles")) return false;
+  const Attr* engine = text.find("data-fnwa-para-engine");
+  return !engine || engine->value != "skia";
+}
+
+// The ids of a "data-fnwa-wrap-targets" value, as read.
+std::vector<std::string> wrap_targets(std::string_view value) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= value.size(); ++i) {
+    if (i == value.size() || value[i] == ' ' || value[i] == '\t' || value[i] == '\n' ||
+        value[i] == ',') {
+      const std::string_view piece = trim_id_ref(value.substr(start, i - start));
+      if (!piece.empty()) out.emplace_back(piece);
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+std::string join_blank(const std::vector<std::string>& ids) {
+  std::string out;
+  for (const std::string& id : ids) {
+    if (!out.empty()) out += ' ';
+    out += id;
+  }
+  return out;
 }
 
 }  // namespace
@@ -367,6 +400,126 @@ bool TextEditor::thread_remove_selection(Scene& scene, const std::vector<std::ui
     return false;
   }
   scene.commit(t);
+  return true;
+}
+
+// --- Text wrap ---------------------------------------------------------------------------------
+
+TextEditor::WrapCaps TextEditor::wrap_caps(const Scene& scene,
+                                           const std::vector<std::uint64_t>& nids) {
+  WrapCaps caps;
+  if (nids.empty()) return caps;
+  std::size_t texts = 0;
+  std::size_t objects = 0;
+  bool other_text = false;
+  const Node* area = nullptr;
+  for (std::uint64_t n : nids) {
+    const Node* node = scene.find(n);
+    if (!node || !node->is_element()) continue;
+    if (is_area_text(scene, n)) {
+      ++texts;
+      area = node;
+    } else if (node->kind == ElementKind::text) {
+      other_text = true;
+    } else {
+      ++objects;
+    }
+  }
+  caps.make = texts == 1 && objects >= 1 && !other_text && wrap_capable(*area);
+  caps.release = wrap_owner_text(scene, nids) != 0;
+  return caps;
+}
+
+std::uint64_t TextEditor::wrap_owner_text(const Scene& scene,
+                                          const std::vector<std::uint64_t>& nids) {
+  for (std::uint64_t n : nids) {
+    if (is_area_text(scene, n) && !scene.find(n)->attr("data-fnwa-wrap-targets").empty()) return n;
+  }
+  for (std::uint64_t n : nids) {
+    const Node* node = scene.find(n);
+    const std::string owner = node && node->is_element() ? node->attr("data-fnwa-wrap-text") : "";
+    if (owner.empty()) continue;
+    const std::uint64_t text = resolve_id_ref(scene, owner);
+    if (is_area_text(scene, text)) return text;
+  }
+  return 0;
+}
+
+bool TextEditor::wrap_make(const std::vector<std::uint64_t>& nids) {
+  if (!editable || !is_area || !measure || tx) return false;
+  const Node* self = scene.find(nid);
+  if (!self || !wrap_capable(*self)) return false;
+  std::vector<std::uint64_t> objects;
+  for (std::uint64_t n : nids) {
+    if (n == 0 || n == nid || contains(objects, n)) continue;
+    const Node* node = scene.find(n);
+    if (node && node->is_element() && node->kind != ElementKind::text) objects.push_back(n);
+  }
+  if (objects.empty()) return false;
+  IdAllocator ids(scene.root());
+  std::string text_id = id_of(scene, nid);
+  std::vector<std::string> object_ids;
+  bool all_named = !text_id.empty();
+  for (std::uint64_t n : objects) {
+    object_ids.push_back(id_of(scene, n));
+    all_named = all_named && !object_ids.back().empty();
+  }
+  if (all_named && self->find("data-fnwa-wrap-targets") &&
+      self->attr("data-fnwa-wrap-targets") == join_blank(object_ids)) {
+    return false;
+  }
+  tx.emplace(scene.begin("Make Text Wrap", false));
+  if (text_id.empty()) {
+    text_id = ids.next();
+    tx->set_attr(nid, "id", text_id);
+  }
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (object_ids[i].empty()) {
+      object_ids[i] = ids.next();
+      tx->set_attr(objects[i], "id", object_ids[i]);
+    }
+    tx->set_attr(objects[i], "data-fnwa-wrap-text", text_id);
+  }
+  tx->set_attr(nid, "data-fnwa-wrap-targets", join_blank(object_ids));
+  tx->set_attr(nid, "data-fnwa-wrap-offset", std::string("6"));
+  writeAreaContent();
+  return true;
+}
+
+bool TextEditor::wrap_release(const std::vector<std::uint64_t>& nids) {
+  if (!editable || !is_area || !measure || tx) return false;
+  const Node* self = scene.find(nid);
+  if (!self) return false;
+  const std::vector<std::string> targets = wrap_targets(self->attr("data-fnwa-wrap-targets"));
+  if (targets.empty()) return false;
+  std::vector<std::string> chosen;
+  for (std::uint64_t n : nids) {
+    const std::string id = id_of(scene, n);
+    if (!id.empty()) chosen.push_back(id);
+  }
+  std::vector<std::string> kept;
+  std::vector<std::string> released;
+  for (const std::string& target : targets) {
+    const bool picked =
+        nids.empty() || std::find(chosen.begin(), chosen.end(), target) != chosen.end();
+    (picked ? released : kept).push_back(target);
+  }
+  if (released.empty()) return false;
+  tx.emplace(scene.begin("Release Text Wrap", false));
+  for (const std::string& target : released) {
+    const std::uint64_t object = findByAttrId(target);
+    const Node* node = object ? scene.find(object) : nullptr;
+    if (node && node->find("data-fnwa-wrap-text")) {
+      tx->set_attr(object, "data-fnwa-wrap-text", std::nullopt);
+    }
+  }
+  if (kept.empty()) {
+    tx->set_attr(nid, "data-fnwa-wrap-targets", std::nullopt);
+    tx->set_attr(nid, "data-fnwa-wrap-offset", std::nullopt);
+  } else {
+    tx->set_attr(nid, "data-fnwa-wrap-targets", join_blank(kept));
+  }
+  writeAreaContent();
   return true;
 }
 
