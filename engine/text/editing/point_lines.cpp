@@ -228,30 +228,33 @@ bool uniform(const std::vector<ImportedLine>& lines) {
   return true;
 }
 
-// Examines the text at `parent.children[i]`; returns how many children now stand in its place.
-std::size_t normalize_point_text(PointLinesPass& pass, Node& parent, std::size_t i, bool drawn) {
+// Examines the text at `parent.children[i]`. A split puts its first part in the text's place and
+// hands the others back in `later`, to go in right after it, so that a parent with many split
+// texts is rebuilt once rather than shifted once per split.
+void normalize_point_text(PointLinesPass& pass, Node& parent, std::size_t i, bool drawn,
+                          std::vector<Node>& later) {
   Node& t = parent.children[i];
-  if (t.find("data-fnwa-text") || t.find("data-fnwa-area")) return 1;
+  if (t.find("data-fnwa-text") || t.find("data-fnwa-area")) return;
   for (std::string_view name : kPositioning) {
-    if (t.find(name)) return 1;
+    if (t.find(name)) return;
   }
   double tx = 0;
   double ty = 0;
-  if (const Attr* a = t.find("x"); a && !parse_px_number(a->value, tx)) return 1;
-  if (const Attr* a = t.find("y"); a && !parse_px_number(a->value, ty)) return 1;
+  if (const Attr* a = t.find("x"); a && !parse_px_number(a->value, tx)) return;
+  if (const Attr* a = t.find("y"); a && !parse_px_number(a->value, ty)) return;
   std::vector<ImportedLine> lines;
   for (Node& c : t.children) {
     if (c.type == NodeType::Comment) continue;
     if (c.type == NodeType::Text) {
       if (all_blank(xml_text_decode(c.text))) continue;
-      return 1;
+      return;
     }
-    if (!c.is_element() || localName(c.tag) != "tspan") return 1;
+    if (!c.is_element() || localName(c.tag) != "tspan") return;
     ImportedLine line;
-    if (!read_line(c, line)) return 1;
+    if (!read_line(c, line)) return;
     lines.push_back(std::move(line));
   }
-  if (lines.empty()) return 1;
+  if (lines.empty()) return;
   const ImportedLine& r0 = lines.front();
 
   if (uniform(lines)) {
@@ -289,15 +292,15 @@ std::size_t normalize_point_text(PointLinesPass& pass, Node& parent, std::size_t
       }
     }
     if (changed) ++pass.changed;
-    return 1;
+    return;
   }
 
-  if (!drawn) return 1;
+  if (!drawn) return;
   const std::string own_id = t.attr("id");
-  if (!own_id.empty() && references_id(*pass.root, "#" + own_id)) return 1;
+  if (!own_id.empty() && references_id(*pass.root, "#" + own_id)) return;
   if (std::all_of(lines.begin(), lines.end(),
                   [](const ImportedLine& l) { return is_blank_text(*l.node); })) {
-    return 1;
+    return;
   }
   std::optional<std::string> separator;
   if (i > 0 && parent.children[i - 1].type == NodeType::Text &&
@@ -342,13 +345,9 @@ std::size_t normalize_point_text(PointLinesPass& pass, Node& parent, std::size_t
     }
     parts.push_back(std::move(n));
   }
-  const std::size_t count = parts.size();
-  parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(i));
-  parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(i),
-                         std::make_move_iterator(parts.begin()),
-                         std::make_move_iterator(parts.end()));
+  parent.children[i] = std::move(parts.front());
+  later.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
   ++pass.changed;
-  return count;
 }
 
 // Walks the elements below `root` with an explicit stack: each frame is an element, whether its
@@ -358,11 +357,28 @@ void normalize_point_lines_below(PointLinesPass& pass, Node& root, bool drawn) {
     Node* node;
     bool drawn;
     std::size_t next;
+    std::vector<std::pair<std::size_t, std::vector<Node>>> inserts;  // parts after child i
   };
-  std::vector<Frame> stack{{&root, drawn, 0}};
+  std::vector<Frame> stack;
+  stack.push_back({&root, drawn, 0, {}});
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next >= f.node->children.size()) {
+      if (!f.inserts.empty()) {
+        std::size_t total = f.node->children.size();
+        for (const auto& insert : f.inserts) total += insert.second.size();
+        std::vector<Node> rebuilt;
+        rebuilt.reserve(total);
+        std::size_t k = 0;
+        for (std::size_t c = 0; c < f.node->children.size(); ++c) {
+          rebuilt.push_back(std::move(f.node->children[c]));
+          if (k < f.inserts.size() && f.inserts[k].first == c) {
+            for (Node& part : f.inserts[k].second) rebuilt.push_back(std::move(part));
+            ++k;
+          }
+        }
+        f.node->children = std::move(rebuilt);
+      }
       stack.pop_back();
       continue;
     }
@@ -373,12 +389,15 @@ void normalize_point_lines_below(PointLinesPass& pass, Node& root, bool drawn) {
     }
     const std::string_view name = localName(child.tag);
     if (name == "text") {
-      f.next += std::max<std::size_t>(normalize_point_text(pass, *f.node, f.next, f.drawn), 1);
+      std::vector<Node> later;
+      normalize_point_text(pass, *f.node, f.next, f.drawn, later);
+      if (!later.empty()) f.inserts.emplace_back(f.next, std::move(later));
+      ++f.next;
       continue;
     }
     const bool child_drawn = f.drawn && !in(kHidden, name);
     ++f.next;
-    stack.push_back({&child, child_drawn, 0});  // `f` is not used after this
+    stack.push_back({&child, child_drawn, 0, {}});  // `f` is not used after this
   }
 }
 

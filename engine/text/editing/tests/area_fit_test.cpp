@@ -18,14 +18,7 @@ namespace {
 using testing::nid_of;
 using testing::svg_doc;
 
-// One code point is `size` px wide.
-double fake_measure(const std::string& s, const AreaFont& f) {
-  double w = 0;
-  for (std::size_t p = 0; p < s.size(); p += code_point_length(s, p, Utf8Rule::cut_at_break)) {
-    w += f.size;
-  }
-  return w;
-}
+constexpr auto& fake_measure = testing::code_point_measure;
 
 struct Fit {
   explicit Fit(const std::string& content) : scene(svg_doc(content)) {}

@@ -16,13 +16,7 @@ using testing::inner_markup;
 using testing::nid_of;
 using testing::svg_doc;
 
-double fake_measure(const std::string& s, const AreaFont& f) {
-  double w = 0;
-  for (std::size_t p = 0; p < s.size(); p += code_point_length(s, p, Utf8Rule::cut_at_break)) {
-    w += f.size;
-  }
-  return w;
-}
+constexpr auto& fake_measure = testing::code_point_measure;
 
 // A text "t" shaped by the path "s"; `text_attrs` and `shape_attrs` are added to each.
 std::string pair(const std::string& text_attrs, const std::string& shape_attrs,

@@ -16,13 +16,7 @@ namespace {
 using testing::nid_of;
 using testing::svg_doc;
 
-double fake_measure(const std::string& s, const AreaFont& f) {
-  double w = 0;
-  for (std::size_t p = 0; p < s.size(); p += code_point_length(s, p, Utf8Rule::cut_at_break)) {
-    w += f.size;
-  }
-  return w;
-}
+constexpr auto& fake_measure = testing::code_point_measure;
 
 // A frame 60 wide and one line high at size 10, with an id when `id` is given.
 std::string frame(const char* id, const std::string& text, const char* next = nullptr) {
