@@ -197,7 +197,12 @@ bool read_line(Node& span, ImportedLine& line) {
     }
   }
   for (const Node& c : span.children) {
-    if (c.type == NodeType::Text) continue;
+    // Character data holding a '<' is broken markup the reader kept as text: moved into a new
+    // element it would read back differently, so such a line is left alone.
+    if (c.type == NodeType::Text) {
+      if (c.text.find('<') != std::string::npos) return false;
+      continue;
+    }
     if (c.is_element() && localName(c.tag) == "tspan" && !c.find("x") && !c.find("y") &&
         is_char_style_span(c)) {
       continue;
