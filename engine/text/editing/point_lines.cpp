@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "scene/node_builders.h"
+#include "scene/xml_text.h"
 #include "text/editing/char_styles.h"
 #include "text/editing/text_codecs.h"
 #include "text/editing/text_style_values.h"
@@ -240,6 +241,12 @@ void normalize_point_text(PointLinesPass& pass, Node& parent, std::size_t i, boo
                           std::vector<Node>& later) {
   Node& t = parent.children[i];
   if (t.find("data-fnwa-text") || t.find("data-fnwa-area")) return;
+  // A start tag the reader recovered from broken markup would not read back as the same element
+  // once rewritten.
+  if (!is_xml_qname(t.tag) || !all_blank(t.start_tail)) return;
+  for (const Attr& a : t.attrs) {
+    if (!is_xml_qname(a.name)) return;
+  }
   for (std::string_view name : kPositioning) {
     if (t.find(name)) return;
   }
