@@ -243,7 +243,7 @@ void normalize_point_text(PointLinesPass& pass, Node& parent, std::size_t i, boo
   if (t.find("data-fnwa-text") || t.find("data-fnwa-area")) return;
   // A start tag the reader recovered from broken markup would not read back as the same element
   // once rewritten.
-  if (!is_xml_qname(t.tag) || !all_blank(t.start_tail)) return;
+  if (!is_xml_qname(t.tag) || trim(t.start_tail) != ">") return;
   for (const Attr& a : t.attrs) {
     if (!is_xml_qname(a.name)) return;
   }
