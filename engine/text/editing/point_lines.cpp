@@ -127,9 +127,26 @@ struct ImportedLine {
   bool line_only = false;
 };
 
+// Read from well-formed markup: a plain start tag, an end tag, and no character data holding a
+// '<' (broken markup the reader kept as text). Other elements would not read back the same once
+// moved into a new element.
+bool cleanly_closed(const Node& element) {
+  if (!is_xml_qname(element.tag) || trim(element.start_tail) != ">" || element.raw_end.empty()) {
+    return false;
+  }
+  for (const Attr& a : element.attrs) {
+    if (!is_xml_qname(a.name)) return false;
+  }
+  for (const Node& c : element.children) {
+    if (c.type == NodeType::Text && c.text.find('<') != std::string::npos) return false;
+  }
+  return true;
+}
+
 // Reads one line tspan; false when it is not a plain positioned line.
 bool read_line(Node& span, ImportedLine& line) {
   line.node = &span;
+  if (!cleanly_closed(span)) return false;
   bool has_x = false;
   bool has_y = false;
   const Attr* style = nullptr;
@@ -198,14 +215,9 @@ bool read_line(Node& span, ImportedLine& line) {
     }
   }
   for (const Node& c : span.children) {
-    // Character data holding a '<' is broken markup the reader kept as text: moved into a new
-    // element it would read back differently, so such a line is left alone.
-    if (c.type == NodeType::Text) {
-      if (c.text.find('<') != std::string::npos) return false;
-      continue;
-    }
+    if (c.type == NodeType::Text) continue;
     if (c.is_element() && localName(c.tag) == "tspan" && !c.find("x") && !c.find("y") &&
-        is_char_style_span(c)) {
+        is_char_style_span(c) && cleanly_closed(c)) {
       continue;
     }
     return false;
@@ -241,12 +253,7 @@ void normalize_point_text(PointLinesPass& pass, Node& parent, std::size_t i, boo
                           std::vector<Node>& later) {
   Node& t = parent.children[i];
   if (t.find("data-fnwa-text") || t.find("data-fnwa-area")) return;
-  // A start tag the reader recovered from broken markup would not read back as the same element
-  // once rewritten.
-  if (!is_xml_qname(t.tag) || trim(t.start_tail) != ">") return;
-  for (const Attr& a : t.attrs) {
-    if (!is_xml_qname(a.name)) return;
-  }
+  if (!cleanly_closed(t)) return;
   for (std::string_view name : kPositioning) {
     if (t.find(name)) return;
   }
