@@ -119,14 +119,13 @@ TEST(PointLines, DeepTreesDoNotExhaustTheStack) {
     open += "<g>";
     close += "</g>";
   }
-  // The walker reaches a text at the bottom; references_id searches the whole deep tree.
-  const std::string text =
-      "<text id=\"t\"><tspan x=\"1\" y=\"2\">a</tspan><tspan x=\"5\" y=\"9\">b</tspan></text>";
-  Document doc = svg_doc(open + text + close + open + "<use href=\"#t\"/>" + close);
-  EXPECT_EQ(normalize_imported_point_lines(doc.root), 0);
+  // The walker reaches two texts at the bottom: the one referenced from another deep branch
+  // (found by references_id) stays whole, the other is split.
+  const std::string lines = "<tspan x=\"1\" y=\"2\">a</tspan><tspan x=\"5\" y=\"9\">b</tspan>";
+  Document doc = svg_doc(open + "<text id=\"t\">" + lines + "</text><text>" + lines + "</text>" +
+                         close + open + "<use href=\"#t\"/>" + close);
+  EXPECT_EQ(normalize_imported_point_lines(doc.root), 1);
   EXPECT_TRUE(references_id(doc.root, "#t"));
-  Document split = svg_doc(open + text + close);
-  EXPECT_EQ(normalize_imported_point_lines(split.root), 1);
   // is_blank_text on a deep element.
   Document blank = svg_doc("<text>" + open + " " + close + "</text>");
   EXPECT_TRUE(is_blank_text(blank.root));
