@@ -249,6 +249,8 @@ int main(int argc, char** argv) {
   // Area text: the real measurer, and hyphenation in the user's language where a dictionary is
   // installed (else by the letter rule alone).
   svgscene::install_canvas_area_text_measure();
+  // Shaped area text follows its frame shape, and wrapped text re-flows, at every commit.
+  svgscene::install_canvas_area_text_commit_hooks();
   svgscene::install_area_hyphenator();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
