@@ -7,7 +7,6 @@
 #include "document/document_settings.h"
 #include "document/layers.h"
 #include "facade/box_walk.h"
-#include "facade/model_services.h"
 #include "facade/node_helpers.h"
 #include "facade/save_passes.h"
 #include "facade/scene_passes.h"

@@ -10,7 +10,6 @@
 #include "document/artboard_writer.h"
 #include "document/layer_load.h"
 #include "facade/load_passes.h"
-#include "facade/model_services.h"
 #include "facade/save_passes.h"
 #include "geometry/corners/live_corner_edits.h"
 #include "scene/id_allocator.h"
@@ -23,11 +22,6 @@ namespace fenwa {
 using svgscene::Document;
 using svgscene::Node;
 using svgscene::Scene;
-
-ModelServices& model_services() {
-  static ModelServices services;
-  return services;
-}
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "document/layers.h"
 #include "facade/box_walk.h"
 #include "facade/model.h"
-#include "facade/model_services.h"
 #include "facade/scene_passes.h"
 #include "geometry/baking/paint_follow.h"
 #include "scene/boxes.h"

@@ -10,7 +10,6 @@
 #include "document/clipboard.h"
 #include "facade/deliverable_passes.h"
 #include "facade/model.h"
-#include "facade/model_services.h"
 #include "facade/node_helpers.h"
 #include "facade/save_passes.h"
 #include "facade/scene_passes.h"
