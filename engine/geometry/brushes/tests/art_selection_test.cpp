@@ -107,5 +107,16 @@ TEST(ArtFromSelection, DeepGroupsDoNotOverflow) {
   EXPECT_EQ(out.children.size(), 1u);
 }
 
+TEST(ArtNodeTree, DeepTreesAreFreedWithoutRecursion) {
+  ArtNode root;
+  ArtNode* at = &root;
+  for (int i = 0; i < 100000; ++i) {
+    at->children.emplace_back();
+    at = &at->children.back();
+  }
+  at->children.push_back(ArtNode{});
+  // Leaving the scope frees 100,001 levels.
+}
+
 }  // namespace
 }  // namespace svgscene::brushlib
