@@ -42,6 +42,22 @@ bool close_edit(Scene& scene, Transaction& tx, const StopEdit& e, bool edited) {
   return true;
 }
 
+using StopList = std::vector<std::pair<std::size_t, const Node*>>;
+
+// Calls `edit` with each gradient that still exists and has stops of its own; true when any call
+// returned true (made an edit).
+template <typename Edit>
+bool edit_stop_lists(const Scene& scene, const std::vector<std::uint64_t>& gradients, Edit edit) {
+  bool edited = false;
+  for (std::uint64_t g : gradients) {
+    const Node* gradient = scene.find(g);
+    if (gradient == nullptr) continue;
+    const StopList stops = gradient_stop_children(*gradient);
+    if (!stops.empty() && edit(g, stops)) edited = true;
+  }
+  return edited;
+}
+
 std::size_t clamp_index(std::int32_t index, std::size_t n) {
   if (index < 0) return 0;
   return std::min(static_cast<std::size_t>(index), n - 1);
@@ -180,15 +196,12 @@ bool set_gradient_stop_color(Scene& scene, const std::vector<std::uint64_t>& nid
   if (e.elements.empty() || color.empty() || e.targets.empty()) return false;
   const std::string text = stop_color_text(color);
   Transaction tx = scene.begin(attr_change_label(e.name), false);
-  bool edited = false;
-  for (std::uint64_t g : referenced_gradients(scene, e.targets, e.name)) {
-    const Node* gradient = scene.find(g);
-    if (gradient == nullptr) continue;
-    const auto stops = gradient_stop_children(*gradient);
-    if (stops.empty()) continue;
-    tx.set_attr(stops[clamp_index(index, stops.size())].second->nid, "stop-color", text);
-    edited = true;
-  }
+  const bool edited = edit_stop_lists(
+      scene, referenced_gradients(scene, e.targets, e.name),
+      [&](std::uint64_t, const StopList& stops) {
+        tx.set_attr(stops[clamp_index(index, stops.size())].second->nid, "stop-color", text);
+        return true;
+      });
   return close_edit(scene, tx, e, edited);
 }
 
@@ -199,22 +212,19 @@ bool set_gradient_stop_offset(Scene& scene, const std::vector<std::uint64_t>& ni
   if (e.elements.empty() || e.targets.empty()) return false;
   Transaction tx = scene.begin(attr_change_label(e.name), false);
   const double t = std::min(1.0, std::max(0.0, offset));
-  bool edited = false;
-  for (std::uint64_t g : referenced_gradients(scene, e.targets, e.name)) {
-    const Node* gradient = scene.find(g);
-    if (gradient == nullptr) continue;
-    const auto stops = gradient_stop_children(*gradient);
-    if (stops.empty()) continue;
-    const std::size_t i = clamp_index(index, stops.size());
-    const double lower = i > 0 ? stop_offset(*stops[i - 1].second, 0) : 0;
-    const double upper = i + 1 < stops.size() ? stop_offset(*stops[i + 1].second, 1) : 1;
-    // Out-of-order neighbours: the upper bound wins.
-    const std::string text = fmt_num4(std::min(upper, std::max(lower, t)));
-    const Node& stop = *stops[i].second;
-    if (stop.attr("offset") == text) continue;
-    tx.set_attr(stop.nid, "offset", text);
-    edited = true;
-  }
+  const bool edited = edit_stop_lists(
+      scene, referenced_gradients(scene, e.targets, e.name),
+      [&](std::uint64_t, const StopList& stops) {
+        const std::size_t i = clamp_index(index, stops.size());
+        const double lower = i > 0 ? stop_offset(*stops[i - 1].second, 0) : 0;
+        const double upper = i + 1 < stops.size() ? stop_offset(*stops[i + 1].second, 1) : 1;
+        // Out-of-order neighbours: the upper bound wins.
+        const std::string text = fmt_num4(std::min(upper, std::max(lower, t)));
+        const Node& stop = *stops[i].second;
+        if (stop.attr("offset") == text) return false;
+        tx.set_attr(stop.nid, "offset", text);
+        return true;
+      });
   return close_edit(scene, tx, e, edited);
 }
 
@@ -227,25 +237,25 @@ bool insert_gradient_stop(Scene& scene, const std::vector<std::uint64_t>& nids, 
   if (gradients.empty()) return false;
   Transaction tx = scene.begin(attr_change_label(e.name), false);
   const double t = std::max(0.0, std::min(offset, 1.0));
-  bool edited = false;
-  for (std::uint64_t g : gradients) {
-    const Node* gradient = scene.find(g);
-    if (gradient == nullptr) continue;
-    const auto stops = gradient_stop_children(*gradient);
-    if (stops.empty()) continue;
-    const std::size_t n = stops.size();
-    std::size_t k = 0;
-    while (k < n && !(stop_offset(*stops[k].second, 0) > t)) ++k;
-    const Blend b =
-        blend_between(k >= 1 ? stops[k - 1].second : nullptr, k < n ? stops[k].second : nullptr, t);
-    std::vector<std::pair<std::string, std::string>> attrs = {{"offset", fmt_num4(t)},
-                                                              {"stop-color", b.color}};
-    if (b.has_opacity && b.opacity != 1) attrs.emplace_back("stop-opacity", fmt_num4(b.opacity));
-    const std::size_t at = k < n ? stops[k].first : stops.back().first + 1;
-    tx.insert(g, at, make_empty_element("stop", attrs));
-    if (new_index != nullptr && !edited) *new_index = static_cast<std::int32_t>(k);
-    edited = true;
-  }
+  bool reported = false;
+  const bool edited =
+      edit_stop_lists(scene, gradients, [&](std::uint64_t g, const StopList& stops) {
+        const std::size_t n = stops.size();
+        std::size_t k = 0;
+        while (k < n && !(stop_offset(*stops[k].second, 0) > t)) ++k;
+        const Blend b = blend_between(k >= 1 ? stops[k - 1].second : nullptr,
+                                      k < n ? stops[k].second : nullptr, t);
+        std::vector<std::pair<std::string, std::string>> attrs = {{"offset", fmt_num4(t)},
+                                                                  {"stop-color", b.color}};
+        if (b.has_opacity && b.opacity != 1)
+          attrs.emplace_back("stop-opacity", fmt_num4(b.opacity));
+        // Directly after the last stop when it goes last, before any later child that is no stop.
+        const std::size_t at = k < n ? stops[k].first : stops.back().first + 1;
+        tx.insert(g, at, make_empty_element("stop", attrs));
+        if (new_index != nullptr && !reported) *new_index = static_cast<std::int32_t>(k);
+        reported = true;
+        return true;
+      });
   return close_edit(scene, tx, e, edited);
 }
 
@@ -257,15 +267,11 @@ bool remove_gradient_stop(Scene& scene, const std::vector<std::uint64_t>& nids, 
   const std::vector<std::uint64_t> gradients = referenced_gradients(scene, e.targets, e.name);
   if (gradients.empty()) return false;
   Transaction tx = scene.begin(attr_change_label(e.name), false);
-  bool edited = false;
-  for (std::uint64_t g : gradients) {
-    const Node* gradient = scene.find(g);
-    if (gradient == nullptr) continue;
-    const auto stops = gradient_stop_children(*gradient);
-    if (stops.size() < 3) continue;
+  const bool edited = edit_stop_lists(scene, gradients, [&](std::uint64_t, const StopList& stops) {
+    if (stops.size() < 3) return false;  // a gradient keeps at least two stops
     tx.remove(stops[clamp_index(index, stops.size())].second->nid);
-    edited = true;
-  }
+    return true;
+  });
   return close_edit(scene, tx, e, edited);
 }
 
