@@ -58,11 +58,16 @@ bool is_script_tag(std::string_view tag) {
 std::string plan_children(const Node* root, const std::vector<PatternChild>& children,
                           std::vector<std::string>* declare) {
   for (const PatternChild& c : children) {
-    if (!is_xml_qname(c.tag) || is_script_tag(c.tag)) return kChildNotValid;
+    if (!is_xml_qname(c.tag) || is_script_tag(c.tag) || prefix_of(c.tag) == "xmlns")
+      return kChildNotValid;
     std::vector<std::string_view> prefixes{prefix_of(c.tag)};
-    for (const auto& [name, value] : c.attrs) {
+    for (std::size_t i = 0; i < c.attrs.size(); ++i) {
+      const auto& [name, value] = c.attrs[i];
       if (!is_xml_qname(name) || svgnorm::is_event_handler(name) || svgnorm::is_script_link(value))
         return kChildNotValid;
+      // A name written twice makes the start tag unreadable.
+      for (std::size_t j = 0; j < i; ++j)
+        if (c.attrs[j].first == name) return kChildNotValid;
       prefixes.push_back(prefix_of(name));
     }
     for (std::string_view p : prefixes) {

@@ -40,8 +40,9 @@ Node build_pattern_element(const PatternSpec& spec);
 std::string children_markup(const Node& node);
 
 // "" when every child may go into the document, else "pattern child not valid": a tag or
-// attribute name that is no XML name, a script element, an event handler, a script link, or a
-// prefix bound neither by the child nor by the root element nor known to the editor.
+// attribute name that is no XML name, an attribute named twice, a script element, an event
+// handler, a script link, or a prefix bound neither by the child nor by the root element nor known
+// to the editor.
 std::string check_pattern_children(const Node& root_element,
                                    const std::vector<PatternChild>& children);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../appearance/tests/appearance_test_util.h"
+#include "document/paint/gradient_authoring.h"
 #include "scene/node_builders.h"
 #include "scene/tree_helpers.h"
 
@@ -136,7 +137,7 @@ TEST(PaintServersTest, DerivedIds) {
 TEST(PaintServersTest, DeepTreesDoNotRecurse) {
   std::string svg = "<svg>";
   for (int i = 0; i < 100000; ++i) svg += "<g>";
-  svg += R"~(<rect id="deep"/>)~";
+  svg += R"~(<rect id="deep" width="2" height="1"/>)~";
   for (int i = 0; i < 100000; ++i) svg += "</g>";
   svg += "</svg>";
   Doc doc(svg);
@@ -148,6 +149,11 @@ TEST(PaintServersTest, DeepTreesDoNotRecurse) {
   std::set<std::string> ids;
   collect_ids(doc.scene->root(), ids);
   EXPECT_EQ(ids.size(), 1u);
+  Rect box;
+  int shapes = 0;
+  accumulate_shape_bbox(*outer, Mat3{}, box, shapes);
+  EXPECT_EQ(shapes, 1);
+  EXPECT_EQ(box.x1, 2);
 }
 
 }  // namespace

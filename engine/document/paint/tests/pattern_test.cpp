@@ -151,6 +151,14 @@ TEST(PatternFillTest, RefusalsChangeNothing) {
          s.children[0].attrs.push_back({"zz:k", "1"});
        }),
        "pattern child not valid"},
+      {{doc.nid("a")},
+       with([](PatternSpec& s) {
+         s.children[0].attrs.push_back({"fill", "b"});
+       }),
+       "pattern child not valid"},
+      {{doc.nid("a")},
+       with([](PatternSpec& s) { s.children[0].tag = "xmlns:rect"; }),
+       "pattern child not valid"},
   };
   for (const Case& c : cases) {
     const auto r = set_pattern_fill(*doc.scene, c.ids, PaintTarget::fill, c.spec, "p", {});
