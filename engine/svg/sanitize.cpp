@@ -233,6 +233,8 @@ bool url_target(std::string_view v, std::string_view& target) {
   return true;
 }
 
+}  // namespace
+
 // Whether a link would run script when followed. The value is read the way a browser would:
 // character references decoded, white space and control characters ignored, scheme in any case.
 bool is_script_link(std::string_view v) {
@@ -289,6 +291,8 @@ bool is_event_handler(std::string_view name) {
   return local.size() > 2 && (local[0] == 'o' || local[0] == 'O') &&
          (local[1] == 'n' || local[1] == 'N');
 }
+
+namespace {
 
 struct Scanned {
   std::string_view name;

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace svgnorm {
@@ -31,6 +32,13 @@ struct SanitizeResult {
 using SanitizeAllowList = std::map<std::string, std::set<std::string>, std::less<>>;
 
 SanitizeResult sanitize(const std::string& text);
+
+// Whether a link value would run script when followed ("javascript:" or "vbscript:", read as a
+// browser reads it: character references decoded, white space and controls ignored, any case).
+bool is_script_link(std::string_view value);
+
+// Whether an attribute name is an event handler ("on..." by local name, any case).
+bool is_event_handler(std::string_view name);
 
 // The allow-list: every allowed element name (exact, prefix included) with the attribute names
 // that belong to it. Built once per process on first use.

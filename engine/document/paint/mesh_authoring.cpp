@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "document/appearance/unshadowed.h"
+#include "document/paint/paint_servers.h"
 #include "scene/attr_labels.h"
 #include "scene/node_builders.h"
 #include "scene/shapes.h"
@@ -88,21 +89,8 @@ std::string mesh_hex_from_rgb(double r, double g, double b) {
   return hex3(channel(r), channel(g), channel(b));
 }
 
-std::string format_mesh_coord(double v) {
-  if (!std::isfinite(v)) return "0";
-  v = std::round(v * 1e4) / 1e4;
-  if (!std::isfinite(v)) return "0";
-  if (v == 0) return "0";
-  char buf[400];
-  const bool whole = std::abs(v) < 1e15 && v == std::trunc(v);
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, whole ? 0 : 4);
-  std::string s(buf, res.ptr);
-  if (!whole) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  return s;
-}
+// The paint servers' one number text.
+std::string format_mesh_coord(double v) { return fmt_num4(v); }
 
 std::optional<std::vector<std::vector<MeshColor>>> mesh_color_grid(const MeshSpec& spec) {
   const int R = std::clamp(spec.rows, 1, 20), C = std::clamp(spec.cols, 1, 20);
