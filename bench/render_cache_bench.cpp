@@ -3,6 +3,7 @@
 // 20-megapixel JPEG and PNG pictures.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -76,20 +77,30 @@ void BM_EditThenDirtyRedraw(benchmark::State& state) {
   double area = 0, full_area = 1600.0 * 1200.0;
   int flip = 0;
   std::int64_t visited = 0;
+  // Where the frame goes: the edit with its commit (hooks and cache invalidation), the redraw.
+  double commit_ms = 0, redraw_ms = 0;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     Transaction tx = ed.scene.begin("recolour");
     tx.set_attr(ed.target, "fill", std::string(flip++ % 2 ? "red" : "blue"));
     ed.scene.commit(tx);
     const bool everything = ed.renderer.dirty_everything();
     Rect dirty = ed.renderer.take_dirty_rect();
+    const auto t1 = Clock::now();
     // Grow by a pixel for anti-aliasing and repaint only that area.
     dirty = Rect{dirty.x0 - 1, dirty.y0 - 1, dirty.x1 + 1, dirty.y1 + 1};
     const RenderStats st = ed.frame(everything ? Rect{} : dirty);
+    redraw_ms += ms(Clock::now() - t1);
+    commit_ms += ms(t1 - t0);
     visited += st.nodes_visited;
     area = everything ? full_area : (dirty.x1 - dirty.x0) * (dirty.y1 - dirty.y0);
   }
   state.counters["dirty_px2"] = area;
   state.counters["dirty_share_%"] = 100 * area / full_area;
+  state.counters["commit_ms"] = benchmark::Counter(commit_ms, benchmark::Counter::kAvgIterations);
+  state.counters["redraw_ms"] = benchmark::Counter(redraw_ms, benchmark::Counter::kAvgIterations);
   state.counters["nodes_visited"] =
       benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kAvgIterations);
 }

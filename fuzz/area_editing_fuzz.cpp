@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_helpers.h"
@@ -117,9 +118,10 @@ void run_script(Scene& scene, std::uint64_t nid, std::uint8_t flags) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 4096) return 0;
   const std::uint8_t flags = data[0];
-  Scene scene(parse(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
-  const bool round_trips =
-      !fenwa::fuzz::has_lossy_tag(scene.root()) && !fenwa::fuzz::has_unclosed_element(scene.root());
+  Document doc = parse(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  const bool lossless = doc.stats.lossy_tags == 0;
+  Scene scene(std::move(doc));
+  const bool round_trips = lossless && !fenwa::fuzz::has_unclosed_element(scene.root());
   std::vector<std::uint64_t> texts = text_nids(scene.root());
   if (texts.size() > 8) texts.resize(8);
   for (std::uint64_t nid : texts) run_script(scene, nid, flags);

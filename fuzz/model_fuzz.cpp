@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string* t : {&text, &*first}) {
     const svgscene::Document doc = svgscene::parse(*t);
     if (doc.stats.stray_end_tags > 0 || fenwa::fuzz::has_unclosed_element(doc.root) ||
-        fenwa::fuzz::has_lossy_tag(doc.root)) {
+        doc.stats.lossy_tags > 0) {
       return 0;
     }
   }

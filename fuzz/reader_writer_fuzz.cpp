@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   svgscene::Document doc = svgscene::parse(text);
   std::string written = svgscene::serialize(doc);
-  if (!fenwa::fuzz::has_lossy_tag(doc.root) && written != text) __builtin_trap();
+  if (doc.stats.lossy_tags == 0 && written != text) __builtin_trap();
   return 0;
 }

@@ -49,6 +49,8 @@ void SceneRenderer::attach_bounds_caches(Ctx& ctx) const {
       ((quality * 2 + (ctx.outline_mode ? 1 : 0)) |
        (static_cast<std::uint64_t>(std::llround(ctx.viewport_width * 16)) << 8)) ^
       (static_cast<std::uint64_t>(std::llround(ctx.viewport_height * 16)) << 32);
+  // With a scene, the catch-up at the start of the render has brought the tables up to its
+  // revision (revision_key); without one, or after a preview's invalidation, they start afresh.
   const std::uint64_t revision = scene != nullptr ? scene->revision() : ~0ull;
   if (scene == nullptr || b.view_key != view || b.revision_key != revision) {
     b.paint.clear();

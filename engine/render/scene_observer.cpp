@@ -65,9 +65,17 @@ void SceneRenderer::sync_with_scene() const {
   if (scene == nullptr || scene->revision() == synced_revision) return;
   std::vector<std::uint64_t> ids;
   const bool reaches = scene->changed_since(synced_revision, ids);
-  synced_revision = scene->revision();
   RasterUnitCache& rasters = *raster_cache_;
   BoundsCaches& bounds = *bounds_;
+  // Paint bounds follow the change log from here on; a render that finds the key moved (a
+  // preview's invalidation) still empties them.
+  const bool bounds_current = bounds.revision_key == synced_revision;
+  synced_revision = scene->revision();
+  bounds.revision_key = scene->revision();
+  if (!reaches || !bounds_current) {
+    bounds.paint.clear();
+    bounds.clip.clear();
+  }
   if (!reaches) {
     bounds.geometry.clear();
     path_cache_.clear();
@@ -87,12 +95,35 @@ void SceneRenderer::sync_with_scene() const {
   const std::int64_t now = steady_now_ns();
   bool global = false;
   bool non_shape = false;
+  // A node's paint bounds depend on its subtree and on the stroke it inherits; its ancestors'
+  // on its own.
+  const auto drop_paint_below = [&](const Node& n) {
+    std::vector<const Node*> stack{&n};
+    while (!stack.empty()) {
+      const Node* m = stack.back();
+      stack.pop_back();
+      bounds.paint.erase(m->nid);
+      for (const Node& c : m->children)
+        if (c.is_element()) stack.push_back(&c);
+    }
+  };
+  const auto drop_paint_above = [&](std::uint64_t t) {
+    for (const Node* p = scene->parent_of(t); p != nullptr && p->nid != 0; p = scene->parent_of(t)) {
+      bounds.paint.erase(p->nid);
+      t = p->nid;
+    }
+  };
   for (std::uint64_t id : D) {
     bounds.geometry.erase(id);
     path_cache_.erase(id);
     image_cache_->node_keys.erase(id);
+    bounds.paint.erase(id);
     const Node* n = scene->find(id);
     if (n == nullptr) continue;
+    if (!bounds.paint.empty()) {
+      drop_paint_below(*n);
+      drop_paint_above(id);
+    }
     if (n->find("id") != nullptr || n->find("href") != nullptr) defs_valid_ = false;
     if (!is_shape_or_image(n->kind)) non_shape = true;
     // The changed node and every ancestor: their units hold what changed.
@@ -114,10 +145,21 @@ void SceneRenderer::sync_with_scene() const {
       }
     }
   }
-  // Text boxes depend on more than their own node.
+  if (global) {
+    bounds.paint.clear();
+    bounds.clip.clear();
+  }
+  // Text boxes depend on more than their own node; so do the paint bounds above them.
   if (non_shape)
-    for (auto it = bounds.geometry.begin(); it != bounds.geometry.end();)
-      it = it->second.is_text ? bounds.geometry.erase(it) : std::next(it);
+    for (auto it = bounds.geometry.begin(); it != bounds.geometry.end();) {
+      if (!it->second.is_text) {
+        ++it;
+        continue;
+      }
+      bounds.paint.erase(it->first);
+      if (!bounds.paint.empty()) drop_paint_above(it->first);
+      it = bounds.geometry.erase(it);
+    }
   for (auto it = rasters.entries.begin(); it != rasters.entries.end();) {
     RasterEntry& e = it->second;
     const bool holds = std::any_of(e.key_path.begin(), e.key_path.end(),

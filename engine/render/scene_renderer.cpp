@@ -10,6 +10,7 @@
 #include "render/compositing.h"
 #include "render/conditional_processing.h"
 #include "render/draw_text.h"
+#include "render/paint_bounds.h"
 #include "render/raster_units.h"
 #include "render/render_bounds.h"
 #include "render/render_cache.h"
@@ -73,6 +74,22 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
   const bool shape = is_basic_shape_kind(kind);
   const Mat3 local = local_transform(node);
   const Mat3 W = parentWorld.mul(local);
+
+  // A group wholly outside the area being drawn is skipped without a look at its children: a
+  // small dirty area then costs what lies near it, not the document. Its paint bounds are kept
+  // across edits (dropped along the changed nodes' ancestors), so only single-thread walks with
+  // those tables attached cull this way; content drawn through a use is never culled.
+  if (kind == ElementKind::g && ctx.paint_bounds != nullptr && ctx.cull_rect != nullptr &&
+      ctx.cull_test_on && !ctx.indirect_content) {
+    const BoundsResult pb = node_paint_bounds(ctx, node, stroke_facts_of(parentStyle), 0);
+    if (pb.bounded && finite_rect(pb.rect)) {
+      const Rect wb = mapped_bounds(pb.rect, W);
+      if (wb.empty() || ctx.cull_rect->empty() || !meets(*ctx.cull_rect, wb)) {
+        ++stats.nodes_culled;
+        return;
+      }
+    }
+  }
 
   // A shape resolves its own style first: its box needs its own stroke, and drawing needs both.
   std::optional<ComputedStyle> own;

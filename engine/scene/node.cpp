@@ -32,7 +32,6 @@ void copy_children_iteratively(Node& dst, const Node& src) {
       copy.text = child.text;
       copy.kind = child.kind;
       copy.tag = child.tag;
-      copy.raw_start = child.raw_start;
       copy.raw_end = child.raw_end;
       copy.self_closing = child.self_closing;
       copy.attrs = child.attrs;
@@ -53,7 +52,6 @@ void copy_fields(Node& dst, const Node& src) {
   dst.text = src.text;
   dst.kind = src.kind;
   dst.tag = src.tag;
-  dst.raw_start = src.raw_start;
   dst.raw_end = src.raw_end;
   dst.self_closing = src.self_closing;
   dst.attrs = src.attrs;
@@ -96,7 +94,6 @@ Node& Node::operator=(Node&& other) noexcept {
   text = std::move(other.text);
   kind = other.kind;
   tag = std::move(other.tag);
-  raw_start = std::move(other.raw_start);
   raw_end = std::move(other.raw_end);
   self_closing = other.self_closing;
   attrs = std::move(other.attrs);

@@ -55,8 +55,11 @@ struct Attr {
   bool has_value = false;  // false for a bare name
   char quote = '"';        // '"' or '\'', 0 when the value was unquoted
   std::string value;       // the five predefined entities decoded
-  std::string raw;         // exact source text, lead included; empty when made by code
-  bool rebuild = false;    // true once code made or changed it: written from its parts
+  // Exact source text, lead included, kept only where writing the parts would not give it back
+  // (references, '<' in a value, blanks around '='); empty when the parts write the source, and
+  // when made by code.
+  std::string raw;
+  bool rebuild = false;  // true once code made or changed it: written from its parts
 
   // The attribute's text inside a start tag, leading white space included.
   std::string emit() const;
@@ -67,7 +70,6 @@ struct Node {
   std::string text;  // the markup of non-element nodes, exactly as read
   ElementKind kind = ElementKind::unknown;
   std::string tag;
-  std::string raw_start;
   std::string raw_end;
   bool self_closing = false;
   std::vector<Attr> attrs;

@@ -165,7 +165,6 @@ class Reader {
     el.type = NodeType::Element;
     el.tag.assign(s_.substr(name_start, name_end - name_start));
     el.self_closing = gt > lt && s_[gt - 1] == '/';
-    el.raw_start.assign(s_.substr(lt, gt + 1 - lt));
     el.kind = classify(el.tag);
     ++doc_.stats.elements;
     if (el.kind == ElementKind::unknown) {
@@ -189,6 +188,7 @@ class Reader {
   // Reads attributes from `pos` to `area_end`; returns the end of the last attribute read.
   std::size_t read_attributes(Node& el, std::size_t pos, std::size_t area_end) {
     std::size_t last = pos;
+    bool lossy = false;
     // Every valued attribute has an '=': counting them sizes the vector once.
     std::size_t equals = 0;
     for (std::size_t i = pos; i < area_end; ++i) equals += s_[i] == '=';
@@ -200,6 +200,7 @@ class Reader {
       char c = s_[pos];
       if (c == '/' || c == '=' || c == '>') {
         ++pos;  // a stray character: skipped with the white space before it
+        lossy = true;
         continue;
       }
       std::size_t name_start = pos;
@@ -213,10 +214,14 @@ class Reader {
       a.has_value = false;
       a.quote = '"';
       std::size_t end = pos;
+      // Whether writing the parts gives the source back, so that no copy of it need be kept.
+      bool canonical = true;
       std::size_t p = pos;
       while (p < area_end && is_space_char(s_[p])) ++p;
       if (p < area_end && s_[p] == '=') {
+        canonical = p == pos;
         ++p;
+        canonical = canonical && p < area_end && (s_[p] == '"' || s_[p] == '\'');
         while (p < area_end && is_space_char(s_[p])) ++p;
         a.has_value = true;
         if (p < area_end && (s_[p] == '"' || s_[p] == '\'')) {
@@ -225,8 +230,17 @@ class Reader {
           if (close == std::string_view::npos || close >= area_end) {
             a.value = decode_predefined_entities(s_.substr(p + 1, area_end - p - 1));
             end = area_end;
+            canonical = false;
           } else {
-            a.value = decode_predefined_entities(s_.substr(p + 1, close - p - 1));
+            const std::string_view source = s_.substr(p + 1, close - p - 1);
+            bool plain = true;
+            for (const char ch : source) plain &= ch != '&' && ch != '<';
+            canonical = canonical && plain;
+            if (plain) {
+              a.value.assign(source);
+            } else {
+              a.value = decode_predefined_entities(source);
+            }
             end = close + 1;
           }
           a.quote = q;
@@ -238,7 +252,7 @@ class Reader {
           end = v;
         }
       }
-      a.raw.assign(s_.substr(lead_start, end - lead_start));
+      if (!canonical) a.raw.assign(s_.substr(lead_start, end - lead_start));
       bool duplicate = false;
       for (const Attr& existing : el.attrs) {
         if (existing.name == a.name) {
@@ -246,10 +260,15 @@ class Reader {
           break;
         }
       }
-      if (!duplicate) el.attrs.push_back(std::move(a));
+      if (duplicate) {
+        lossy = true;
+      } else {
+        el.attrs.push_back(std::move(a));
+      }
       pos = end;
       last = end;
     }
+    doc_.stats.lossy_tags += lossy;
     return last;
   }
 

@@ -22,6 +22,9 @@ struct ParseStats {
   std::int32_t declarations = 0;
   std::int32_t stray_end_tags = 0;
   std::int32_t unclosed = 0;
+  // Start tags the writer cannot give back byte for byte: stray characters inside the tag or a
+  // repeated attribute, both dropped by design.
+  std::int32_t lossy_tags = 0;
   std::vector<std::string> passthrough_names;  // distinct local names of "unknown" elements
   std::vector<std::int32_t> passthrough_counts;
 

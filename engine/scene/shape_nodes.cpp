@@ -74,7 +74,6 @@ void make_path_node(Node& node) {
   node.tag = "path";
   node.kind = classify("path");
   node.children.clear();
-  node.raw_start.clear();
   make_self_closing(node);
 }
 

@@ -39,7 +39,7 @@ std::size_t kept_reference_length(const std::string& v, std::size_t at) {
 }
 
 void emit_attr(const Attr& a, std::string& out) {
-  if (!a.rebuild) {
+  if (!a.rebuild && !a.raw.empty()) {
     out += a.raw;
     return;
   }
@@ -51,17 +51,24 @@ void emit_attr(const Attr& a, std::string& out) {
   const char q = quote == 0 ? '"' : quote;
   out += '=';
   out += q;
+  if (!a.rebuild) {
+    // Read with nothing to escape (otherwise its source would have been kept).
+    out += value;
+    out += q;
+    return;
+  }
+  // Runs without a character to escape are appended whole: values hold long path data.
+  std::size_t run = 0;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
+    if (c != '&' && c != '<' && c != '"' && c != '\'') continue;
+    out.append(value, run, i - run);
+    run = i + 1;
     switch (c) {
       case '&':
         // The reader keeps character references and other named entities as written in the
         // value; writing them back as written keeps an edited value meaning what it read.
-        if (kept_reference_length(value, i)) {
-          out += '&';
-        } else {
-          out += "&amp;";
-        }
+        out += kept_reference_length(value, i) ? "&" : "&amp;";
         break;
       case '<':
         out += "&lt;";
@@ -69,13 +76,11 @@ void emit_attr(const Attr& a, std::string& out) {
       case '"':
         out += q == '"' ? "&quot;" : "\"";
         break;
-      case '\'':
-        out += q == '\'' ? "&apos;" : "'";
-        break;
       default:
-        out += c;
+        out += q == '\'' ? "&apos;" : "'";
     }
   }
+  out.append(value, run, std::string::npos);
   out += q;
 }
 
@@ -186,7 +191,8 @@ std::size_t estimated_size(const Node& root) {
   while (!stack.empty()) {
     const Node* n = stack.back();
     stack.pop_back();
-    total += n->text.size() + n->raw_start.size() + n->raw_end.size();
+    total += n->text.size() + n->tag.size() + n->start_tail.size() + n->raw_end.size() + 1;
+    for (const Attr& a : n->attrs) total += a.raw.size() + a.lead.size() + a.name.size() + a.value.size() + 3;
     for (const Node& c : n->children) stack.push_back(&c);
   }
   return total;

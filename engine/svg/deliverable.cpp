@@ -116,7 +116,7 @@ std::string join_style_declarations(const std::vector<StyleDeclaration>& list) {
 }
 
 void set_attr_value(Attr& attr, std::string_view value) {
-  if (attr.value == value && !attr.rebuild && !attr.raw.empty()) return;
+  if (attr.value == value && !attr.rebuild) return;
   attr.value.assign(value);
   attr.has_value = true;
   if (attr.quote == 0) attr.quote = '"';

@@ -281,6 +281,50 @@ TEST(SceneObservation, ClippedRedrawKeepsTheBoxesOfCulledNodes) {
   EXPECT_DOUBLE_EQ(again.x1, 60);
 }
 
+// A clipped redraw skips groups whose paint bounds miss the area; the bounds kept for that
+// follow edits of descendants, inherited strokes and referenced content, and undo.
+TEST(SceneObservation, ClippedRedrawCullsGroupsByBoundsThatFollowEdits) {
+  Attached a(
+      svg("<defs><rect id='src' width='10' height='10' fill='blue'/></defs>"
+          "<g id='far' stroke='lime'><g id='inner'><rect id='r' x='150' y='150' width='10' "
+          "height='10' fill='red'/></g></g>"
+          "<g id='near'><rect width='10' height='10' fill='black'/></g>"
+          "<g id='uses'><use id='u' href='#src' x='150' y='10'/></g>"));
+  draw(a.renderer);
+  const Rect area{40, 40, 60, 60};  // nothing is drawn here at first
+  const auto clipped = [&] {
+    Frame f;
+    f.image = make_image_surface(200, 200);
+    CairoContext cr(cairo_create(f.image.get()));
+    CairoCanvas canvas(cr.get());
+    f.stats = a.renderer.render_full(&canvas, area);
+    return f;
+  };
+  const std::uint32_t red = 0xffff0000u, blue = 0xff0000ffu, lime = 0xff00ff00u;
+  EXPECT_GE(clipped().stats.nodes_culled, 3);  // the groups, not their children
+
+  a.set("r", "x", "45");  // a descendant moves into the area: its group is no longer skipped
+  a.set("r", "y", "45");
+  EXPECT_EQ(pixel(clipped().image.get(), 50, 50), red);
+
+  a.set("r", "x", "150");
+  a.set("r", "y", "150");
+  EXPECT_EQ(pixel(clipped().image.get(), 50, 50), 0u);
+  a.scene.undo();  // back at 45,150: still outside
+  a.scene.undo();  // back at 45,45
+  EXPECT_EQ(pixel(clipped().image.get(), 50, 50), red);
+  a.set("r", "x", "63");  // just right of the area; a wide stroke inherited from far reaches in
+  EXPECT_EQ(pixel(clipped().image.get(), 59, 50), 0u);
+  a.set("far", "stroke-width", "8");
+  EXPECT_EQ(pixel(clipped().image.get(), 59, 50), lime);
+
+  a.set("u", "x", "-60");
+  a.set("u", "y", "45");
+  EXPECT_EQ(pixel(clipped().image.get(), 45, 50), 0u);
+  a.set("src", "width", "120");  // referenced content grows into the area through the use
+  EXPECT_EQ(pixel(clipped().image.get(), 45, 50), blue);
+}
+
 TEST(SceneObservation, ParallelWalksFillAMissOnce) {
   const std::string pic = red_picture(4, 4);
   std::string body;

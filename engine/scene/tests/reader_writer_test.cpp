@@ -37,13 +37,41 @@ TEST(ReaderTest, PrologNodesKeepTheirSource) {
   EXPECT_EQ(serialize(doc), text);
 }
 
+// The source of an attribute is kept only where its parts would write something else; either
+// way the tag writes back byte for byte.
+TEST(ReaderTest, AttributeSourceKeptOnlyWhereThePartsDiffer) {
+  struct Case {
+    const char* text;
+    bool keeps_source;
+  } cases[] = {
+      {"<g a=\"1\"/>", false},        {"<g a='1'/>", false},       {"<g a/>", false},
+      {"<g\n\ta=\"x>y\"/>", false},    {"<g a='say \"hi\"'/>", false},
+      {"<g a = \"1\"/>", true},       {"<g a=1/>", true},          {"<g a=\"&amp;\"/>", true},
+      {"<g a=\"&#38;\"/>", true},     {"<g a=\"x<y\"/>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Document doc = parse(c.text);
+    const Node& g = doc.root.children[0];
+    ASSERT_EQ(g.attrs.size(), 1u);
+    EXPECT_EQ(!g.attrs[0].raw.empty(), c.keeps_source);
+    EXPECT_EQ(serialize(doc.root), c.text);
+  }
+}
+
+TEST(ReaderTest, CountsStartTagsTheWriterCannotGiveBack) {
+  EXPECT_EQ(parse("<g a='1' b='2'><rect/></g>").stats.lossy_tags, 0);
+  Document doc = parse("<g a='1' a='2'/><g = b='1'/><rect x='1' / y='2'/>");
+  EXPECT_EQ(doc.stats.lossy_tags, 3);
+}
+
 TEST(ReaderTest, AttributesKeepTheirExactSource) {
   const std::string text =
       "<svg a='1' b=two c\n   d = \"x > y\" e=\"A &amp; B &#38; &nbsp; &amp;lt;\" f='it&apos;s'/>";
   Document doc = parse(text);
   const Node& svg = doc.root.children[0];
   ASSERT_EQ(svg.attrs.size(), 6u);
-  EXPECT_EQ(svg.attrs[0].raw, " a='1'");
+  EXPECT_EQ(svg.attrs[0].emit(), " a='1'");
   EXPECT_EQ(svg.attrs[0].quote, '\'');
   EXPECT_EQ(svg.attrs[1].quote, 0);
   EXPECT_EQ(svg.attrs[1].value, "two");
