@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -269,6 +270,16 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
   }
   if (kept.empty()) return result;
 
+  // The document ends as the element-by-element recipe leaves it: per element a group holding
+  // the copy and the element, the blur filters appended to defs in that order, each drop-shadow
+  // filter gone with its last user. The edits are ordered so that few of them move the tree:
+  // each structural edit makes the scene find nodes by walking until it indexes them again.
+  struct Blur {
+    std::string id;
+    double std_deviation;
+  };
+  std::vector<Blur> blurs;
+  std::vector<std::uint64_t> unused_filters;
   Transaction tx = scene.begin("Expand Appearance");
   for (std::uint64_t e : kept) {
     Scene::IdEntry scratch;
@@ -282,6 +293,12 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
     if (!at) continue;
 
     Node copy = *entry->node;
+    // The element keeps every reference but its filter attribute.
+    Node kept_refs;
+    kept_refs.attrs = entry->node->attrs;
+    fnwa_node_remove_attr(kept_refs, "filter");
+    index.count_element(*entry->node, -1);
+    index.count_element(kept_refs, +1);
     refresh_copy_ids(copy, make_id);
     fnwa_node_remove_attr(copy, "filter");
     recolor_shadow_copy(copy, spec.flood_color);
@@ -296,43 +313,40 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
     if (!read_leading_number(opacity.value, own)) own = 1;
     write_style_or_attr(copy, "opacity", shadow_number(own * spec.flood_opacity),
                         opacity.from_style);
-
-    const std::uint64_t group = tx.insert(parent, *at, make_element("g", {{"id", make_id()}}));
-    if (!group) continue;
-    if (const Node* before = scene.find(e)) index.count_element(*before, -1);
-    index.count(copy, +1);
-    const std::uint64_t shadow = tx.insert(group, 0, std::move(copy));
-    tx.reorder(e, group, 1);
-    tx.set_attr(e, "filter", std::nullopt);
-    if (const Node* now = scene.find(e)) index.count_element(*now, +1);
-
+    Node group_node = make_element("g", {{"id", make_id()}});
     if (spec.std_deviation > 0) {
-      const std::uint64_t defs = ensure_defs(scene, tx);
-      const Node* defs_node = defs ? scene.find(defs) : nullptr;
-      if (defs_node) {
-        const std::string blur_id = make_id();
-        Node filter = make_element(
-            "filter",
-            {{"id", blur_id}, {"x", "-50%"}, {"y", "-50%"}, {"width", "200%"}, {"height", "200%"}});
-        filter.children.push_back(make_empty_element(
-            "feGaussianBlur",
-            {{"in", "SourceGraphic"}, {"stdDeviation", shadow_number(spec.std_deviation)}}));
-        tx.insert(defs, defs_node->children.size(), std::move(filter));
-        // The blur's id is fresh: no count of a drop-shadow filter changes.
-        tx.set_attr(shadow, "filter", "url(#" + blur_id + ")");
-      }
+      blurs.push_back({make_id(), spec.std_deviation});
+      set_attr_in_place(copy, "filter", "url(#" + blurs.back().id + ")");
     }
+    index.count(copy, +1);
+    group_node.children.push_back(std::move(copy));
+
+    tx.set_attr(e, "filter", std::nullopt);
+    const std::uint64_t group = tx.insert(parent, *at, std::move(group_node));
+    if (!group) continue;
+    tx.reorder(e, group, 1);
 
     if (spec.filter_nid && index.users(spec.filter_id) <= 0) {
-      if (const Node* f = scene.find(spec.filter_nid)) {
-        index.count(*f, -1);
-        index.forget_filter(spec.filter_id, spec.filter_nid);
-        tx.remove(spec.filter_nid);
-      }
+      index.forget_filter(spec.filter_id, spec.filter_nid);
+      unused_filters.push_back(spec.filter_nid);
     }
     result.groups.push_back(group);
     ++result.count;
   }
+  if (!blurs.empty()) {
+    if (const std::uint64_t defs = ensure_defs(scene, tx)) {
+      for (const Blur& b : blurs) {
+        Node filter = make_element(
+            "filter",
+            {{"id", b.id}, {"x", "-50%"}, {"y", "-50%"}, {"width", "200%"}, {"height", "200%"}});
+        filter.children.push_back(make_empty_element(
+            "feGaussianBlur",
+            {{"in", "SourceGraphic"}, {"stdDeviation", shadow_number(b.std_deviation)}}));
+        tx.insert(defs, std::numeric_limits<std::uint64_t>::max(), std::move(filter));
+      }
+    }
+  }
+  for (std::uint64_t f : unused_filters) tx.remove(f);
   if (result.count == 0) {
     scene.rollback(tx);
     result.groups.clear();
