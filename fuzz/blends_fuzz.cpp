@@ -25,7 +25,9 @@ namespace {
 
 using namespace svgscene;
 
-constexpr std::size_t kMaxElements = 64;
+// Each pair of sources may get 256 steps, each inserted by itself: more elements only make runs
+// slow without reaching new code.
+constexpr std::size_t kMaxElements = 16;
 
 // Between two sources of a blend group there are at most 256 steps.
 void check_steps(const Node& root) {
@@ -48,7 +50,7 @@ void check_steps(const Node& root) {
 std::vector<std::uint64_t> element_nids(const Node& root) {
   std::vector<std::uint64_t> out;
   std::vector<const Node*> stack{&root};
-  while (!stack.empty() && out.size() < kMaxElements) {
+  while (!stack.empty() && out.size() <= kMaxElements) {
     const Node* n = stack.back();
     stack.pop_back();
     if (n->is_element()) out.push_back(n->nid);
@@ -69,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               size < 4 ? 0 : size - 4);
   Scene scene(parse("<svg xmlns='http://www.w3.org/2000/svg'>" + std::string(body) + "</svg>"));
   const std::vector<std::uint64_t> nids = element_nids(scene.root());
-  if (nids.empty()) return 0;
+  if (nids.empty() || nids.size() > kMaxElements) return 0;
   IdAllocator ids(scene.root());
   const std::function<std::string()> make_id = [&ids] { return ids.next(); };
   const int steps = static_cast<int>(p[1]) - 8;  // -8 .. 247, 0 is smooth

@@ -58,10 +58,13 @@ int blend_step_setting(int requested) {
 }
 
 bool blend_can_make(const Scene& scene, const std::vector<std::uint64_t>& nids) {
-  int count = 0;
+  // Two distinct sources, as the make counts them.
+  std::uint64_t first = 0;
   for (std::uint64_t nid : nids) {
     const Node* n = scene.find(nid);
-    if (n && blend_source_eligible(*n) && ++count >= 2) return true;
+    if (!n || !blend_source_eligible(*n) || nid == first) continue;
+    if (first) return true;
+    first = nid;
   }
   return false;
 }

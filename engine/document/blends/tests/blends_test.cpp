@@ -160,6 +160,15 @@ TEST_F(BlendTest, IneligibleSelectionsAreRefusedWithoutAnUndoStep) {
   // An empty id maker is refused, not called.
   EXPECT_FALSE(blend_make(*scene_, {nid("s1"), nid("r")}, BlendIdMaker{}, 3).ok);
   EXPECT_FALSE(blend_set_steps(*scene_, {nid("s1")}, BlendIdMaker{}, 3).ok);
+  {
+    Transaction tx = scene_->begin("t");
+    const std::uint64_t group = scene_->parent_of(nid("s1"))->nid;
+    EXPECT_EQ(blend_refresh(*scene_, tx, group, BlendIdMaker{}), 0);
+    EXPECT_TRUE(tx.set.empty());  // the old step stays
+    scene_->rollback(tx);
+  }
+  // The same object twice is one source.
+  EXPECT_FALSE(blend_can_make(*scene_, {nid("r"), nid("r")}));
   EXPECT_FALSE(scene_->history.can_undo());
   EXPECT_TRUE(blend_can_make(*scene_, {nid("s1"), nid("r")}));
 }
