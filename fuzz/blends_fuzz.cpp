@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (nids.empty() || nids.size() > kMaxElements) return 0;
   IdAllocator ids(scene.root());
   const std::function<std::string()> make_id = [&ids] { return ids.next(); };
-  const int steps = static_cast<int>(p[1]) - 8;  // -8 .. 247, 0 is smooth
+  // Mostly few steps, so runs stay quick; now and then past the cap, or smooth (0).
+  const int steps = (p[1] & 0x80) ? 300 : static_cast<int>(p[1] % 16) - 4;
 
   // Edit sources of existing blends: the hook regenerates their steps in the same commit.
   {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "document/document_element.h"
 #include "scene/node_builders.h"
 #include "scene/svg_content.h"
 #include "scene/transaction.h"
@@ -144,12 +145,7 @@ bool release_crop_marks(Scene& scene) {
   const std::uint64_t nid = g->nid;
   Transaction tx = scene.begin("Release Crop Marks");
   tx.remove(nid);
-  if (tx.set.empty()) {
-    scene.rollback(tx);
-    return false;
-  }
-  scene.commit(tx);
-  return true;
+  return commit_if_changed(scene, tx);
 }
 
 }  // namespace svgscene

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "artwork_ops/style_props.h"
+#include "document/document_element.h"
 #include "scene/style_decl.h"
 #include "scene/transaction.h"
 #include "scene/tree_helpers.h"
@@ -216,11 +217,7 @@ FlattenResult flatten_transparency(Scene& scene, const std::vector<std::uint64_t
     it->second = style_with_property(it->second, e.name, e.value);
   }
   for (const auto& [nid, style] : pending_styles) tx.set_attr(nid, "style", style);
-  if (tx.set.empty()) {
-    scene.rollback(tx);
-    return result;
-  }
-  scene.commit(tx);
+  if (!commit_if_changed(scene, tx)) return result;
   result.committed = true;
   result.flattened = flattened;
   result.paints = paints;

@@ -15,24 +15,6 @@ namespace {
 
 constexpr int kMaxAncestorLevels = 4096;
 
-BlendResult finish(Scene& scene, Transaction& tx, std::uint64_t group, int setting,
-                   const BlendIdMaker& make_id) {
-  const int created = blend_regenerate_steps(scene, tx, group, setting, make_id);
-  if (created <= 0) {
-    scene.rollback(tx);
-    return {};
-  }
-  tx.set_selection({group});
-  scene.commit(tx);
-  BlendResult r;
-  r.ok = true;
-  r.group = group;
-  r.steps = setting;
-  r.created = created;
-  r.ids = {group};
-  return r;
-}
-
 }  // namespace
 
 bool blend_tool_free_leaf(const Scene& scene, std::uint64_t nid) {
@@ -95,11 +77,6 @@ bool blend_anchor_world(const Scene& scene, std::uint64_t nid, int anchor, Point
   return true;
 }
 
-void set_blend_start(Transaction& tx, std::uint64_t nid, int anchor) {
-  if (anchor < 0) return;
-  tx.set_attr(nid, "data-fnwa-blendobj-start", std::to_string(anchor));
-}
-
 BlendResult blend_from_clicks(Scene& scene, const std::vector<std::uint64_t>& clicked,
                               const std::vector<int>& anchors, const BlendIdMaker& make_id,
                               int steps) {
@@ -120,18 +97,7 @@ BlendResult blend_from_clicks(Scene& scene, const std::vector<std::uint64_t>& cl
   std::size_t index = 0;
   if (!find_parent_and_index(scene.root(), painted.front(), parent, index)) return {};
 
-  Transaction tx = scene.begin("Blend");
-  const std::uint64_t group = tx.insert(parent, index, make_blend_group_node(make_id(), setting));
-  if (!group) {
-    scene.rollback(tx);
-    return {};
-  }
-  for (std::size_t i = 0; i < taken.size(); ++i) {
-    set_blend_start(tx, taken[i], taken_anchors[i]);
-    const Node* g = scene.find(group);
-    reparent_keep_world(scene, tx, taken[i], group, g ? g->children.size() : 0);
-  }
-  return finish(scene, tx, group, setting, make_id);
+  return make_blend_at(scene, "Blend", parent, index, taken, taken_anchors, make_id, setting);
 }
 
 BlendResult blend_add_object(Scene& scene, std::uint64_t group, std::uint64_t object, int anchor,
@@ -144,7 +110,7 @@ BlendResult blend_add_object(Scene& scene, std::uint64_t group, std::uint64_t ob
   set_blend_start(tx, object, anchor);
   g = scene.find(group);
   reparent_keep_world(scene, tx, object, group, g ? g->children.size() : 0);
-  return finish(scene, tx, group, setting, make_id);
+  return finish_blend_edit(scene, tx, group, setting, make_id, false);
 }
 
 }  // namespace svgscene

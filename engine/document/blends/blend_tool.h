@@ -26,8 +26,6 @@ std::vector<std::uint64_t> blend_sources_of(const Scene& scene, std::uint64_t ni
 int blend_anchor_at(const Scene& scene, std::uint64_t nid, const Point& world, double radius);
 // The world position of an anchor; false when the index names no end point.
 bool blend_anchor_world(const Scene& scene, std::uint64_t nid, int anchor, Point& out);
-// Records a start anchor; a negative index changes nothing.
-void set_blend_start(Transaction& tx, std::uint64_t nid, int anchor);
 
 // "Blend": the free objects among the clicks, in click order (the first is the blend's start),
 // with their anchors (a parallel list that may be shorter).

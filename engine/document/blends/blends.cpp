@@ -22,19 +22,6 @@ bool is_blend_source_tag(std::string_view local) {
          local == "line" || local == "polyline" || local == "polygon";
 }
 
-BlendResult committed(Scene& scene, Transaction& tx, std::uint64_t group, int setting,
-                      int created) {
-  tx.set_selection({group});
-  scene.commit(tx);
-  BlendResult r;
-  r.ok = true;
-  r.group = group;
-  r.steps = setting;
-  r.created = created;
-  r.ids = {group};
-  return r;
-}
-
 }  // namespace
 
 bool blend_source_eligible(const Node& node) {
@@ -139,22 +126,7 @@ BlendResult blend_make(Scene& scene, const std::vector<std::uint64_t>& nids,
   std::size_t index = 0;
   if (!find_parent_and_index(scene.root(), sources.front(), parent, index)) return {};
 
-  Transaction tx = scene.begin("Make Blend");
-  const std::uint64_t group = tx.insert(parent, index, make_blend_group_node(make_id(), setting));
-  if (!group) {
-    scene.rollback(tx);
-    return {};
-  }
-  for (std::uint64_t nid : sources) {
-    const Node* g = scene.find(group);
-    reparent_keep_world(scene, tx, nid, group, g ? g->children.size() : 0);
-  }
-  const int created = blend_regenerate_steps(scene, tx, group, setting, make_id);
-  if (created <= 0) {
-    scene.rollback(tx);
-    return {};
-  }
-  return committed(scene, tx, group, setting, created);
+  return make_blend_at(scene, "Make Blend", parent, index, sources, {}, make_id, setting);
 }
 
 BlendResult blend_set_steps(Scene& scene, const std::vector<std::uint64_t>& nids,
@@ -171,8 +143,7 @@ BlendResult blend_set_steps(Scene& scene, const std::vector<std::uint64_t>& nids
   } else {
     tx.set_attr(group, "data-fnwa-blendobj-spacing", std::string("smooth"));
   }
-  const int created = blend_regenerate_steps(scene, tx, group, setting, make_id);
-  return committed(scene, tx, group, setting, created);
+  return finish_blend_edit(scene, tx, group, setting, make_id, true);
 }
 
 BlendResult blend_release(Scene& scene, const std::vector<std::uint64_t>& nids) {
@@ -221,6 +192,47 @@ BlendResult blend_release(Scene& scene, const std::vector<std::uint64_t>& nids) 
   r.ok = true;
   r.created = static_cast<int>(released.size());
   r.ids = std::move(released);
+  return r;
+}
+
+void set_blend_start(Transaction& tx, std::uint64_t nid, int anchor) {
+  if (anchor < 0) return;
+  tx.set_attr(nid, "data-fnwa-blendobj-start", std::to_string(anchor));
+}
+
+BlendResult make_blend_at(Scene& scene, const std::string& label, std::uint64_t parent,
+                          std::size_t index, const std::vector<std::uint64_t>& objects,
+                          const std::vector<int>& anchors, const BlendIdMaker& make_id,
+                          int setting) {
+  Transaction tx = scene.begin(label);
+  const std::uint64_t group = tx.insert(parent, index, make_blend_group_node(make_id(), setting));
+  if (!group) {
+    scene.rollback(tx);
+    return {};
+  }
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i < anchors.size()) set_blend_start(tx, objects[i], anchors[i]);
+    const Node* g = scene.find(group);
+    reparent_keep_world(scene, tx, objects[i], group, g ? g->children.size() : 0);
+  }
+  return finish_blend_edit(scene, tx, group, setting, make_id, false);
+}
+
+BlendResult finish_blend_edit(Scene& scene, Transaction& tx, std::uint64_t group, int setting,
+                              const BlendIdMaker& make_id, bool commit_without_steps) {
+  const int created = blend_regenerate_steps(scene, tx, group, setting, make_id);
+  if (created <= 0 && !commit_without_steps) {
+    scene.rollback(tx);
+    return {};
+  }
+  tx.set_selection({group});
+  scene.commit(tx);
+  BlendResult r;
+  r.ok = true;
+  r.group = group;
+  r.steps = setting;
+  r.created = created;
+  r.ids = {group};
   return r;
 }
 

@@ -50,6 +50,22 @@ BlendResult blend_set_steps(Scene& scene, const std::vector<std::uint64_t>& nids
 // "Release Blend": every listed blend group gives its sources back to its parent, at its place.
 BlendResult blend_release(Scene& scene, const std::vector<std::uint64_t>& nids);
 
+// Records a start anchor (data-fnwa-blendobj-start); a negative index changes nothing.
+void set_blend_start(Transaction& tx, std::uint64_t nid, int anchor);
+
+// Opens a transaction under `label`, inserts a new group at (parent, index), moves the objects
+// into it in order (each with its anchor, where the parallel list has one, and keeping its place
+// on the page) and finishes as finish_blend_edit does without steps: rolled back.
+BlendResult make_blend_at(Scene& scene, const std::string& label, std::uint64_t parent,
+                          std::size_t index, const std::vector<std::uint64_t>& objects,
+                          const std::vector<int>& anchors, const BlendIdMaker& make_id,
+                          int setting);
+
+// Regenerates the group's steps and closes the transaction: committed with the group selected
+// when a step was made (or in any case with `commit_without_steps`), else rolled back (ok false).
+BlendResult finish_blend_edit(Scene& scene, Transaction& tx, std::uint64_t group, int setting,
+                              const BlendIdMaker& make_id, bool commit_without_steps);
+
 // Rebuilds the steps of the group inside `tx`; the number created, 0 when the nid is no blend
 // group. Never commits.
 int blend_refresh(Scene& scene, Transaction& tx, std::uint64_t nid, const BlendIdMaker& make_id);
