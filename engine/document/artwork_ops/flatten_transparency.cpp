@@ -48,15 +48,21 @@ struct Inherited {
   std::string stroke;
   std::string stroke_opacity;
 
-  void take_from(const Node& e) {
+  // Fills what is still empty from the element's own declarations; whether any was.
+  bool take_from(const Node& e) {
+    bool took = false;
     const auto take = [&](std::string& slot, std::string_view name) {
-      if (slot.empty()) slot = read_style_or_attr_trimmed(e, name).value;
+      if (!slot.empty()) return;
+      slot = read_style_or_attr_trimmed(e, name).value;
+      took = took || !slot.empty();
     };
     take(fill, "fill");
     take(fill_opacity, "fill-opacity");
     take(stroke, "stroke");
     take(stroke_opacity, "stroke-opacity");
+    return took;
   }
+  // The element's own declarations, the rest from this.
   Inherited below(const Node& e) const {
     Inherited out;
     out.take_from(e);
@@ -70,6 +76,11 @@ struct Inherited {
     return out;
   }
 };
+
+bool declares_paint(const Node& e) {
+  Inherited probe;
+  return probe.take_from(e);
+}
 
 struct Walk {
   const RGB* background;
@@ -101,36 +112,49 @@ bool flatten_paint(Walk& w, const Node& e, const std::string& paint, const std::
 }
 
 bool flatten_walk(Walk& w, const Node& top, const Inherited& above) {
+  // Frames name their inherited paints by index: a new entry only where an element declares one,
+  // so a deep chain of plain groups copies no texts.
+  std::vector<Inherited> inherited{above};
   struct Frame {
     const Node* node;
     double accumulated;
-    Inherited inherited;  // what the node's parent passes on
+    std::size_t inherited;  // what the node's parent passes on
   };
-  std::vector<Frame> stack;
-  stack.push_back({&top, 1.0, above});
+  std::vector<Frame> stack{{&top, 1.0, 0}};
   while (!stack.empty()) {
-    Frame f = std::move(stack.back());
+    const Frame f = stack.back();
     stack.pop_back();
     const Node& e = *f.node;
     if (!e.is_element()) continue;
     const std::string_view local = localName(e.tag);
     if (is_left_alone(e, local)) continue;
-    const double p = own_opacity(e);
-    const StyleOrAttr declared = read_style_or_attr_trimmed(e, "opacity");
-    if (!declared.value.empty() && p < kOpaque) {
-      w.edits.push_back({e.nid, "opacity", "1", declared.from_style});
+    // An element without attributes (most groups of a deep chain) declares nothing.
+    const bool declares = !e.attrs.empty();
+    double a = f.accumulated;
+    if (declares) {
+      const StyleOrAttr declared = read_style_or_attr_trimmed(e, "opacity");
+      const double p = std::clamp(opacity_value(declared.value), 0.0, 1.0);
+      if (!declared.value.empty() && p < kOpaque) {
+        w.edits.push_back({e.nid, "opacity", "1", declared.from_style});
+      }
+      a *= p;
     }
-    const double a = f.accumulated * p;
     if (is_opaque_content(local)) {
       if (a < kOpaque) return false;
       continue;
     }
-    Inherited here = f.inherited.below(e);
+    std::size_t here = f.inherited;
+    if (declares && declares_paint(e)) {
+      inherited.push_back(inherited[f.inherited].below(e));
+      here = inherited.size() - 1;
+    }
     if (is_painted_shape(local)) {
-      const std::string fill = here.fill.empty() ? "#000000" : here.fill;
-      const std::string fill_opacity = here.fill_opacity.empty() ? "1" : here.fill_opacity;
-      const std::string stroke = here.stroke.empty() ? "none" : here.stroke;
-      const std::string stroke_opacity = here.stroke_opacity.empty() ? "1" : here.stroke_opacity;
+      const Inherited& paints = inherited[here];
+      const std::string fill = paints.fill.empty() ? "#000000" : paints.fill;
+      const std::string fill_opacity = paints.fill_opacity.empty() ? "1" : paints.fill_opacity;
+      const std::string stroke = paints.stroke.empty() ? "none" : paints.stroke;
+      const std::string stroke_opacity =
+          paints.stroke_opacity.empty() ? "1" : paints.stroke_opacity;
       if (!flatten_paint(w, e, fill, fill_opacity, a, "fill", "fill-opacity")) return false;
       if (!flatten_paint(w, e, stroke, stroke_opacity, a, "stroke", "stroke-opacity")) {
         return false;

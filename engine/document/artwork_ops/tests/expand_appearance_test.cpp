@@ -172,14 +172,17 @@ TEST_F(ExpandAppearanceTest, AnEmptyIdMakerIsRefused) {
 TEST_F(ExpandAppearanceTest, DeepCopiesAreWalkedWithoutRecursion) {
   std::string body = std::string(kShadow) + "<g id='top' filter='url(#ds)'>";
   constexpr int kDepth = 100000;
-  for (int i = 0; i < kDepth; ++i) body += "<g id='d" + std::to_string(i) + "'>";
-  body += "<rect/>";
+  for (int i = 0; i < kDepth; ++i) body += "<g>";
+  body += "<rect id='deep'/>";
   for (int i = 0; i < kDepth; ++i) body += "</g>";
   body += "</g>";
   load(body);
   const ExpandAppearanceResult r = expand_appearance(*scene_, {nid("top")}, ids());
   ASSERT_TRUE(r.committed);
-  EXPECT_EQ(counter_, kDepth + 3);  // every copied id, the group, the blur
+  EXPECT_EQ(counter_, 4);  // the copies of "top" and "deep", the group, the blur
+  const Node* copy = find_element_by_id(scene_->root(), "n2");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->attr("fill"), "#336699");
 }
 
 TEST(ShadowNumber, EightSignificantDigitsThenShortest) {

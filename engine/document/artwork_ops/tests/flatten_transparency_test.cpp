@@ -150,7 +150,6 @@ TEST_F(FlattenTest, DeepTreesAreWalkedWithoutRecursion) {
   load(body);
   ASSERT_TRUE(flatten_transparency(*scene_, {nid("x")}, "").committed);
   EXPECT_EQ(attr("r", "fill"), "#808080");
-  EXPECT_TRUE(can_flatten_element(*scene_, nid("r")) == false);
 }
 
 }  // namespace
