@@ -453,5 +453,20 @@ TEST_F(BlendTest, ToolBlendsInClickOrderWithAnchors) {
   EXPECT_FALSE(blend_from_clicks(*scene_, {nid("lk"), nid("deep")}, {}, ids(), 2).ok);
 }
 
+TEST_F(BlendTest, DeepObjectsAreBlendedWithoutRecursion) {
+  // The ancestor walk stops after 4096 levels: a blend group further up is not seen.
+  constexpr int kDepth = 100000;
+  std::string body = "<g data-fnwa-blendobj='1'>";
+  for (int i = 0; i < kDepth; ++i) body += "<g>";
+  body += "<rect id='a' width='4' height='4'/><rect id='b' x='10' width='4' height='4'/>";
+  for (int i = 0; i < kDepth; ++i) body += "</g>";
+  body += "</g>";
+  load(body);
+  EXPECT_TRUE(blend_tool_free_leaf(*scene_, nid("a")));
+  const BlendResult r = blend_from_clicks(*scene_, {nid("b"), nid("a")}, {}, ids(), 1);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(shape(r.group), (std::vector<std::string>{"rect#b", "step", "rect#a"}));
+}
+
 }  // namespace
 }  // namespace svgscene
