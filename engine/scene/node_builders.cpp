@@ -105,4 +105,8 @@ Node rebuilt_copy(const Node& node, CopyDrop drop) {
   return copy;
 }
 
+void fnwa_node_remove_attr(Node& node, std::string_view name) {
+  std::erase_if(node.attrs, [&](const Attr& a) { return localName(a.name) == name; });
+}
+
 }  // namespace svgscene

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,10 @@ Node make_empty_element(const std::string& tag,
 // appended. Unlike Node::find, "href" does not match "xlink:href". A name given twice ends with
 // its last value.
 void node_set_attrs(Node& node, const std::vector<std::pair<std::string, std::string>>& attrs);
+
+// Removes, in place and outside any transaction, every attribute whose local name equals `name`;
+// the others keep their order.
+void fnwa_node_remove_attr(Node& node, std::string_view name);
 
 // A text node holding exactly `text` (the caller escapes it).
 Node make_text(const std::string& text);

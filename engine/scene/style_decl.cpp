@@ -171,4 +171,19 @@ void tx_set_attr_unshadowed(Transaction& tx, const Node& node, const std::string
     tx.set_attr(node.nid, "style", std::move(text));
 }
 
+std::optional<StyleScanHit> scan_style_property(std::string_view style, std::string_view name) {
+  std::size_t pos = 0;
+  while (pos <= style.size()) {
+    const std::size_t colon = style.find(':', pos);
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::size_t end = style.find(';', colon + 1);
+    const bool has_semicolon = end != std::string_view::npos;
+    if (!has_semicolon) end = style.size();
+    if (trim_lower(style.substr(pos, colon - pos)) == name) return StyleScanHit{colon, end};
+    if (!has_semicolon) return std::nullopt;
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace svgscene

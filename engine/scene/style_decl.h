@@ -58,6 +58,16 @@ std::string serialize_style_decls(const std::vector<StyleDecl>& decls);
 void tx_set_attr_unshadowed(Transaction& tx, const Node& node, const std::string& name,
                             const std::optional<std::string>& value);
 
+// Where the plain scan of a "style" text finds a property: from the start, the next ":" ends a
+// name (compared after trim_lower) and the value runs to the next ";" or the end; a declaration of
+// another name with no ";" after it ends the scan. Unlike parse_style_decls it knows no quotes or
+// comments: it is the rule the appearance-to-artwork commands read and splice by.
+struct StyleScanHit {
+  std::size_t colon = 0;      // index of the ":" of the first declaration of the name
+  std::size_t value_end = 0;  // index of the ";" that ends it, or the text's size
+};
+std::optional<StyleScanHit> scan_style_property(std::string_view style, std::string_view name);
+
 // trim_ascii_space (scene/node.h: only blanks, tabs, line feeds and carriage returns), then
 // ASCII lower case.
 std::string trim_lower(std::string_view text);

@@ -20,6 +20,7 @@ bool document_order_less(const std::unordered_map<std::uint64_t, std::size_t>& p
 
 std::vector<std::uint64_t> sort_in_document_order(const Scene& scene,
                                                   const std::vector<std::uint64_t>& ids) {
+  if (ids.size() < 2) return ids;  // nothing to order: no walk of the document
   std::vector<std::uint64_t> nids = ids;
   std::vector<std::uint64_t> all;
   collect_descendant_nids(scene.root(), all);

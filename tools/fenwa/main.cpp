@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "blends/blends.h"
 #include "facade/area_text_measure.h"
 #include "facade/export_command.h"
 #include "facade/model.h"
@@ -252,6 +253,8 @@ int main(int argc, char** argv) {
   // Shaped area text follows its frame shape, and wrapped text re-flows, at every commit.
   svgscene::install_canvas_area_text_commit_hooks();
   svgscene::install_area_hyphenator();
+  // Blend steps follow their sources inside the committing edit.
+  svgscene::install_blend_refresh_hook();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::cout << kUsage;
