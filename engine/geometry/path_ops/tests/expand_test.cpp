@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/path_ops/offset_path.h"
+#include "geometry/path_ops/selection_effects.h"
 #include "path_ops_fixture.h"
 #include "scene/path_data.h"
 
@@ -162,6 +164,21 @@ TEST_F(ExpandTest, BlendsTextsAndUntouchedElements) {
   EXPECT_FALSE(expand_selection(*scene_, {nid("t"), nid("i")}, ids(), true, {}).ok);
   EXPECT_FALSE(expand_selection(*scene_, {nid("t")}, IdSource(), true, outliner).ok);
   EXPECT_FALSE(scene_->history.can_undo());
+}
+
+// The collectors walk with explicit stacks: a deep nest of groups does not overflow.
+TEST_F(ExpandTest, DeepGroupsAreWalked) {
+  std::string doc = "<g id='top'>";
+  for (int i = 0; i < 100000; ++i) doc += "<g>";
+  doc += "<rect id='r' width='4' height='4' stroke='red'/>";
+  for (int i = 0; i < 100000; ++i) doc += "</g>";
+  load(doc + "</g>");
+  const std::uint64_t top = nid("top");
+  EXPECT_EQ(collect_shape_targets(*scene_, {top}), std::vector<std::uint64_t>{nid("r")});
+  EXPECT_TRUE(can_offset_path(*scene_, {top}, false));
+  const ExpandResult r = expand_selection(*scene_, {top}, ids(), true, {});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.count, 1);
 }
 
 }  // namespace
