@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/float_path.h"
+#include "geometry/path_boolean.h"
 #include "geometry/path_effect_kernel.h"
 #include "geometry/path_effects.h"
 #include "scene/node_builders.h"
@@ -91,6 +92,39 @@ double own_font_size(const Node& node) {
   bool found = false;
   const double size = own_number(node, "font-size", found);
   return found && size > 0 && std::isfinite(size) ? size : 16;
+}
+
+// An open contour turning back sharper than the miter cut-off: both of its offset sides take the
+// incoming normal there, so the band twists and the even-odd fill cuts holes into the stroke.
+bool has_sharp_turn(const StrokeContour& c) {
+  if (c.closed) return false;
+  const std::vector<Point>& p = c.points;
+  Point prev_dir;
+  bool have_prev = false;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    const double dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y;
+    const double len = std::hypot(dx, dy);
+    if (!(len >= 1e-9)) continue;
+    const Point dir{dx / len, dy / len};
+    if (have_prev && 1 + prev_dir.x * dir.x + prev_dir.y * dir.y < 0.15) return true;
+    prev_dir = dir;
+    have_prev = true;
+  }
+  return false;
+}
+
+// The kernel's stroke outline of one open contour (miter joins, limit 4), simplified so that its
+// rings never overlap and the even-odd fill covers the stroke.
+std::string kernel_outline_d(const StrokeContour& c, std::string_view cap, double h) {
+  PathData path;
+  for (std::size_t i = 0; i < c.points.size(); ++i) {
+    PathSeg seg;
+    seg.kind = i == 0 ? SegKind::MoveTo : SegKind::LineTo;
+    seg.pts[0] = c.points[i];
+    path.segs.push_back(seg);
+  }
+  const PathData outline = stroke_outline(path, 2 * h, cap, "miter", 4);
+  return outline.segs.empty() ? std::string() : outline.toDString();
 }
 
 StrokeContour& append_contour(std::vector<StrokeContour>& out, const Point& start) {
@@ -337,7 +371,9 @@ std::string stroke_outline_d(const Node& node, const std::vector<StrokeContour>&
   const std::vector<StrokeContour> pieces =
       dash_contours(contours, stroke_dash_intervals(node), stroke_dash_offset(node));
   std::string d;
-  for (const StrokeContour& c : pieces) d += contour_outline_d(c.points, c.closed, cap, h);
+  for (const StrokeContour& c : pieces)
+    d += has_sharp_turn(c) ? kernel_outline_d(c, cap, h)
+                           : contour_outline_d(c.points, c.closed, cap, h);
   return d;
 }
 

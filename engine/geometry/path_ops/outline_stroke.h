@@ -54,7 +54,9 @@ double stroke_dash_offset(const Node& node);
 // The dashes of the contours as open contours; the contours unchanged without intervals.
 std::vector<StrokeContour> dash_contours(const std::vector<StrokeContour>& contours,
                                          const std::vector<double>& intervals, double offset);
-// The outline text of every contour (dashed first when the element's stroke is dashed).
+// The outline text of every contour (dashed first when the element's stroke is dashed); an open
+// contour that turns back sharply is outlined by the kernel's stroker, whose simplified rings
+// fill even-odd without holes.
 std::string stroke_outline_d(const Node& node, const std::vector<StrokeContour>& contours,
                              std::string_view cap, double h);
 

@@ -139,6 +139,19 @@ TEST_F(OutlineTest, DashedStrokeOutlinesEachDash) {
   }
 }
 
+// A zigzag turning back sharply keeps its whole stroke under the even-odd rule: no holes where
+// the band would twist.
+TEST_F(OutlineTest, SharpTurnsLeaveNoHoles) {
+  load("<polyline id='z' points='0,0 2,12 4,0 6,12' fill='none' stroke='red' stroke-width='2'/>");
+  const SelectionEditResult r = outline_stroke(*scene_, {nid("z")}, ids());
+  ASSERT_TRUE(r.ok);
+  const PathData d = parse_path_d(node(r.ids.front()).attr("d"));
+  for (const Point p : {Point{1, 6}, Point{3, 6}, Point{5, 6}, Point{2, 11.5}, Point{4, 0.5},
+                        Point{1.4, 8.5}, Point{2.6, 8.5}})
+    EXPECT_TRUE(d.contains(p, true)) << p.x << "," << p.y;
+  EXPECT_FALSE(d.contains({2, 4}, true));
+}
+
 TEST_F(OffsetTest, RectGrowsWithRoundJoin) {
   load(
       "<rect id='r' x='10' y='10' width='20' height='10' fill='red' stroke='blue' "
