@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,11 @@ double overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
   return either ? static_cast<double>(both) / either : 1;
 }
 
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void compare_with_inkscape() {
   if (std::system("command -v inkscape >/dev/null 2>&1") != 0) {
     std::printf("inkscape not found: peer comparison skipped\n");
@@ -197,6 +203,12 @@ void compare_with_inkscape() {
     }
     const std::string ours_out = std::string(c.name) + "_fenwa.svg";
     std::ofstream(dir / ours_out) << result;
+    // Inkscape 1.2 runs some path verbs only with a desktop: from the command line they leave
+    // the file as it was, and there is then nothing to compare with.
+    if (peer >= 0 && read_file(dir / peer_out) == read_file(dir / "base.svg")) {
+      std::printf("%-18s %10.1f %14s %14s %9s\n", c.name, ours * 1e3, "no change", "-", "-");
+      continue;
+    }
     const double iou = peer < 0 ? -1 : overlap(coverage(dir / ours_out), coverage(dir / peer_out));
     std::printf("%-18s %10.1f %14.1f %14.1f %9.4f\n", c.name, ours * 1e3, peer * 1e3,
                 (peer - base) * 1e3, iou);
