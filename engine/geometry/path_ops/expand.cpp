@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "geometry/path_ops/outline_stroke.h"
+#include "geometry/path_ops/selection_effects.h"
 #include "scene/node_builders.h"
 #include "scene/path_data.h"
 #include "scene/shape_nodes.h"
@@ -97,8 +98,7 @@ void collect_expand_targets(const Node& node, std::vector<std::uint64_t>& shapes
     stack.pop_back();
     if (!n->is_element()) continue;
     const std::string_view name = localName(n->tag);
-    if (name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
-        name == "line" || name == "polyline" || name == "polygon") {
+    if (is_shape_name(name)) {
       shapes.push_back(n->nid);
     } else if (name == "text") {
       texts.push_back(n->nid);

@@ -60,8 +60,7 @@ void collect_offset_targets(const Node& node, std::vector<std::uint64_t>& out, b
       continue;
     }
     const std::string_view name = localName(n->tag);
-    if (name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
-        name == "line" || name == "polyline" || name == "polygon") {
+    if (is_shape_name(name)) {
       out.push_back(n->nid);
     } else if (name == "g" || name == "a") {
       for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);

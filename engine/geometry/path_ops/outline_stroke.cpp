@@ -113,9 +113,8 @@ bool has_sharp_turn(const StrokeContour& c) {
   return false;
 }
 
-// The kernel's stroke outline of one open contour (miter joins, limit 4), simplified so that its
-// rings never overlap and the even-odd fill covers the stroke.
-std::string kernel_outline_d(const StrokeContour& c, std::string_view cap, double h) {
+// The contour as path data: a move, lines, and a close when it is closed.
+PathData contour_path(const StrokeContour& c) {
   PathData path;
   for (std::size_t i = 0; i < c.points.size(); ++i) {
     PathSeg seg;
@@ -123,7 +122,18 @@ std::string kernel_outline_d(const StrokeContour& c, std::string_view cap, doubl
     seg.pts[0] = c.points[i];
     path.segs.push_back(seg);
   }
-  const PathData outline = stroke_outline(path, 2 * h, cap, "miter", 4);
+  if (c.closed) {
+    PathSeg close;
+    close.kind = SegKind::Close;
+    path.segs.push_back(close);
+  }
+  return path;
+}
+
+// The kernel's stroke outline of one open contour (miter joins, limit 4), simplified so that its
+// rings never overlap and the even-odd fill covers the stroke.
+std::string kernel_outline_d(const StrokeContour& c, std::string_view cap, double h) {
+  const PathData outline = stroke_outline(contour_path(c), 2 * h, cap, "miter", 4);
   return outline.segs.empty() ? std::string() : outline.toDString();
 }
 
@@ -343,15 +353,7 @@ std::vector<StrokeContour> dash_contours(const std::vector<StrokeContour>& conto
   std::vector<StrokeContour> out;
   std::size_t points = 0;
   for (const StrokeContour& c : contours) {
-    PathData source;
-    for (std::size_t i = 0; i < c.points.size(); ++i) {
-      PathSeg seg;
-      seg.kind = i == 0 ? SegKind::MoveTo : SegKind::LineTo;
-      seg.pts[0] = c.points[i];
-      source.segs.push_back(seg);
-    }
-    if (c.closed) source.segs.push_back(PathSeg{SegKind::Close, {}, 0, 0, 0, false, false});
-    const PathData dashed = apply_path_effect(effect, to_float_path(source, false));
+    const PathData dashed = apply_path_effect(effect, to_float_path(contour_path(c), false));
     for (const PathSeg& s : dashed.segs) {
       if (s.kind == SegKind::MoveTo) {
         append_contour(out, s.pts[0]);

@@ -20,11 +20,6 @@
 namespace svgscene {
 namespace {
 
-bool is_shape_name(std::string_view name) {
-  return name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
-         name == "line" || name == "polyline" || name == "polygon";
-}
-
 // The target's own geometry: a path's "d", a basic shape's outline, both in its own coordinates.
 PathData target_geometry(const Node& node) {
   if (node.kind == ElementKind::path) return parse_path_d(node.attr("d"));
@@ -40,30 +35,32 @@ Node replacement_path(const Node& shape, const std::string& d) {
   return path;
 }
 
+// Ends a rewrite: rolled back when nothing changed, else the listed ids become the selection and
+// the step is committed. Returns whether it was committed.
+bool finish_rewrite(Scene& scene, Transaction& tx, std::int32_t changed,
+                    std::vector<std::uint64_t>& listed, std::vector<std::uint64_t>& out) {
+  if (changed == 0) {
+    scene.rollback(tx);
+    return false;
+  }
+  tx.set_selection(listed);
+  scene.commit(tx);
+  out = std::move(listed);
+  return true;
+}
+
 }  // namespace
 
 bool is_geometry_attr(std::string_view n) {
-  static constexpr std::string_view kNames[] = {"x",
-                                                "y",
-                                                "width",
-                                                "height",
-                                                "rx",
-                                                "ry",
-                                                "cx",
-                                                "cy",
-                                                "r",
-                                                "x1",
-                                                "y1",
-                                                "x2",
-                                                "y2",
-                                                "points",
-                                                "d",
-                                                "data-fnwa-nid",
-                                                "data-fnwa-corners",
-                                                "data-fnwa-corner-src"};
-  for (std::string_view k : kNames)
+  for (std::string_view k : kShapeGeometryAttrs)
     if (n == k) return true;
-  return false;
+  return n == "d" || n == "data-fnwa-nid" || n == "data-fnwa-corners" ||
+         n == "data-fnwa-corner-src";
+}
+
+bool is_shape_name(std::string_view name) {
+  return name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+         name == "line" || name == "polyline" || name == "polygon";
 }
 
 bool paint_is_visible(std::string_view paint) {
@@ -206,14 +203,7 @@ SelectionEditResult generate_from_selection(Scene& scene, const std::vector<std:
     created.push_back(tx.insert(parent, index + 1, make_empty_element("path", list)));
     ++r.changed;
   }
-  if (created.empty()) {
-    scene.rollback(tx);
-    return r;
-  }
-  tx.set_selection(created);
-  scene.commit(tx);
-  r.ids = std::move(created);
-  r.ok = true;
+  r.ok = finish_rewrite(scene, tx, r.changed, created, r.ids);
   return r;
 }
 
@@ -378,14 +368,7 @@ SelectionEditResult round_corners(Scene& scene, const std::vector<std::uint64_t>
       ++r.changed;
     }
   }
-  if (r.changed == 0) {
-    scene.rollback(tx);
-    return r;
-  }
-  tx.set_selection(listed);
-  scene.commit(tx);
-  r.ids = std::move(listed);
-  r.ok = true;
+  r.ok = finish_rewrite(scene, tx, r.changed, listed, r.ids);
   return r;
 }
 
@@ -428,14 +411,7 @@ SelectionEditResult round_corners_selection(Scene& scene, const std::vector<std:
       listed.push_back(nid);
     }
   }
-  if (r.changed == 0) {
-    scene.rollback(tx);
-    return r;
-  }
-  tx.set_selection(listed);
-  scene.commit(tx);
-  r.ids = std::move(listed);
-  r.ok = true;
+  r.ok = finish_rewrite(scene, tx, r.changed, listed, r.ids);
   return r;
 }
 
@@ -480,14 +456,7 @@ SubdivideResult subdivide_selection(Scene& scene, const std::vector<std::uint64_
     listed.push_back(created);
     ++r.changed;
   }
-  if (r.changed == 0) {
-    scene.rollback(tx);
-    return r;
-  }
-  tx.set_selection(listed);
-  scene.commit(tx);
-  r.ids = std::move(listed);
-  r.ok = true;
+  r.ok = finish_rewrite(scene, tx, r.changed, listed, r.ids);
   return r;
 }
 

@@ -61,6 +61,9 @@ SelectionEditResult generate_from_selection(Scene& scene, const std::vector<std:
                                             const std::string& label, const SelectionPathFn& fn,
                                             const SelectionAttrFn& attrs, const IdSource& next_id);
 
+// "path", "rect", "circle", "ellipse", "line", "polyline" or "polygon": the local names of the
+// elements the path operations take as shapes.
+bool is_shape_name(std::string_view local_name);
 // Attributes that describe geometry, which a path made from a shape must not inherit.
 bool is_geometry_attr(std::string_view local_name);
 // Not empty, "none" or "transparent" (trimmed, any case).
