@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/corners/live_corner_edits.h"
 #include "path_ops_fixture.h"
 #include "scene/path_data.h"
 
@@ -219,6 +220,23 @@ TEST_F(SelectionEffectsTest, Subdivide) {
   load("<g id='g'><path d='M0 0L10 0'/></g>");
   EXPECT_FALSE(subdivide_selection(*scene_, {nid("g")}, ids()).ok);
   EXPECT_FALSE(scene_->history.can_undo());
+}
+
+TEST_F(SelectionEffectsTest, SubdivideKeepsLiveCornersLive) {
+  load("<path id='p' d='M0 0L20 0L20 20L0 20Z'/>");
+  CornerEdit edit;
+  edit.radius = 2;
+  edit.set_radius = true;
+  ASSERT_TRUE(set_live_corners(*scene_, {nid("p")}, edit, "").committed);
+  const SubdivideResult r = subdivide_selection(*scene_, {nid("p")}, ids());
+  ASSERT_TRUE(r.ok);
+  const Node& p = node(nid("p"));
+  ASSERT_NE(p.find("data-fnwa-corners"), nullptr);
+  // The sharp source got the new anchors; the drawn outline was rebuilt from it with corners.
+  EXPECT_EQ(p.attr("data-fnwa-corner-src"), "M0,0L10,0L20,0L20,10L20,20L10,20L0,20L0,10z");
+  EXPECT_EQ(p.attr("data-fnwa-corners"), "0:2,2:2,4:2,6:2");  // still on the four corners
+  EXPECT_TRUE(corner_model_coherent(p));
+  EXPECT_NE(p.attr("d").find('A'), std::string::npos);
 }
 
 TEST_F(SelectionEffectsTest, FillRuleAsDrawn) {
