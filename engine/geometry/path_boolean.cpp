@@ -1,6 +1,8 @@
 #include "geometry/path_boolean.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/path_ops.h"
 #include "geometry/stroker.h"
@@ -47,6 +49,41 @@ bool has_close(const PathData& p) {
   return false;
 }
 
+// Distance from p to the nearest edge of the polylines; +infinity without edges.
+double distance_to_edges(const Point& p, const std::vector<Polyline>& lines) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const Polyline& line : lines) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const Point& a = line[i];
+      const Point& b = line[(i + 1) % line.size()];
+      const double dx = b.x - a.x, dy = b.y - a.y;
+      const double len2 = dx * dx + dy * dy;
+      double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+    }
+  }
+  return best;
+}
+
+// A shrink wider than a curved part of the shape turns the stroke's inner side inside out, and
+// the difference then leaves a piece that lies nearer the outline than the distance. Every point
+// of a true inset lies at least the distance inside, so such contours are dropped.
+PathData drop_shallow_contours(const PathData& inset, const PathData& source, double distance) {
+  const std::vector<Polyline> edges = source.flatten(0.1);
+  PathData out;
+  std::size_t start = 0;
+  while (start < inset.segs.size()) {
+    std::size_t end = start + 1;
+    while (end < inset.segs.size() && inset.segs[end].kind != SegKind::MoveTo) ++end;
+    if (distance_to_edges(inset.segs[start].target(), edges) >= 0.5 * distance)
+      out.segs.insert(out.segs.end(), inset.segs.begin() + static_cast<std::ptrdiff_t>(start),
+                      inset.segs.begin() + static_cast<std::ptrdiff_t>(end));
+    start = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 PathData bool_op(const PathData& a, const PathData& b, BoolOp op, bool even_odd_a,
@@ -71,8 +108,9 @@ PathData offset_shape(const PathData& path, double distance, std::string_view jo
     const KernelResult outline = stroke_to_fill(shape, sp);
     if (!outline.ok()) return PathData{};
     if (has_close(path)) {
-      return to_data(
-          path_op(shape, outline.path, distance > 0 ? PathOp::unite : PathOp::difference));
+      if (distance > 0) return to_data(path_op(shape, outline.path, PathOp::unite));
+      return drop_shallow_contours(to_data(path_op(shape, outline.path, PathOp::difference)), path,
+                                   -distance);
     }
     return to_data(simplify_path(outline.path));
   });

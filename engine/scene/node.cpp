@@ -340,4 +340,11 @@ std::string trim_whitespace(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+std::string lower_trimmed(std::string_view s) {
+  std::string t = trim_whitespace(s);
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return t;
+}
+
 }  // namespace svgscene

@@ -123,6 +123,9 @@ bool find_parent_and_index(const Node& node, std::uint64_t nid, std::uint64_t& p
 
 std::string trim_ascii_space(std::string_view s);  // blank, tab, LF, CR
 std::string trim_whitespace(std::string_view s);   // also vertical tab and form feed
+// trim_whitespace, then ASCII lower case: how editor values and keywords compare (trim_lower in
+// style_decl.h leaves vertical tabs and form feeds in place).
+std::string lower_trimmed(std::string_view s);
 
 // 0..15 for a hex digit of either case, -1 for anything else.
 int hex_digit_value(char c);

@@ -76,13 +76,6 @@ bool leading_number(std::string_view s, double& v, std::string_view& rest) {
 
 }  // namespace
 
-std::string lower_trimmed(std::string_view s) {
-  std::string t = trim_whitespace(s);
-  for (char& c : t)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return t;
-}
-
 bool is_named_element(const Node& node, std::string_view local) {
   return node.is_element() && localName(node.tag) == local;
 }

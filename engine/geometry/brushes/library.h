@@ -55,8 +55,6 @@ bool write_library(Scene& scene, Transaction& tx, const std::vector<Brush>& libr
 // The library element's children joined as raw stored text: a cache key for readers.
 std::string library_raw_text(const Node& root);
 
-// Trimmed of white space and ASCII lower-cased: how editor values and property names compare.
-std::string lower_trimmed(std::string_view s);
 bool is_named_element(const Node& node, std::string_view local);
 bool is_definition_container(const Node& node);
 bool is_shape_element(const Node& node);

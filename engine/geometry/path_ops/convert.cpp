@@ -19,19 +19,6 @@
 namespace svgscene {
 namespace {
 
-// The parent's nid and the node's index among its children, by the scene's index rather than a
-// walk of the whole tree.
-bool parent_and_index(const Scene& scene, const Node& node, std::uint64_t& parent,
-                      std::size_t& index) {
-  const Node* p = scene.parent_of(node.nid);
-  if (!p || p->nid == 0 || p->children.empty()) return false;
-  const Node* first = p->children.data();
-  if (&node < first || &node >= first + p->children.size()) return false;
-  parent = p->nid;
-  index = static_cast<std::size_t>(&node - first);
-  return true;
-}
-
 std::string fresh_id(const IdSource& next_id) { return next_id ? next_id() : std::string(); }
 
 // A detached path copy of `node` carrying `d`, ready to insert in its place.
@@ -76,6 +63,17 @@ void drop_style_decl(Node& node, const std::string& property) {
 }
 
 }  // namespace
+
+bool parent_and_index(const Scene& scene, const Node& node, std::uint64_t& parent,
+                      std::size_t& index) {
+  const Node* p = scene.parent_of(node.nid);
+  if (!p || p->nid == 0 || p->children.empty()) return false;
+  const Node* first = p->children.data();
+  if (&node < first || &node >= first + p->children.size()) return false;
+  parent = p->nid;
+  index = static_cast<std::size_t>(&node - first);
+  return true;
+}
 
 ConvertToPathResult convert_to_path(Scene& scene, const std::vector<std::uint64_t>& ids,
                                     const IdSource& next_id) {

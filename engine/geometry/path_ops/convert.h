@@ -30,6 +30,11 @@ struct ResetBoundingBoxResult {
   std::vector<std::uint64_t> ids;  // the selection afterwards
 };
 
+// The parent's nid and the node's index among its children, found through the scene's index
+// rather than a walk of the whole tree; false for a node without an element parent.
+bool parent_and_index(const Scene& scene, const Node& node, std::uint64_t& parent,
+                      std::size_t& index);
+
 // One undo step "Convert to Path"; none when nothing could be converted.
 ConvertToPathResult convert_to_path(Scene& scene, const std::vector<std::uint64_t>& ids,
                                     const IdSource& next_id);

@@ -100,6 +100,16 @@ TEST(OffsetShape, GrowsAndShrinksClosedShapes) {
   EXPECT_TRUE(offset_shape(PathData{}, 2, "miter", 4, false).segs.empty());
 }
 
+// Shrinking past a curved part's radius leaves nothing of it, not the stroke's inside-out rest;
+// a ring shrunk less than its width keeps its inset.
+TEST(OffsetShape, ShrinkPastTheRadiusLeavesNothing) {
+  const PathData circle = P("M -3 0 A 3 3 0 1 0 3 0 A 3 3 0 1 0 -3 0 Z");
+  EXPECT_TRUE(offset_shape(circle, -5, "miter", 4, false).segs.empty());
+  EXPECT_NEAR(area_of(offset_shape(circle, -1, "round", 4, false)), std::numbers::pi * 4, 0.4);
+  const PathData two = P("M 0 0 H 40 V 40 H 0 Z M 100 0 A 3 3 0 1 0 106 0 A 3 3 0 1 0 100 0 Z");
+  EXPECT_NEAR(area_of(offset_shape(two, -5, "miter", 4, false)), 30 * 30, 0.5);
+}
+
 TEST(OffsetShape, OpenPathGivesTheSameOutlineEitherWay) {
   const PathData line = P("M 0 0 L 50 0 L 50 50");
   const PathData grow = offset_shape(line, 2, "miter", 4, false);
