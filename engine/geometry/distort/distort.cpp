@@ -42,11 +42,27 @@ PathData node_path_data(const Node& node) {
 // Attributes a shape's replacement path does not take over: its geometry, the facade's node id,
 // live corners and any older live distortion.
 bool dropped_on_replacement(std::string_view local) {
-  static constexpr std::string_view kDropped[] = {
-      "x",     "y",    "r",      "cx",     "cy",          "rx",
-      "ry",    "x1",   "y1",     "x2",     "y2",          "width",
-      "height", "points", "d", "data-fnwa-nid", "data-fnwa-corners", "data-fnwa-corner-src",
-      kEffectAttr, kEffectParamsAttr, kEffectSrcAttr};
+  static constexpr std::string_view kDropped[] = {"x",
+                                                  "y",
+                                                  "r",
+                                                  "cx",
+                                                  "cy",
+                                                  "rx",
+                                                  "ry",
+                                                  "x1",
+                                                  "y1",
+                                                  "x2",
+                                                  "y2",
+                                                  "width",
+                                                  "height",
+                                                  "points",
+                                                  "d",
+                                                  "data-fnwa-nid",
+                                                  "data-fnwa-corners",
+                                                  "data-fnwa-corner-src",
+                                                  kEffectAttr,
+                                                  kEffectParamsAttr,
+                                                  kEffectSrcAttr};
   return std::find(std::begin(kDropped), std::end(kDropped), local) != std::end(kDropped);
 }
 
@@ -99,8 +115,8 @@ DistortOp make_distort_op(const DistortSpec& spec) {
     const bool out = finite_param(spec, "out", 1) != 0;
     const double seed = std::clamp(finite_param(spec, "seed", 0), 0.0, 4294967295.0);
     if ((std::fabs(h) >= 1e-9 || std::fabs(v) >= 1e-9) && (anchors || in || out)) {
-      op.fn = makeTweak(std::fabs(h), std::fabs(v), anchors, in, out,
-                        static_cast<std::uint32_t>(seed));
+      op.fn =
+          makeTweak(std::fabs(h), std::fabs(v), anchors, in, out, static_cast<std::uint32_t>(seed));
     }
   } else if (kind == "freedistort") {
     op.label = "Free Distort";
@@ -268,9 +284,8 @@ DistortResult apply_distort_edit(Scene& scene, const std::vector<std::uint64_t>&
   return result;
 }
 
-DistortResult distort_preview(Scene& scene, Transaction& tx,
-                              const std::vector<std::uint64_t>& nids, const DistortSpec& spec,
-                              bool edit) {
+DistortResult distort_preview(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& nids,
+                              const DistortSpec& spec, bool edit) {
   const DistortOp op = make_distort_op(spec);
   if (!op.fn) return {};
   return distort_targets(scene, tx, nids, spec, op, edit, false);
@@ -286,11 +301,12 @@ DistortResult twirl(Scene& scene, const std::vector<std::uint64_t>& nids, double
 
 DistortResult zig_zag(Scene& scene, const std::vector<std::uint64_t>& nids, int ridges, bool smooth,
                       double size) {
-  return apply_distort_edit(
-      scene, nids,
-      DistortSpec{"zigzag",
-                  {{"size", size}, {"ridges", static_cast<double>(ridges)}, {"smooth", smooth ? 1.0 : 0.0}}},
-      false);
+  return apply_distort_edit(scene, nids,
+                            DistortSpec{"zigzag",
+                                        {{"size", size},
+                                         {"ridges", static_cast<double>(ridges)},
+                                         {"smooth", smooth ? 1.0 : 0.0}}},
+                            false);
 }
 
 DistortResult tweak(Scene& scene, const std::vector<std::uint64_t>& nids, bool anchors, bool in,

@@ -69,9 +69,8 @@ DistortResult distort_targets(Scene& scene, Transaction& tx, const std::vector<s
 DistortResult apply_distort_edit(Scene& scene, const std::vector<std::uint64_t>& nids,
                                  const DistortSpec& spec, bool edit);
 // The same pass inside the caller's open transaction, never committed.
-DistortResult distort_preview(Scene& scene, Transaction& tx,
-                              const std::vector<std::uint64_t>& nids, const DistortSpec& spec,
-                              bool edit);
+DistortResult distort_preview(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& nids,
+                              const DistortSpec& spec, bool edit);
 
 DistortResult punk_bloat(Scene& scene, const std::vector<std::uint64_t>& nids, double amount);
 DistortResult twirl(Scene& scene, const std::vector<std::uint64_t>& nids, double angle);

@@ -93,8 +93,8 @@ std::vector<CubicSubpath> to_cubic_subpaths(const PathData& path) {
         break;
       case SegKind::QuadTo: {
         const Point q = seg.pts[0], p = seg.pts[1];
-        current.pieces.push_back(
-            Cubic{cur, add(cur, mul(sub(q, cur), 2.0 / 3.0)), add(p, mul(sub(q, p), 2.0 / 3.0)), p});
+        current.pieces.push_back(Cubic{cur, add(cur, mul(sub(q, cur), 2.0 / 3.0)),
+                                       add(p, mul(sub(q, p), 2.0 / 3.0)), p});
         cur = p;
         break;
       }
@@ -276,8 +276,8 @@ DistortPathFn makeZigZag(double size, int ridges, bool smooth) {
           before = k == 0 ? pts[0] : pts[k - 1];
           after = k + 2 < n ? pts[k + 2] : pts[n - 1];
         }
-        built.pieces.push_back(
-            Cubic{a, add(a, mul(sub(b, before), 1.0 / 6.0)), sub(b, mul(sub(after, a), 1.0 / 6.0)), b});
+        built.pieces.push_back(Cubic{a, add(a, mul(sub(b, before), 1.0 / 6.0)),
+                                     sub(b, mul(sub(after, a), 1.0 / 6.0)), b});
       }
       out.push_back(std::move(built));
     }

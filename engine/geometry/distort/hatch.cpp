@@ -49,7 +49,9 @@ bool json_depth_ok(std::string_view text) {
 
 bool has_class_token(std::string_view cls, std::string_view token) {
   std::size_t pos = 0;
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  };
   while (pos < cls.size()) {
     while (pos < cls.size() && blank(cls[pos])) ++pos;
     std::size_t end = pos;
@@ -123,7 +125,8 @@ double json_number(const nlohmann::json& obj, const char* key, double fallback) 
 
 bool is_hatch_group(const Node& node) {
   if (!node.is_element()) return false;
-  if (const Attr* cls = node.find("class"); cls != nullptr && has_class_token(cls->value, kHatchClass))
+  if (const Attr* cls = node.find("class");
+      cls != nullptr && has_class_token(cls->value, kHatchClass))
     return true;
   const Attr* src = node.find("data-fnwa-hatch-src");
   return src != nullptr && !src->value.empty();
@@ -232,11 +235,10 @@ HatchGroupBuild build_hatch_group(const std::string& outline, const HatchBox& ta
 
   const std::string group_id = info.elementId.empty() ? ids() : info.elementId;
   const std::string clip_id = ids();
-  std::vector<std::pair<std::string, std::string>> attrs{
-      {"id", group_id},
-      {"class", kHatchClass},
-      {"clip-path", "url(#" + clip_id + ")"},
-      {"style", "pointer-events:inherit"}};
+  std::vector<std::pair<std::string, std::string>> attrs{{"id", group_id},
+                                                         {"class", kHatchClass},
+                                                         {"clip-path", "url(#" + clip_id + ")"},
+                                                         {"style", "pointer-events:inherit"}};
   if (!info.src.empty()) {
     attrs.emplace_back("data-fnwa-hatch-src", info.src);
     if (!info.hatchId.empty()) attrs.emplace_back("data-fnwa-hatch-id", info.hatchId);
@@ -411,7 +413,8 @@ std::vector<HatchTarget> prepare_hatch_targets(const Scene& scene,
     const Rect box = outline.bbox();
     if (!(box.x0 < box.x1 && box.y0 < box.y1)) continue;
     const Attr* rule = node->find("fill-rule");
-    const std::string fill_rule = rule != nullptr ? rule->value : inline_style_value(*node, "fill-rule");
+    const std::string fill_rule =
+        rule != nullptr ? rule->value : inline_style_value(*node, "fill-rule");
     HatchTarget t;
     t.nid = nid;
     t.outline = text;

@@ -24,11 +24,22 @@ std::string lower_ascii(std::string_view s) {
 bool is_text(const Node& n) { return n.is_element() && classify(n.tag) == ElementKind::text; }
 
 bool is_paint_attr(std::string_view lower) {
-  static constexpr std::string_view kPaint[] = {
-      "fill",           "fill-opacity",     "fill-rule",         "stroke",
-      "stroke-width",   "stroke-opacity",   "stroke-linecap",    "stroke-linejoin",
-      "stroke-miterlimit", "stroke-dasharray", "stroke-dashoffset", "opacity",
-      "color",          "class",            "mix-blend-mode",    "paint-order"};
+  static constexpr std::string_view kPaint[] = {"fill",
+                                                "fill-opacity",
+                                                "fill-rule",
+                                                "stroke",
+                                                "stroke-width",
+                                                "stroke-opacity",
+                                                "stroke-linecap",
+                                                "stroke-linejoin",
+                                                "stroke-miterlimit",
+                                                "stroke-dasharray",
+                                                "stroke-dashoffset",
+                                                "opacity",
+                                                "color",
+                                                "class",
+                                                "mix-blend-mode",
+                                                "paint-order"};
   return std::find(std::begin(kPaint), std::end(kPaint), lower) != std::end(kPaint);
 }
 
@@ -40,8 +51,8 @@ bool is_text_only_attr(std::string_view lower) {
   constexpr std::string_view kPrefix = "data-fnwa-";
   if (lower.substr(0, kPrefix.size()) != kPrefix) return false;
   static constexpr std::string_view kSuffixes[] = {
-      "text",     "para",   "area",       "leading",    "tracking", "charstyles", "areapad",
-      "thread",   "threadnext", "threadprev", "threadid", "textpath", "onpath"};
+      "text",   "para",       "area",       "leading",  "tracking", "charstyles", "areapad",
+      "thread", "threadnext", "threadprev", "threadid", "textpath", "onpath"};
   const std::string_view rest = lower.substr(kPrefix.size());
   return std::find(std::begin(kSuffixes), std::end(kSuffixes), rest) != std::end(kSuffixes);
 }
@@ -58,7 +69,8 @@ void set_pair(std::vector<std::pair<std::string, std::string>>& pairs, const std
 }
 
 // The texts to convert, each once, in document order; no recursion.
-std::vector<std::uint64_t> collect_texts(const Scene& scene, const std::vector<std::uint64_t>& nids) {
+std::vector<std::uint64_t> collect_texts(const Scene& scene,
+                                         const std::vector<std::uint64_t>& nids) {
   std::vector<std::uint64_t> out;
   std::unordered_set<std::uint64_t> taken;
   std::vector<const Node*> stack;

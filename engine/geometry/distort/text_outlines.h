@@ -17,7 +17,7 @@ struct TextOutlineResult {
   bool ok = false;                    // at least one text was converted
   std::vector<std::uint64_t> groups;  // the new groups, in conversion order
   std::int32_t converted = 0;
-  std::int32_t skipped = 0;           // texts that could not be converted
+  std::int32_t skipped = 0;  // texts that could not be converted
 };
 
 // Converts, inside `tx`, every text element named by `nids` or lying below a named element (each

@@ -219,8 +219,7 @@ TEST(FreeDistort, CornersLandOnTheQuadrilateral) {
       fn_of("freedistort", {{"o0", 0.2}, {"o2", 0.2}, {"o4", 0.2}, {"o6", 0.2}})(box, r);
   for (const PathSeg& s : shift.segs) EXPECT_NE(s.kind, SegKind::CubicTo);
   for (const Point& p : anchors(shift))
-    EXPECT_TRUE(p.y == 0 || p.y == 50 || std::fabs(p.x - 20) < 1e-9 ||
-                std::fabs(p.x - 120) < 1e-9);
+    EXPECT_TRUE(p.y == 0 || p.y == 50 || std::fabs(p.x - 20) < 1e-9 || std::fabs(p.x - 120) < 1e-9);
   expect_point(anchors(shift).at(0), 20, 0);
   // Folding the top-left corner past the bottom-right one leaves no valid map.
   EXPECT_TRUE(fn_of("freedistort", {{"o0", 1}, {"o1", 1}})(box, r).segs.empty());
@@ -232,7 +231,8 @@ TEST(FreeDistort, CornersLandOnTheQuadrilateral) {
 TEST(DistortFunctions, ZeroLengthPathsGiveNothing) {
   const PathData dots = parse_path_d("M5 5 L5 5 M7 7 Z");
   const Rect r = rect(0, 0, 10, 10);
-  for (const auto& [kind, params] : std::vector<std::pair<std::string, std::map<std::string, double>>>{
+  for (const auto& [kind, params] :
+       std::vector<std::pair<std::string, std::map<std::string, double>>>{
            {"punkbloat", {{"amount", 20}}},
            {"twirl", {{"angle", 20}}},
            {"zigzag", {{"size", 2}, {"ridges", 2}}},
