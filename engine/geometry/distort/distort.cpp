@@ -164,36 +164,51 @@ DistortResult distort_targets(Scene& scene, Transaction& tx, const std::vector<s
   if (!op.fn) return result;
   const std::vector<std::uint64_t> targets = collect_distort_targets(scene, nids);
 
+  // Each target's geometry is read once per pass: the common box reads it first.
+  std::vector<PathData> own_geometry(targets.size());
+  std::vector<bool> have_geometry(targets.size(), false);
+  std::vector<Mat3> to_document(targets.size());
   Rect common;
   if (op.use_common_bounds && !edit) {
-    for (std::uint64_t nid : targets) {
-      const Node* node = scene.find(nid);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      const Node* node = scene.find(targets[i]);
       if (node == nullptr || !node->is_element()) continue;
-      const Rect box = node_path_data(*node).bbox();
+      own_geometry[i] = node_path_data(*node);
+      have_geometry[i] = true;
+      to_document[i] = absolute_transform(scene.root(), targets[i]);
+      const Rect box = own_geometry[i].bbox();
       if (box.empty()) continue;
-      common.unite(mapped_bounds(box, absolute_transform(scene.root(), nid)));
+      common.unite(mapped_bounds(box, to_document[i]));
     }
   }
 
   std::vector<std::uint64_t> recorded;
-  for (std::uint64_t nid : targets) {
+  for (std::size_t ti = 0; ti < targets.size(); ++ti) {
+    const std::uint64_t nid = targets[ti];
     const Node* node = scene.find(nid);
     if (node == nullptr || !node->is_element()) continue;
     std::string source;
     PathData geometry;
     Rect rect;
     if (!edit) {
-      const PathData own = node_path_data(*node);
+      PathData own = have_geometry[ti] ? std::move(own_geometry[ti]) : node_path_data(*node);
       if (own.segs.empty()) {
         ++result.skipped;
         recorded.push_back(nid);
         continue;
       }
-      source = is_path(*node) ? node->attr("d") : own.toDString();
-      geometry = parse_path_d(source);
+      if (is_path(*node)) {
+        // The "d" text was just parsed: the same text parsed again gives the same geometry.
+        source = node->attr("d");
+        geometry = std::move(own);
+      } else {
+        source = own.toDString();
+        geometry = parse_path_d(source);
+      }
       rect = geometry.bbox();
       if (!common.empty()) {
-        const Mat3 m = absolute_transform(scene.root(), nid);
+        // The common box exists only when the first loop read every target's transform.
+        const Mat3& m = to_document[ti];
         if (std::fabs(m.a * m.d - m.b * m.c) > 1e-12) {
           if (const auto inv = invert_transform(m)) rect = mapped_bounds(common, *inv);
         }
