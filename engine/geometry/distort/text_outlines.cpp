@@ -8,18 +8,12 @@
 #include <utility>
 
 #include "scene/node_builders.h"
+#include "scene/style_decl.h"
 #include "scene/tree_helpers.h"
 
 namespace svgscene {
 
 namespace {
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool is_text(const Node& n) { return n.is_element() && classify(n.tag) == ElementKind::text; }
 
@@ -97,7 +91,7 @@ Node build_outline_group(const Node& text, const std::vector<TextOutlinePiece>& 
                          const IdSource& ids) {
   Node group = make_element("g");
   for (const Attr& a : text.attrs)
-    if (!is_text_only_attr(lower_ascii(localName(a.name)))) group.attrs.push_back(a);
+    if (!is_text_only_attr(trim_lower(localName(a.name)))) group.attrs.push_back(a);
 
   // Parents of every node below the text, to climb from a piece's source back to the text.
   std::unordered_map<const Node*, const Node*> parent_of;
@@ -127,7 +121,7 @@ Node build_outline_group(const Node& text, const std::vector<TextOutlinePiece>& 
     }
     for (const Node* el : chain) {
       for (const Attr& a : el->attrs) {
-        const std::string lower = lower_ascii(localName(a.name));
+        const std::string lower = trim_lower(localName(a.name));
         if (is_paint_attr(lower)) {
           set_pair(pairs, a.name, a.value);
         } else if (lower == "style" && !a.value.empty()) {
