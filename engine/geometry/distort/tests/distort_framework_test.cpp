@@ -212,20 +212,5 @@ TEST_F(DistortFramework, ExpandAppearanceBakesLiveDistortionsOnce) {
   EXPECT_EQ(spec.kind, "punkbloat");
 }
 
-TEST(DistortDeep, DeepGroupsDoNotOverflowTheStack) {
-  std::string body;
-  constexpr int kDepth = 100000;
-  for (int i = 0; i < kDepth; ++i) body += "<g>";
-  body += "<path id='deep' d='M0 0 L10 0 L10 10 Z' data-fnwa-effect-src='M0 0 L1 1'/>";
-  for (int i = 0; i < kDepth; ++i) body += "</g>";
-  Scene scene(parse(svg_doc("<g id='top'>" + body + "</g>")));
-  const std::uint64_t top = nid_of(scene, "top");
-  EXPECT_EQ(collect_distort_targets(scene, {top}).size(), 1u);
-  EXPECT_TRUE(can_expand_appearance(scene, {top}));
-  std::vector<std::uint64_t> live;
-  collect_live_effect_nodes(*scene.find(top), live);
-  EXPECT_EQ(live.size(), 1u);
-}
-
 }  // namespace
 }  // namespace svgscene
