@@ -67,6 +67,8 @@ std::uint64_t first_group(const Scene& scene) {
 
 void run_preview(benchmark::State& state, const DistortSpec& spec) {
   Scene scene(parse(paths_doc()));
+  // As the model's master scene is: lookups by root (transforms) go through its index.
+  register_indexed_scene(&scene);
   const std::vector<std::uint64_t> sel{first_group(scene)};
   for (auto _ : state) {
     Transaction tx = scene.begin("distort-preview", true);
@@ -74,6 +76,7 @@ void run_preview(benchmark::State& state, const DistortSpec& spec) {
     if (r.changed != 1000) state.SkipWithError("not every path changed");
     scene.rollback(tx);
   }
+  unregister_indexed_scene(&scene);
   state.counters["paths"] = 1000;
 }
 

@@ -147,6 +147,19 @@ TEST_F(Hatch, ReapplyRebuildsInPlaceAndReadBackNeedsOneDefinition) {
             node(second[0]).attr("data-fnwa-hatch-def"));
 }
 
+TEST_F(Hatch, ImagesAreHatchedOverTheirRectangleInSelectionOrder) {
+  Scene with_image(
+      parse(svg_doc("<image id='img' x='2' y='3' width='30' height='20'/>"
+                    "<rect id='r' width='5' height='5'/>")));
+  const std::uint64_t img = nid_of(with_image, "img"), r = nid_of(with_image, "r");
+  const auto groups = apply_hatch_json(with_image, {r, img}, kJson);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(with_image.selection, groups);
+  const Rect box = parse_path_d(with_image.find(groups[1])->attr("data-fnwa-hatch-src")).bbox();
+  EXPECT_EQ(box.x0, 2);
+  EXPECT_EQ(box.y1, 23);
+}
+
 TEST_F(Hatch, RemoveSelectsTheShapesBelowOnce) {
   const std::uint64_t r = id("r");
   const auto a = apply_hatch_json(scene, {r}, kJson);
