@@ -209,30 +209,39 @@ std::vector<std::string> hatch_cell_transforms(const HatchBox& target, const Hat
   return out;
 }
 
-HatchGroupBuild build_hatch_group(const std::string& outline, const HatchBox& target,
-                                  const HatchBox& tile, const HatchDef& def, const IdSource& ids,
-                                  const HatchInfo& info) {
-  HatchGroupBuild build;
-  if (outline.empty() || !ids) return build;
-  std::vector<Node> motif;
-  std::size_t motif_nodes = 0;
+namespace {
+
+// The motif's elements, copied once per apply and then once per cell.
+struct Motif {
+  std::vector<Node> elements;
+  std::size_t nodes = 0;
+};
+
+Motif parse_motif(const HatchDef& def) {
+  Motif motif;
   for (const std::string& fragment : hatch_fragments(def)) {
     const Document doc = parse_fragment(fragment);
     const Node* svg = fragment_svg(doc);
     if (svg == nullptr) continue;
     for (const Node& child : svg->children) {
       if (!child.is_element()) continue;
-      motif.push_back(rebuilt_copy(child, CopyDrop::first_id));
-      motif_nodes += count_nodes(motif.back());
+      motif.elements.push_back(rebuilt_copy(child, CopyDrop::first_id));
+      motif.nodes += count_nodes(motif.elements.back());
     }
   }
-  if (motif.empty()) return build;
+  return motif;
+}
+
+HatchGroupBuild build_from_motif(const Motif& motif, const std::string& outline,
+                                 const HatchBox& target, const HatchBox& tile, const HatchDef& def,
+                                 const IdSource& ids, const HatchInfo& info) {
+  HatchGroupBuild build;
+  if (outline.empty() || !ids || motif.elements.empty()) return build;
   const std::vector<std::string> cells = hatch_cell_transforms(target, tile, def);
   if (cells.empty()) return build;
   // Every cell holds a whole copy of the motif: bound what the group can grow to.
-  if (static_cast<double>(cells.size()) * static_cast<double>(motif_nodes) > kMaxHatchNodes)
+  if (static_cast<double>(cells.size()) * static_cast<double>(motif.nodes) > kMaxHatchNodes)
     return build;
-
   const std::string group_id = info.elementId.empty() ? ids() : info.elementId;
   const std::string clip_id = ids();
   std::vector<std::pair<std::string, std::string>> attrs{{"id", group_id},
@@ -254,7 +263,7 @@ HatchGroupBuild build_hatch_group(const std::string& outline, const HatchBox& ta
   group.children.push_back(std::move(clip));
   for (const std::string& transform : cells) {
     Node cell = make_element("g", {{"transform", transform}});
-    cell.children = motif;
+    cell.children = motif.elements;
     group.children.push_back(std::move(cell));
   }
   build.ok = true;
@@ -263,12 +272,22 @@ HatchGroupBuild build_hatch_group(const std::string& outline, const HatchBox& ta
   return build;
 }
 
+}  // namespace
+
+HatchGroupBuild build_hatch_group(const std::string& outline, const HatchBox& target,
+                                  const HatchBox& tile, const HatchDef& def, const IdSource& ids,
+                                  const HatchInfo& info) {
+  if (outline.empty() || !ids) return {};
+  return build_from_motif(parse_motif(def), outline, target, tile, def, ids, info);
+}
+
 HatchApplyResult apply_hatch_to_selection(Scene& scene, const std::vector<HatchTarget>& targets,
                                           const HatchBox& tile, const HatchDef& def,
                                           const IdSource& ids, const std::string& label) {
   HatchApplyResult result;
   result.label = label.empty() ? "Apply Hatch" : label;
   if (targets.empty() || !ids) return result;
+  const Motif motif = parse_motif(def);
   Transaction tx = scene.begin(result.label, false);
   for (const HatchTarget& target : targets) {
     std::uint64_t parent = 0;
@@ -278,7 +297,7 @@ HatchApplyResult apply_hatch_to_selection(Scene& scene, const std::vector<HatchT
       continue;
     }
     HatchGroupBuild build =
-        build_hatch_group(target.outline, target.bounds, tile, def, ids, target.info);
+        build_from_motif(motif, target.outline, target.bounds, tile, def, ids, target.info);
     if (!build.ok) {
       ++result.failedCount;
       continue;
