@@ -205,6 +205,31 @@ class FNWASkiaModel {
   std::int64_t masterSyncComments(const nlohmann::json& ops);
   std::vector<std::string> masterReviewIgnored() const;
 
+  // --- Distortions, expand appearance, create outlines, hatch fills (model_distort.cpp);
+  // selections and answers are element marks
+  std::vector<std::string> masterPunkBloat(const std::vector<std::string>& marks, double amount);
+  std::vector<std::string> masterTwirl(const std::vector<std::string>& marks, double angle);
+  std::vector<std::string> masterZigZag(const std::vector<std::string>& marks, double size,
+                                        std::int64_t ridges, bool smooth);
+  std::vector<std::string> masterTweak(const std::vector<std::string>& marks, double h, double v,
+                                       bool anchors, bool inCtrl, bool outCtrl, std::int64_t seed);
+  std::vector<std::string> masterFreeDistort(const std::vector<std::string>& marks, double dx0,
+                                             double dy0, double dx1, double dy1, double dx2,
+                                             double dy2, double dx3, double dy3);
+  std::vector<std::string> masterDistortEdit(const std::vector<std::string>& marks,
+                                             const nlohmann::json& spec);
+  // Keeps the "distort-preview" transaction open when the preview changed something.
+  bool masterDistortPreview(const std::vector<std::string>& marks, const nlohmann::json& spec,
+                            bool edit);
+  std::optional<nlohmann::json> masterLiveDistort(const std::vector<std::string>& marks);
+  bool masterCanExpandAppearance(const std::vector<std::string>& marks);
+  std::vector<std::string> masterExpandAppearance(const std::vector<std::string>& marks);
+  std::vector<std::string> masterCreateOutlines(const std::vector<std::string>& marks);
+  std::vector<std::string> masterApplyHatchToSelection(const std::vector<std::string>& marks,
+                                                       std::string_view hatchJSON);
+  std::optional<std::string> masterHatchDefForSelection(const std::vector<std::string>& marks);
+  std::vector<std::string> masterRemoveHatchFromSelection(const std::vector<std::string>& marks);
+
  private:
   static void initializeClass();
   // Unregisters the master and drops the state tied to it; the scene itself stays.

@@ -8,15 +8,9 @@
 
 #include "render/computed_style.h"
 #include "scene/node.h"
+#include "scene/text_outline_piece.h"
 
 namespace svgscene {
-
-struct TextOutlinePiece {
-  const Node* source = nullptr;  // the character-data node whose run made the glyph, or null
-  std::string d;                 // the outline as path data, in the text element's user space
-  std::string fill;              // a colour-font layer's colour "#rrggbb"; empty otherwise
-  std::string fillOpacity;       // that layer's opacity; empty otherwise
-};
 
 // The pieces of `text` (an element below the drawing root of `root`); empty when there is nothing
 // to outline: hidden text, text outside the drawing root, a textPath naming no usable path, or

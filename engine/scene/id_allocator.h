@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -27,6 +28,10 @@ class IdAllocator {
   std::unordered_set<std::string> used_;
   std::uint64_t counter_ = 0;
 };
+
+// A source of fresh ids for one operation, usually bound to one IdAllocator; an empty one answers
+// nothing, and operations that need ids refuse it.
+using IdSource = std::function<std::string()>;
 
 // One id from a fresh allocator over `root`.
 std::string next_svg_id(const Node& root);
