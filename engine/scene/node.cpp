@@ -343,4 +343,10 @@ std::string trim_whitespace(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+std::string lowercase_copy(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 }  // namespace svgscene

@@ -121,6 +121,8 @@ bool find_parent_and_index(const Node& node, std::uint64_t nid, std::uint64_t& p
 
 std::string trim_ascii_space(std::string_view s);  // blank, tab, LF, CR
 std::string trim_whitespace(std::string_view s);   // also vertical tab and form feed
+// Every character passed through tolower in the C locale (ASCII only; other bytes unchanged).
+std::string lowercase_copy(std::string s);
 
 // 0..15 for a hex digit of either case, -1 for anything else.
 int hex_digit_value(char c);
