@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document/paint/diffusion_reconcile.h"
 #include "facade/area_text_measure.h"
 #include "facade/export_command.h"
 #include "facade/model.h"
@@ -251,6 +252,8 @@ int main(int argc, char** argv) {
   svgscene::install_canvas_area_text_measure();
   // Shaped area text follows its frame shape, and wrapped text re-flows, at every commit.
   svgscene::install_canvas_area_text_commit_hooks();
+  // Diffusion paints keep their colours on their corners, and their baked mesh, through edits.
+  svgscene::install_diffusion_commit_hook();
   svgscene::install_area_hyphenator();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
