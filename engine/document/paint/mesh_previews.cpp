@@ -56,43 +56,17 @@ bool encode_rgba_png(const std::vector<std::uint8_t>& pixels, int width, int hei
   return true;
 }
 
+// The writer's text escaping plus double quotes, for a value written between double quotes.
 std::string xml_attr_escape(const std::string& s) {
   std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
+  for (char c : escape_text(s)) {
+    if (c == '"') {
+      out += "&quot;";
+    } else {
+      out += c;
     }
   }
   return out;
-}
-
-bool previewed_kind(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-    case ElementKind::text:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -125,7 +99,9 @@ std::string mesh_previews_json(const Scene& scene, const MeshPreviewFn& preview,
     stack.pop_back();
     for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
       stack.push_back(&*it);
-    if (!node->is_element() || !previewed_kind(node->kind)) continue;
+    if (!node->is_element() ||
+        !(is_basic_shape_kind(node->kind) || node->kind == ElementKind::text))
+      continue;
     if (skip && skip(*node)) continue;
     const Node* mesh = nullptr;
     for (PaintTarget t : {PaintTarget::fill, PaintTarget::stroke}) {
@@ -151,17 +127,8 @@ std::string mesh_previews_json(const Scene& scene, const MeshPreviewFn& preview,
                 "\" clipPathUnits=\"userSpaceOnUse\" data-fnwa-mesh=\"1\"><use xlink:href=\"#" +
                 shape_x + "\"";
     if (!node->attr("transform").empty()) {
-      const Mat3 m = local_transform(*node);
-      const double det = m.a * m.d - m.b * m.c;
-      Mat3 inv;  // identity
-      if (std::abs(det) >= 1e-12) {
-        inv.a = m.d / det;
-        inv.b = -m.b / det;
-        inv.c = -m.c / det;
-        inv.d = m.a / det;
-        inv.e = (m.c * m.f - m.d * m.e) / det;
-        inv.f = (m.b * m.e - m.a * m.f) / det;
-      }
+      // A singular transform cancels to the identity.
+      const Mat3 inv = invert_transform(local_transform(*node)).value_or(Mat3{});
       fragment += " transform=\"" + matrix_text(inv) + "\"";
     }
     fragment += "/></clipPath>";

@@ -168,5 +168,17 @@ TEST(MeshPreviewTest, FragmentsPerMeshPaintedShape) {
   EXPECT_EQ(matrix_text(Mat3{}), "matrix(1 0 0 1 0 0)");
 }
 
+TEST(MeshPreviewTest, DeepDocumentIsWalkedWithoutRecursion) {
+  std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg"><meshgradient id="m"/>)";
+  for (int i = 0; i < 100000; ++i) text += "<g>";
+  text += R"X(<rect id="deep" width="4" height="4" fill="url(#m)"/>)X";
+  for (int i = 0; i < 100000; ++i) text += "</g>";
+  text += "</svg>";
+  Doc doc(text);
+  const std::string json =
+      mesh_previews_json(*doc.scene, [](const Node&, const Rect&) { return std::string("u"); }, {});
+  EXPECT_EQ(json.substr(0, 8), R"({"deep":)");
+}
+
 }  // namespace
 }  // namespace svgscene
