@@ -33,6 +33,21 @@ Point at(const Point& a, const Point& b, double t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
+constexpr std::size_t kBlockSegments = 32;
+
+struct SegmentBlock {
+  std::size_t ring;
+  std::size_t first;
+  std::size_t end;
+  Rect box;
+};
+
+double box_dist2(const Rect& b, const Point& p) {
+  const double dx = p.x < b.x0 ? b.x0 - p.x : (p.x > b.x1 ? p.x - b.x1 : 0);
+  const double dy = p.y < b.y0 ? b.y0 - p.y : (p.y > b.y1 ? p.y - b.y1 : 0);
+  return dx * dx + dy * dy;
+}
+
 struct Hit {
   std::size_t segment = 0;
   double t = 0;
@@ -98,28 +113,75 @@ bool build_diffusion_field(const Node& element, const PathData& path,
   std::vector<std::vector<Hit>> hits(R);
   std::vector<std::size_t> anchor_vertex(N, std::numeric_limits<std::size_t>::max());
   const double eps2 = eps * eps;
+  // Segments are searched block by block: a block's box bounds the distance of all its segments,
+  // so far blocks are passed over. The nearest distance comes first; then the segments within a
+  // margin of it are taken in outline order with the tolerant rule. The rule's pick lies within
+  // eps² of the nearest distance, so segments beyond the margin (64 eps²) cannot change it.
+  std::vector<SegmentBlock> blocks;
+  for (std::size_t r = 0; r < R; ++r) {
+    const auto& ring = field.rings[r];
+    const std::size_t n = ring.size();
+    const std::size_t segs = n == 1 ? 1 : n;
+    for (std::size_t s0 = 0; s0 < segs; s0 += kBlockSegments) {
+      SegmentBlock b{r, s0, std::min(segs, s0 + kBlockSegments), Rect{}};
+      for (std::size_t s = b.first; s < b.end; ++s) {
+        b.box.add(ring[s]);
+        b.box.add(ring[(s + 1) % n]);
+      }
+      blocks.push_back(b);
+    }
+  }
+  std::vector<std::pair<double, std::size_t>> order;
+  std::vector<std::pair<std::size_t, std::size_t>> near;  // ring, segment
   for (std::size_t ai = 0; ai < N; ++ai) {
     const Point& p = field.anchors[ai].position;
+    auto allowed = [&](std::size_t r) { return !per_ring || r == anchor_ring_of[ai]; };
+    auto seg_dist = [&](std::size_t r, std::size_t s, double& t) {
+      const auto& ring = field.rings[r];
+      const std::size_t n = ring.size();
+      const Point& a = ring[s];
+      const Point& b = ring[(s + 1) % n];
+      t = n == 1 ? 0 : segment_param(a, b, p);
+      return dist2(at(a, b, t), p);
+    };
+    order.clear();
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+      if (allowed(blocks[k].ring)) order.push_back({box_dist2(blocks[k].box, p), k});
+    if (order.empty()) continue;
+    // Nearest blocks first, taken off a heap: only a few are ever visited.
+    const auto farther = [](const std::pair<double, std::size_t>& x,
+                            const std::pair<double, std::size_t>& y) { return x > y; };
+    std::make_heap(order.begin(), order.end(), farther);
+    double dmin = std::numeric_limits<double>::infinity();
+    auto heap_end = order.end();
+    while (heap_end != order.begin() && order.front().first <= dmin) {
+      std::pop_heap(order.begin(), heap_end, farther);
+      --heap_end;
+      const SegmentBlock& b = blocks[heap_end->second];
+      double t;
+      for (std::size_t s = b.first; s < b.end; ++s) dmin = std::min(dmin, seg_dist(b.ring, s, t));
+    }
+    const double limit = dmin + 64 * eps2 + std::abs(dmin) * 1e-12;
+    near.clear();
+    for (const auto& [lb, k] : order) {
+      if (lb > limit) continue;
+      double t;
+      for (std::size_t s = blocks[k].first; s < blocks[k].end; ++s)
+        if (seg_dist(blocks[k].ring, s, t) <= limit) near.push_back({blocks[k].ring, s});
+    }
+    std::sort(near.begin(), near.end());
     bool found = false;
     double best = 0;
     std::size_t best_ring = 0;
     Hit best_hit;
-    for (std::size_t r = 0; r < R; ++r) {
-      if (per_ring && r != anchor_ring_of[ai]) continue;
-      const auto& ring = field.rings[r];
-      const std::size_t n = ring.size();
-      for (std::size_t s = 0; s < n; ++s) {
-        const Point& a = ring[s];
-        const Point& b = ring[(s + 1) % n];
-        const double t = n == 1 ? 0 : segment_param(a, b, p);
-        const double d = dist2(at(a, b, t), p);
-        if (!found || d < best - eps2) {
-          found = true;
-          best = d;
-          best_ring = r;
-          best_hit = Hit{s, t, ai};
-        }
-        if (n == 1) break;
+    for (const auto& [r, s] : near) {
+      double t;
+      const double d = seg_dist(r, s, t);
+      if (!found || d < best - eps2) {
+        found = true;
+        best = d;
+        best_ring = r;
+        best_hit = Hit{s, t, ai};
       }
     }
     if (found) {
@@ -178,7 +240,10 @@ bool build_diffusion_field(const Node& element, const PathData& path,
                 ? field.arc[static_cast<std::size_t>(a.hit_ring)][v]
                 : 0;
   }
-  // 10. Colours for unlisted anchors, from listed ones only.
+  // 10. Colours for unlisted anchors, from listed ones only (kept apart: usually a few).
+  std::vector<const DiffusionFieldAnchor*> listed;
+  for (const DiffusionFieldAnchor& c : field.anchors)
+    if (c.has_color) listed.push_back(&c);
   std::vector<DiffusionColor> inherited(N);
   for (std::size_t ai = 0; ai < N; ++ai) {
     const DiffusionFieldAnchor& a = field.anchors[ai];
@@ -191,18 +256,18 @@ bool build_diffusion_field(const Node& element, const PathData& path,
         return L > 0 && L - x < x ? L - x : x;
       };
       double V = std::numeric_limits<double>::infinity();
-      for (const DiffusionFieldAnchor& c : field.anchors)
-        if (c.has_color && c.hit_ring == a.hit_ring) V = std::min(V, ring_dist(a.arc, c.arc));
+      for (const DiffusionFieldAnchor* c : listed)
+        if (c->hit_ring == a.hit_ring) V = std::min(V, ring_dist(a.arc, c->arc));
       if (std::isfinite(V)) {
         const DiffusionFieldAnchor* b = nullptr;
         const DiffusionFieldAnchor* c2 = nullptr;
-        for (const DiffusionFieldAnchor& c : field.anchors) {
-          if (!c.has_color || c.hit_ring != a.hit_ring) continue;
-          if (ring_dist(a.arc, c.arc) > V + tol) continue;
+        for (const DiffusionFieldAnchor* c : listed) {
+          if (c->hit_ring != a.hit_ring) continue;
+          if (ring_dist(a.arc, c->arc) > V + tol) continue;
           if (b == nullptr) {
-            b = &c;
-          } else if (ring_dist(b->arc, c.arc) > tol) {
-            c2 = &c;
+            b = c;
+          } else if (ring_dist(b->arc, c->arc) > tol) {
+            c2 = c;
             break;
           }
         }
@@ -214,11 +279,11 @@ bool build_diffusion_field(const Node& element, const PathData& path,
     }
     if (!done) {
       double best = std::numeric_limits<double>::infinity();
-      for (const DiffusionFieldAnchor& c : field.anchors)
-        if (c.has_color) best = std::min(best, std::sqrt(dist2(a.position, c.position)));
-      for (const DiffusionFieldAnchor& c : field.anchors)
-        if (c.has_color && std::sqrt(dist2(a.position, c.position)) <= best + tol) {
-          inherited[ai] = c.color;
+      for (const DiffusionFieldAnchor* c : listed)
+        best = std::min(best, std::sqrt(dist2(a.position, c->position)));
+      for (const DiffusionFieldAnchor* c : listed)
+        if (std::sqrt(dist2(a.position, c->position)) <= best + tol) {
+          inherited[ai] = c->color;
           break;
         }
     }
@@ -305,13 +370,12 @@ DiffusionColor diffusion_color_at_arc(const DiffusionField& field, int ring, dou
   double d = std::fmod(s, L);
   if (d < 0) d += L;
   if (!(d == d)) d = 0;
-  std::size_t e = stops.size() - 1;
-  for (std::size_t i = 0; i < stops.size(); ++i) {
-    if (stops[i].arc <= d)
-      e = i;
-    else
-      break;
-  }
+  // The last stop at or before d; the last one when d lies before the first (wrapping round).
+  const auto after = std::upper_bound(stops.begin(), stops.end(), d,
+                                      [](double v, const DiffusionStop& st) { return v < st.arc; });
+  const std::size_t e = after == stops.begin()
+                            ? stops.size() - 1
+                            : static_cast<std::size_t>(after - stops.begin()) - 1;
   const std::size_t next = (e + 1) % stops.size();
   const double se = stops[e].arc;
   const double sn = next == 0 ? stops[0].arc + L : stops[next].arc;
@@ -392,7 +456,7 @@ DiffusionColor diffusion_interior_color(const DiffusionField& field, const Point
     t.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       const Point& v = ring[order[i]];
-      r[i] = std::hypot(v.x - p.x, v.y - p.y);
+      r[i] = std::sqrt(dist2(v, p));
       if (r[i] <= field.size * 1e-9) return colors[order[i]];
     }
     for (std::size_t i = 0; i < n; ++i) {
