@@ -163,6 +163,8 @@ bool drawDiffusionPaint(Ctx& ctx, const Node& node, const PathData& geometry, co
     DiffusionMesh mesh;
     DiffusionBuildOptions opts;
     opts.even_odd = evenOdd ? 1 : 0;
+    // A stroke's band reaches past the outline: the frame grows by that reach (rounded up to a
+    // power of two, as in the key, so small width changes keep the mesh).
     opts.margin = ws;
     if (build_diffusion_mesh(node, geometry, text, opts, mesh) &&
         mesh.vertices.size() <= kMaxDiffusionMeshVertices &&
