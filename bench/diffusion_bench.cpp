@@ -9,6 +9,7 @@
 #include "canvas/cairo_owner.h"
 #include "canvas/canvas.h"
 #include "document/paint/diffusion_mesh.h"
+#include "render/render_cache.h"
 #include "render/scene_renderer.h"
 #include "scene/reader.h"
 #include "scene/shapes.h"
@@ -80,6 +81,7 @@ void BM_DiffusionPageCold(benchmark::State& state) {
   int used = 0;
   for (auto _ : state) {
     p.renderer.clear_caches();
+    p.renderer.mesh_cache().clear();
     used = p.frame().diffusions_used;
   }
   state.counters["diffusions"] = used;
