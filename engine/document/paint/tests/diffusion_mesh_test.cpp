@@ -102,13 +102,15 @@ TEST(DiffusionTriangulationTest, SegmentTests) {
   EXPECT_EQ(diffusion_segment_step(t, along, 1, 0).kind, DiffusionSegmentStep::none);
 }
 
-// Whether segments p-q and r-s cross at a point inside both.
+// Whether segments p-q and r-s cross at a point inside both, each end farther than 1e-5 from the
+// other's line (merged outline samples move the outline by less than that).
 bool properly_cross(const Point& p, const Point& q, const Point& r, const Point& s) {
-  auto cr = [](const Point& o, const Point& a, const Point& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  auto side = [](const Point& o, const Point& a, const Point& b) {
+    const double len = std::hypot(a.x - o.x, a.y - o.y);
+    return ((a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x)) / (len > 0 ? len : 1);
   };
-  const double d1 = cr(p, q, r), d2 = cr(p, q, s), d3 = cr(r, s, p), d4 = cr(r, s, q);
-  const double e = 1e-9;
+  const double d1 = side(p, q, r), d2 = side(p, q, s), d3 = side(r, s, p), d4 = side(r, s, q);
+  const double e = 1e-5;
   return ((d1 > e && d2 < -e) || (d1 < -e && d2 > e)) &&
          ((d3 > e && d4 < -e) || (d3 < -e && d4 > e));
 }
@@ -159,8 +161,9 @@ TEST(DiffusionMeshTest, OutlineEdgesAreNeverCrossed) {
       <path id="star" d="M50 0 L61 35 L98 35 L68 57 L79 91 L50 70 L21 91 L32 57 L2 35 L39 35 Z
                          M45 45 L55 45 L55 55 L45 55 Z"/>
       <path id="curve" d="M0 0 C 30 -40 70 40 100 0 L 100 60 Q 50 20 0 60 Z"/>
-      <rect id="small" width="6" height="3"/></svg>)");
-  for (const char* id : {"star", "curve", "small"}) {
+      <rect id="small" width="6" height="3"/>
+      <path id="twin" d="M0 0 L50 0 L50 0.0000005 L100 0 L100 100 Z"/></svg>)");
+  for (const char* id : {"star", "curve", "small", "twin"}) {
     const Node& n = doc.node(id);
     const PathData g = node_geometry(n);
     DiffusionMesh m;
