@@ -162,22 +162,25 @@ bool drawDiffusionPaint(Ctx& ctx, const Node& node, const PathData& geometry, co
     e.valid = true;
     DiffusionMesh mesh;
     DiffusionBuildOptions opts;
-    opts.even_odd = evenOdd;
-    opts.width_scale = ws;
-    if (build_diffusion_mesh(node, geometry, text, opts, mesh) && mesh.positions.size() < 65536 &&
-        mesh.colors.size() >= mesh.positions.size()) {
+    opts.even_odd = evenOdd ? 1 : 0;
+    // A stroke's band reaches past the outline: the frame grows by that reach (rounded up to a
+    // power of two, as in the key, so small width changes keep the mesh).
+    opts.margin = ws;
+    if (build_diffusion_mesh(node, geometry, text, opts, mesh) &&
+        mesh.vertices.size() <= kMaxDiffusionMeshVertices &&
+        mesh.colors.size() >= mesh.vertices.size()) {
       e.has_mesh = !mesh.indices.empty();
-      e.positions.reserve(mesh.positions.size());
-      for (const Point& p : mesh.positions) e.positions.push_back({p.x - box.x0, p.y - box.y0});
-      for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+      e.positions.reserve(mesh.vertices.size());
+      for (const Point& p : mesh.vertices) e.positions.push_back({p.x - box.x0, p.y - box.y0});
+      for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const auto& c = mesh.colors[i];
         auto ch = [](float v) {
           return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
         };
         e.colors.push_back(ch(c[3]) << 24 | ch(c[0]) << 16 | ch(c[1]) << 8 | ch(c[2]));
       }
-      for (std::uint32_t i : mesh.indices) {
-        if (i >= mesh.positions.size()) {
+      for (int i : mesh.indices) {
+        if (i < 0 || static_cast<std::size_t>(i) >= mesh.vertices.size()) {
           e.has_mesh = false;
           break;
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "canvas/cairo_owner.h"
@@ -41,29 +40,6 @@ MeshRaster rasterizeMesh(const Node& mesh, const Rect& box) {
   r.height = h;
   r.image = share_surface(s.release());
   return r;
-}
-
-namespace {
-std::mutex builder_mutex;
-DiffusionMeshBuilder& builder_slot() {
-  static DiffusionMeshBuilder slot;
-  return slot;
-}
-}  // namespace
-
-void set_diffusion_mesh_builder(DiffusionMeshBuilder builder) {
-  std::lock_guard<std::mutex> lock(builder_mutex);
-  builder_slot() = std::move(builder);
-}
-
-bool build_diffusion_mesh(const Node& element, const PathData& geometry, std::string_view paint,
-                          const DiffusionBuildOptions& options, DiffusionMesh& out) {
-  DiffusionMeshBuilder b;
-  {
-    std::lock_guard<std::mutex> lock(builder_mutex);
-    b = builder_slot();
-  }
-  return b ? b(element, geometry, paint, options, out) : false;
 }
 
 }  // namespace svgscene

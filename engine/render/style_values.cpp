@@ -262,11 +262,6 @@ PaintSource paint_source(bool paint_none, ServerOutcome outcome) {
   return PaintSource::color;
 }
 
-std::string lowercase_copy(std::string s) {
-  for (char& c : s) c = lower(c);
-  return s;
-}
-
 double parse_length(std::string_view text, double em_size, double fallback) {
   // A compact copy: white space dropped everywhere, letters lower-cased. Short values (nearly all)
   // stay on the stack.

@@ -67,9 +67,6 @@ enum class PaintSource : std::uint8_t {
 // `paint_none` is the style's fillNone / strokeNone.
 PaintSource paint_source(bool paint_none, ServerOutcome outcome);
 
-// Every character passed through tolower in the C locale (ASCII only; other bytes unchanged).
-std::string lowercase_copy(std::string s);
-
 // A length in user units: px, pt, pc, in, cm, mm, em (x em_size), ex (x em_size / 2); other or no
 // unit: user units. White space anywhere is ignored. Empty text or a percentage: the fallback.
 double parse_length(std::string_view text, double em_size, double fallback);

@@ -340,11 +340,14 @@ std::string trim_whitespace(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-std::string lower_trimmed(std::string_view s) {
-  std::string t = trim_whitespace(s);
-  for (char& c : t)
+std::string lowercase_copy(std::string s) {
+  for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return t;
+  return s;
+}
+
+std::string lower_trimmed(std::string_view s) {
+  return lowercase_copy(trim_whitespace(s));
 }
 
 }  // namespace svgscene

@@ -126,6 +126,8 @@ std::string trim_whitespace(std::string_view s);   // also vertical tab and form
 // trim_whitespace, then ASCII lower case: how editor values and keywords compare (trim_lower in
 // style_decl.h leaves vertical tabs and form feeds in place).
 std::string lower_trimmed(std::string_view s);
+// Every character passed through tolower in the C locale (ASCII only; other bytes unchanged).
+std::string lowercase_copy(std::string s);
 
 // 0..15 for a hex digit of either case, -1 for anything else.
 int hex_digit_value(char c);

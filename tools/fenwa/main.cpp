@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "blends/blends.h"
+#include "document/paint/diffusion_reconcile.h"
 #include "facade/area_text_measure.h"
 #include "facade/export_command.h"
 #include "facade/model.h"
@@ -252,6 +253,8 @@ int main(int argc, char** argv) {
   svgscene::install_canvas_area_text_measure();
   // Shaped area text follows its frame shape, and wrapped text re-flows, at every commit.
   svgscene::install_canvas_area_text_commit_hooks();
+  // Diffusion paints keep their colours on their corners, and their baked mesh, through edits.
+  svgscene::install_diffusion_commit_hook();
   svgscene::install_area_hyphenator();
   // Blend steps follow their sources inside the committing edit.
   svgscene::install_blend_refresh_hook();

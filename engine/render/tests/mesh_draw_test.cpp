@@ -62,29 +62,30 @@ TEST(MeshDraw, MeshStrokePaintsTheBandOnly) {
       << std::hex << pixel(r.image.get(), 88, 50);
 }
 
-// One opaque red quad over the geometry's box.
-bool red_box(const Node&, const PathData& g, std::string_view, const DiffusionBuildOptions&,
-             DiffusionMesh& out) {
-  const Rect b = g.bbox();
-  out = DiffusionMesh{};
-  out.positions = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
-  out.colors.assign(4, {1, 0, 0, 1});
-  out.indices = {0, 1, 2, 0, 2, 3};
-  out.bounds = b;
-  return true;
-}
-
 TEST(MeshDraw, DiffusionStrokeIsCutToTheStrokeBand) {
-  set_diffusion_mesh_builder(red_box);
   Rendered r = render(
       "<rect x='10' y='10' width='80' height='80' fill='none' stroke='url(#m)' "
-      "stroke-width='10' data-fnwa-diffuse-stroke='edges'/>");
-  set_diffusion_mesh_builder(nullptr);
+      "stroke-width='10' data-fnwa-diffuse-stroke='0:#ff0000'/>");
   EXPECT_EQ(r.stats.diffusions_used, 1);
   EXPECT_EQ(r.stats.meshes_used, 0);
   EXPECT_EQ(channel(pixel(r.image.get(), 50, 50), 0), 0);
   EXPECT_TRUE(near_pixel(pixel(r.image.get(), 12, 50), 0xFFFF0000u, 24))
       << std::hex << pixel(r.image.get(), 12, 50);
+}
+
+TEST(MeshDraw, ShapeWithoutLiveMeshDrawsItsBakedMesh) {
+  // Over 12,000 outline points: no live mesh, but the shape is still painted by its mesh.
+  std::string d = "M0 0";
+  for (int i = 1; i <= 12500; ++i) d += " L" + std::to_string(i * 0.008) + (i % 2 ? " 100" : " 0");
+  Rendered r = render("<path d='" + d + " Z' fill='url(#m)' data-fnwa-diffuse='0:#0000ff'/>");
+  EXPECT_EQ(r.stats.diffusions_used, 0);
+  EXPECT_EQ(r.stats.meshes_used, 1);
+  EXPECT_GT(channel(pixel(r.image.get(), 60, 50), 3), 0);
+  // A drawable outline takes the live mesh instead.
+  Rendered live =
+      render("<rect width='100' height='100' fill='url(#m)' data-fnwa-diffuse='0:#0000ff'/>");
+  EXPECT_EQ(live.stats.diffusions_used, 1);
+  EXPECT_TRUE(near_pixel(pixel(live.image.get(), 60, 50), 0xFF0000FFu, 8));
 }
 
 TEST(MeshDraw, EmptyMeshIsReported) {

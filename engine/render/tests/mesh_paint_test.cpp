@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "canvas/tests/render_test_util.h"
 #include "render/diffusion_paint.h"
@@ -94,53 +95,20 @@ TEST(MeshPaint, PatchesAndCachedRasterAgree) {
   EXPECT_NE(b.cache.rasters.begin()->second.image, kept);  // another box replaces it
 }
 
-// A square of n × n cells, two triangles each, red on the left fading to blue on the right.
-struct GridBuilder {
-  int n = 1;
-  std::atomic<int> builds{0};
-  bool operator()(const Node&, const PathData& g, std::string_view, const DiffusionBuildOptions&,
-                  DiffusionMesh& out) {
-    ++builds;
-    const Rect b = g.bbox();
-    out = DiffusionMesh{};
-    for (int y = 0; y <= n; ++y)
-      for (int x = 0; x <= n; ++x) {
-        out.positions.push_back({b.x0 + (b.x1 - b.x0) * x / n, b.y0 + (b.y1 - b.y0) * y / n});
-        const float t = static_cast<float>(x) / n;
-        out.colors.push_back({1 - t, 0, t, 1});
-      }
-    for (int y = 0; y < n; ++y)
-      for (int x = 0; x < n; ++x) {
-        const std::uint32_t i = y * (n + 1) + x;
-        out.indices.insert(out.indices.end(), {i, i + 1, i + n + 1, i + 1, i + n + 2, i + n + 1});
-      }
-    out.bounds = b;
-    return true;
-  }
-};
-
-struct BuilderScope {
-  explicit BuilderScope(GridBuilder& g) {
-    set_diffusion_mesh_builder([&g](const Node& n, const PathData& p, std::string_view t,
-                                    const DiffusionBuildOptions& o,
-                                    DiffusionMesh& m) { return g(n, p, t, o, m); });
-  }
-  ~BuilderScope() { set_diffusion_mesh_builder(nullptr); }
-};
-
 PathData square(double x0, double y0, double size) {
   return parse_path_d("M " + std::to_string(x0) + " " + std::to_string(y0) + " h " +
                       std::to_string(size) + " v " + std::to_string(size) + " h -" +
                       std::to_string(size) + " z");
 }
 
+// Red on the left anchors, blue on the right ones.
+const char* kRedBlueRect =
+    "<svg xmlns='http://www.w3.org/2000/svg'><rect width='100' height='100' "
+    "data-fnwa-diffuse='0:#ff0000,3:#ff0000,1:#0000ff,2:#0000ff' "
+    "data-fnwa-diffuse-stroke='  '/></svg>";
+
 TEST(DiffusionPaint, CachedMeshFollowsItsKey) {
-  GridBuilder grid;
-  grid.n = 4;
-  BuilderScope scope(grid);
-  const Document doc = parse(
-      "<svg xmlns='http://www.w3.org/2000/svg'><rect "
-      "data-fnwa-diffuse='anchors' data-fnwa-diffuse-stroke='  '/></svg>");
+  const Document doc = parse(kRedBlueRect);
   Node node = *find_kind(doc.root, ElementKind::rect);
   node.nid = 7;
   Target t;
@@ -148,49 +116,51 @@ TEST(DiffusionPaint, CachedMeshFollowsItsKey) {
   const Rect box{0, 0, 100, 100};
   ASSERT_TRUE(
       drawDiffusionPaint(t.ctx, node, g, box, rect_path(0, 0, 100, 100), false, 0, 1, false));
-  EXPECT_TRUE(near_pixel(pixel(t.image.get(), 1, 50), 0xFFFF0000u, 8));
-  EXPECT_TRUE(near_pixel(pixel(t.image.get(), 98, 50), 0xFF0000FFu, 8));
+  EXPECT_TRUE(near_pixel(pixel(t.image.get(), 1, 50), 0xFFFF0000u, 16))
+      << std::hex << pixel(t.image.get(), 1, 50);
+  EXPECT_TRUE(near_pixel(pixel(t.image.get(), 98, 50), 0xFF0000FFu, 16))
+      << std::hex << pixel(t.image.get(), 98, 50);
+  EXPECT_TRUE(near_pixel(pixel(t.image.get(), 50, 50), 0xFF800080u, 16))
+      << std::hex << pixel(t.image.get(), 50, 50);
   // An opacity change reuses the mesh; a translation keeps the key; a scale changes it.
+  const std::shared_ptr<DiffusionEntry> kept = t.cache.fills.at(7);
+  const std::vector<Point> positions = kept->positions;
   drawDiffusionPaint(t.ctx, node, g, box, rect_path(0, 0, 100, 100), false, 0, 0.5, false);
   drawDiffusionPaint(t.ctx, node, square(10, 10, 100), Rect{10, 10, 110, 110},
                      rect_path(0, 0, 100, 100), false, 0, 0.5, false);
-  EXPECT_EQ(grid.builds.load(), 1);
+  EXPECT_EQ(t.cache.fills.at(7)->key,
+            diffusion_key("0:#ff0000,3:#ff0000,1:#0000ff,2:#0000ff", false, 0, g, box));
+  EXPECT_EQ(t.cache.fills.at(7)->positions.size(), positions.size());
   drawDiffusionPaint(t.ctx, node, square(0, 0, 50), Rect{0, 0, 50, 50}, rect_path(0, 0, 50, 50),
                      false, 0, 0.5, false);
-  EXPECT_EQ(grid.builds.load(), 2);
+  EXPECT_NE(t.cache.fills.at(7)->key,
+            diffusion_key("0:#ff0000,3:#ff0000,1:#0000ff,2:#0000ff", false, 0, g, box));
   // A blank stroke paint falls back.
   EXPECT_FALSE(
       drawDiffusionPaint(t.ctx, node, g, box, rect_path(0, 0, 100, 100), true, 1, 1, false));
 }
 
-TEST(DiffusionPaint, VertexLimitAndRasterisedMeshes) {
-  GridBuilder grid;
-  BuilderScope scope(grid);
-  const Document doc =
-      parse("<svg xmlns='http://www.w3.org/2000/svg'><rect data-fnwa-diffuse='anchors'/></svg>");
+TEST(DiffusionPaint, UnbuildableMeshAndFlatOutput) {
+  // An outline of more than 12,000 points has no live mesh: the caller draws the baked mesh.
+  std::string d = "M0 0";
+  for (int i = 1; i <= 12500; ++i) d += " L" + std::to_string(i * 0.008) + (i % 2 ? " 100" : " 0");
+  const Document big = parse("<svg xmlns='http://www.w3.org/2000/svg'><path d='" + d +
+                             " Z' data-fnwa-diffuse='0:#ff0000'/></svg>");
+  const Node& many = *find_kind(big.root, ElementKind::path);
+  Target over;
+  EXPECT_FALSE(drawDiffusionPaint(over.ctx, many, parse_path_d(d + " Z"), Rect{0, 0, 100, 100},
+                                  rect_path(0, 0, 100, 100), false, 0, 1, false));
+  // The flat-output scale draws the same picture.
+  const Document doc = parse(kRedBlueRect);
   const Node& node = *find_kind(doc.root, ElementKind::rect);
   const PathData g = square(0, 0, 100);
-  const Rect box{0, 0, 100, 100};
-  // 255 × 255 cells: 65,536 vertices, one too many for 16-bit indices.
-  grid.n = 255;
-  Target over;
-  EXPECT_FALSE(
-      drawDiffusionPaint(over.ctx, node, g, box, rect_path(0, 0, 100, 100), false, 0, 1, false));
-  // Many triangles go through our rasteriser; it matches cairo's patches.
-  grid.n = 40;
-  Target many;
-  ASSERT_TRUE(
-      drawDiffusionPaint(many.ctx, node, g, box, rect_path(0, 0, 100, 100), false, 0, 1, false));
-  grid.n = 2;  // eight triangles: cairo's patches
-  Target few;
-  ASSERT_TRUE(
-      drawDiffusionPaint(few.ctx, node, g, box, rect_path(0, 0, 100, 100), false, 0, 1, false));
-  EXPECT_LT(compare_images(many.image.get(), few.image.get(), 6).bad_fraction, 0.02);
-  Target flat;
+  Target screen, flat;
   flat.ctx.flat_output = true;
-  ASSERT_TRUE(
-      drawDiffusionPaint(flat.ctx, node, g, box, rect_path(0, 0, 100, 100), false, 0, 1, false));
-  EXPECT_LT(compare_images(flat.image.get(), few.image.get(), 6).bad_fraction, 0.02);
+  ASSERT_TRUE(drawDiffusionPaint(screen.ctx, node, g, Rect{0, 0, 100, 100},
+                                 rect_path(0, 0, 100, 100), false, 0, 1, false));
+  ASSERT_TRUE(drawDiffusionPaint(flat.ctx, node, g, Rect{0, 0, 100, 100}, rect_path(0, 0, 100, 100),
+                                 false, 0, 1, false));
+  EXPECT_LT(compare_images(flat.image.get(), screen.image.get(), 6).bad_fraction, 0.02);
 }
 
 TEST(DiffusionPaint, TrianglesCoverWithoutSeams) {
