@@ -205,6 +205,16 @@ class FNWASkiaModel {
   std::int64_t masterSyncComments(const nlohmann::json& ops);
   std::vector<std::string> masterReviewIgnored() const;
 
+  // --- Pattern generators (node ids as decimal text)
+  static std::string masterGeneratorList();
+  static std::optional<std::string> masterGeneratorPreview(std::string_view definition,
+                                                           double width, double height);
+  std::vector<std::string> masterGeneratorInsert(std::string_view definition, double x, double y,
+                                                 double width, double height,
+                                                 std::string_view replacing,
+                                                 std::string_view label);
+  std::optional<std::string> masterGeneratorDefForSelection(std::string_view nid) const;
+
  private:
   static void initializeClass();
   // Unregisters the master and drops the state tied to it; the scene itself stays.

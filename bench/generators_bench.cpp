@@ -1,0 +1,77 @@
+// Pattern generators: each generator at its defaults on the palette's 600 × 400 preview (goal:
+// under 30 ms), and at its most demanding legal parameters on 5000 × 5000 and on a 1 × 100000
+// sliver (goal: under 1 s, markup bounded by the sink's limits). Counters: elements written and
+// markup bytes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "generators/generator.h"
+
+namespace {
+
+using svgscene::gen::GeneratorDef;
+using svgscene::gen::ParamKind;
+using svgscene::gen::ParamList;
+
+// The parameters that make a generator work hardest: the most cells, lines and samples, and the
+// sparsest output (largest drop-out, smallest fill chance), so its loops run longest.
+ParamList worst_params(const std::string& id) {
+  if (id == "dot-lattice") return {{"cols", 80}, {"rows", 80}};
+  if (id == "square-mosaic") return {{"cols", 60}, {"dropout", 0.9}};
+  if (id == "warp-lines") return {{"cells", 30}, {"lines", 12}};
+  if (id == "tri-mosaic") return {{"cols", 40}, {"fill", 0.01}};
+  if (id == "honeycomb") return {{"radius", 4}, {"dropout", 0.9}};
+  // Otherwise: every count at its largest.
+  ParamList out;
+  const auto* entry = svgscene::gen::find_generator(id);
+  if (entry == nullptr) return out;
+  for (const auto& p : entry->params) {
+    if (p.kind == ParamKind::Int) out.emplace_back(p.key, p.max);
+  }
+  return out;
+}
+
+void run(benchmark::State& state, const std::string& id, double w, double h, bool worst) {
+  GeneratorDef def;
+  def.generator = id;
+  def.w = w;
+  def.h = h;
+  def.seed = 42;
+  def.fill = "#336699";
+  def.stroke = "#aa3300";
+  if (worst) def.params = worst_params(id);
+  svgscene::gen::GeneratorResult r;
+  for (auto _ : state) {
+    r = svgscene::gen::run_generator(def);
+    benchmark::DoNotOptimize(r.svg.data());
+  }
+  state.counters["elements"] = r.elements;
+  state.counters["bytes"] = static_cast<double>(r.svg.size());
+}
+
+void register_all() {
+  for (const auto& g : svgscene::gen::generator_catalogue()) {
+    const std::string id = g.id;
+    benchmark::RegisterBenchmark(("Preview600x400/" + id).c_str(),
+                                 [id](benchmark::State& s) { run(s, id, 600, 400, false); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Worst5000x5000/" + id).c_str(),
+                                 [id](benchmark::State& s) { run(s, id, 5000, 5000, true); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Worst1x100000/" + id).c_str(),
+                                 [id](benchmark::State& s) { run(s, id, 1, 100000, true); })
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
