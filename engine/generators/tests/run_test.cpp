@@ -4,36 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "gen_test_util.h"
 #include "generators/generator.h"
 
 namespace svgscene::gen {
 namespace {
 
-GeneratorDef make(std::string id, double w, double h, ParamList params = {},
-                  std::uint64_t seed = 7) {
-  GeneratorDef d;
-  d.generator = std::move(id);
-  d.w = w;
-  d.h = h;
-  d.params = std::move(params);
-  d.seed = seed;
-  return d;
-}
-
-int count(const std::string& s, std::string_view what) {
-  int n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
-
-std::uint64_t fnv1a(std::string_view s) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const unsigned char c : s) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
+using test::count;
+using test::fnv1a;
+using test::make;
 
 TEST(RunGenerator, RectangleChecks) {
   const struct {
@@ -216,10 +195,7 @@ TEST(GridGenerators, Goldens) {
       {"honeycomb", 0xc7449da672b892c6ull, 146},
   };
   for (const auto& c : cases) {
-    GeneratorDef d = make(c.id, 600, 400, {}, 42);
-    d.fill = "#336699";
-    d.stroke = "#aa3300";
-    const GeneratorResult r = run_generator(d);
+    const GeneratorResult r = test::golden_run(c.id);
     EXPECT_EQ(fnv1a(r.svg), c.hash) << c.id;
     EXPECT_EQ(r.elements, c.elements) << c.id;
   }
