@@ -23,6 +23,11 @@ ParamList worst_params(const std::string& id) {
   if (id == "warp-lines") return {{"cells", 30}, {"lines", 12}};
   if (id == "tri-mosaic") return {{"cols", 40}, {"fill", 0.01}};
   if (id == "honeycomb") return {{"radius", 4}, {"dropout", 0.9}};
+  if (id == "halftone-field") return {{"cols", 120}, {"threshold", 0.9}};
+  if (id == "iso-lattice") return {{"spacing", 6}, {"dropout", 0}};
+  if (id == "iso-blocks") return {{"cols", 30}, {"rows", 30}, {"height", 6}, {"dropout", 0}};
+  if (id == "spiral-wobble") return {{"turns", 40}, {"arms", 6}};
+  if (id == "ring-stack") return {{"rings", 80}, {"segments", 24}, {"gap", 0}};
   // Otherwise: every count at its largest.
   ParamList out;
   const auto* entry = svgscene::gen::find_generator(id);

@@ -203,6 +203,12 @@ double simplex2(const NoiseField& field, double x, double y) {
   return r;
 }
 
+double flow_noise(const NoiseField& field, double u, double v) {
+  const double n =
+      (simplex2(field, u, v) + 0.5 * simplex2(field, 2 * u + 17.31, 2 * v - 9.73)) / 1.5;
+  return n < -1.0 ? -1.0 : (n > 1.0 ? 1.0 : n);
+}
+
 bool parse_hex_color(std::string_view text, Rgb& out) {
   if (text.size() != 4 && text.size() != 7) return false;
   if (text[0] != '#') return false;

@@ -84,6 +84,8 @@ struct NoiseField {
 
 // 2-D simplex noise in [-1, 1].
 double simplex2(const NoiseField& field, double x, double y);
+// Two octaves of simplex noise at already scaled coordinates, in [-1, 1].
+double flow_noise(const NoiseField& field, double u, double v);
 
 struct Rgb {
   int r = 0;

@@ -9,12 +9,6 @@ void gen_drift_particles(Ctx&) {}
 void gen_dash_field(Ctx&) {}
 void gen_vortex_field(Ctx&) {}
 void gen_contour_map(Ctx&) {}
-void gen_halftone_field(Ctx&) {}
-void gen_warped_grid(Ctx&) {}
-void gen_iso_blocks(Ctx&) {}
-void gen_iso_lattice(Ctx&) {}
-void gen_arc_weave(Ctx&) {}
-void gen_bias_lines(Ctx&) {}
 void gen_scatter_blobs(Ctx&) {}
 void gen_packed_circles(Ctx&) {}
 void gen_symmetry_tile(Ctx&) {}
