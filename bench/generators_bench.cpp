@@ -27,6 +27,9 @@ ParamList worst_params(const std::string& id) {
   if (id == "iso-lattice") return {{"spacing", 6}, {"dropout", 0}};
   if (id == "iso-blocks") return {{"cols", 30}, {"rows", 30}, {"height", 6}, {"dropout", 0}};
   if (id == "spiral-wobble") return {{"turns", 40}, {"arms", 6}};
+  if (id == "streamfield") return {{"sep", 3}, {"length", 3000}, {"stop", 0.1}};
+  if (id == "vortex-field") return {{"sep", 3}, {"length", 3000}, {"vortices", 12}};
+  if (id == "dash-field") return {{"dist", 4}, {"length", 0.2}};
   if (id == "ring-stack") return {{"rings", 80}, {"segments", 24}, {"gap", 0}};
   // Otherwise: every count at its largest.
   ParamList out;

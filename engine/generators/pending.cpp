@@ -4,10 +4,6 @@
 
 namespace svgscene::gen {
 
-void gen_streamfield(Ctx&) {}
-void gen_drift_particles(Ctx&) {}
-void gen_dash_field(Ctx&) {}
-void gen_vortex_field(Ctx&) {}
 void gen_contour_map(Ctx&) {}
 void gen_scatter_blobs(Ctx&) {}
 void gen_packed_circles(Ctx&) {}
