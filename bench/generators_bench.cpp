@@ -30,6 +30,10 @@ ParamList worst_params(const std::string& id) {
   if (id == "streamfield") return {{"sep", 3}, {"length", 3000}, {"stop", 0.1}};
   if (id == "vortex-field") return {{"sep", 3}, {"length", 3000}, {"vortices", 12}};
   if (id == "dash-field") return {{"dist", 4}, {"length", 0.2}};
+  if (id == "contour-map") return {{"resolution", 2}, {"levels", 40}, {"detail", 5}, {"smooth", 3}};
+  if (id == "scatter-blobs") return {{"dist", 6}, {"irregularity", 1}};
+  if (id == "packed-circles") return {{"count", 3000}, {"min", 0.5}, {"max", 2}};
+  if (id == "symmetry-tile") return {{"tile", 16}, {"strokes", 12}};
   if (id == "ring-stack") return {{"rings", 80}, {"segments", 24}, {"gap", 0}};
   // Otherwise: every count at its largest.
   ParamList out;

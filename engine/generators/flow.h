@@ -67,4 +67,8 @@ void emit_streamlines(Ctx& ctx, const std::vector<Line>& lines, double width);
 // 4,000,000 cells.
 std::vector<GenPoint> poisson_disc(Rng& rng, double w, double h, double margin, double r);
 
+// Corner cutting: each pass replaces every segment by its quarter and three-quarter points (an
+// open line keeps its ends); lines of fewer than 3 points are left as they are.
+std::vector<GenPoint> chaikin_smooth(const std::vector<GenPoint>& points, bool closed, int passes);
+
 }  // namespace svgscene::gen
