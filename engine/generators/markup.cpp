@@ -27,7 +27,10 @@ std::string_view raw_value(std::string_view raw) {
 
 }  // namespace
 
-std::string generator_preview_svg(const GeneratorDef& def) {
+namespace {
+
+// A standalone document of the run's size around the generated elements, optionally clipped.
+std::string preview_document(const GeneratorDef& def, std::string_view clip) {
   GeneratorDef copy = def;
   copy.x = 0;
   copy.y = 0;
@@ -43,9 +46,25 @@ std::string generator_preview_svg(const GeneratorDef& def) {
   out += ' ';
   out += h;
   out += "\">";
+  if (clip.empty()) {
+    out += run.svg;
+    out += "</svg>";
+    return out;
+  }
+  out += "<defs><clipPath id=\"fnwa-preview-mask\" clipPathUnits=\"userSpaceOnUse\">";
+  out += clip;
+  out += "</clipPath></defs><g clip-path=\"url(#fnwa-preview-mask)\">";
   out += run.svg;
-  out += "</svg>";
+  out += "</g></svg>";
   return out;
+}
+
+}  // namespace
+
+std::string generator_preview_svg(const GeneratorDef& def) { return preview_document(def, {}); }
+
+std::string generator_preview_masked_svg(const GeneratorDef& def, std::string_view clip) {
+  return preview_document(def, clip);
 }
 
 std::string generator_group_markup(const GeneratorDef& def) {

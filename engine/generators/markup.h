@@ -20,6 +20,9 @@ namespace svgscene::gen {
 // A complete SVG document of the definition's size, drawn at the origin; empty when the run
 // draws nothing.
 std::string generator_preview_svg(const GeneratorDef& def);
+// The same document with the generated elements clipped by `clip` (shapes in user space); the
+// plain preview when `clip` is empty.
+std::string generator_preview_masked_svg(const GeneratorDef& def, std::string_view clip);
 // The `g` carrying the display name and the normalised definition; empty when nothing is drawn.
 std::string generator_group_markup(const GeneratorDef& def);
 // The definition text stored on a generator group, decoded exactly once; empty for anything else.
