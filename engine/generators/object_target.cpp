@@ -215,7 +215,8 @@ void collect_mask_shapes(const Node& root, const Node& parent, const std::string
       }
       continue;
     }
-    std::string_view href = child.href();
+    const std::string href_text = child.href();
+    std::string_view href = href_text;
     while (!href.empty() && is_c_space(href.front())) href.remove_prefix(1);
     if (href.empty() || href.front() != '#') continue;
     const std::string id(trim_end(href.substr(1), " \t\n\r\v\f"));
