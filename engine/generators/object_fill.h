@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generators/generator.h"
+#include "scene/geometry.h"
 #include "scene/node.h"
 
 namespace svgscene {
@@ -114,5 +115,38 @@ GeneratorRefillResult generator_refill(Scene& scene, std::uint64_t nid, const Ge
 
 bool parse_first_element(std::string_view markup, Node& out);
 std::uint64_t find_document_defs(const Scene& scene);
+
+}  // namespace svgscene::gen
+
+namespace svgscene::gen {
+
+// The box of a node in its parent's coordinates (its own transform applied); false when empty.
+bool generator_object_box(const Node& root, const Node& node, Rect& out);
+
+// What the palette shows for the one selected object.
+struct GeneratorTargetInfo {
+  std::uint64_t nid = 0;
+  double x = 0, y = 0, w = 0, h = 0;
+  bool shape = false;  // a kind other than None
+  std::string mask;    // the kind's name
+  std::int32_t count = 0;
+  std::int32_t text_count = 0;
+};
+// Answers false unless exactly one element is selected that is no generator group, svg, defs or
+// clipPath, and whose box is at least 1 × 1.
+bool generator_target_for_selection(const Scene& scene, const std::vector<std::uint64_t>& selection,
+                                    GeneratorTargetInfo& out);
+// The clip markup of a node for the masked preview: a generator group in object mode from its
+// clip region (or stored position), any other element from its box; the outliner is used only
+// when the object holds texts.
+GeneratorMask generator_mask_for_node(Scene& scene, std::uint64_t nid,
+                                      const TextOutliner& outliner);
+// The fill and refill from a palette definition text, the rectangle taken from the object's box
+// or the group's clip region.
+GeneratorFillResult generator_fill_object_text(Scene& scene, std::uint64_t nid,
+                                               std::string_view def_text, std::string_view label,
+                                               const IdSource& ids, const TextOutliner& outliner);
+GeneratorRefillResult generator_refill_text(Scene& scene, std::uint64_t nid,
+                                            std::string_view def_text, std::string_view label);
 
 }  // namespace svgscene::gen

@@ -377,3 +377,57 @@ TEST_F(GeneratorFill, Refill) {
 
 }  // namespace
 }  // namespace svgscene::gen
+
+namespace svgscene::gen {
+namespace {
+
+TEST(GeneratorObjectSetup, TargetMaskFillAndRefillFromText) {
+  Scene scene(
+      parse("<svg><defs/><g id='L'><rect id='r' x='10' y='20' width='30' height='40' "
+            "transform='translate(5 0)'/><rect id='thin' width='0.5' height='9'/></g></svg>"));
+  const std::uint64_t r = find_element_by_id(scene.root(), "r")->nid;
+  GeneratorTargetInfo info;
+  ASSERT_TRUE(generator_target_for_selection(scene, {r}, info));
+  EXPECT_EQ(info.nid, r);
+  EXPECT_EQ(info.x, 15);
+  EXPECT_EQ(info.y, 20);
+  EXPECT_EQ(info.w, 30);
+  EXPECT_EQ(info.h, 40);
+  EXPECT_TRUE(info.shape);
+  EXPECT_EQ(info.mask, "shape");
+  EXPECT_EQ(info.count, 1);
+  EXPECT_FALSE(generator_target_for_selection(scene, {}, info));
+  EXPECT_FALSE(generator_target_for_selection(scene, {r, r}, info));
+  EXPECT_FALSE(
+      generator_target_for_selection(scene, {find_element_by_id(scene.root(), "thin")->nid}, info));
+
+  const GeneratorMask m = generator_mask_for_node(scene, r, {});
+  EXPECT_EQ(m.markup,
+            "<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\" transform=\"translate(-15 -20) "
+            "translate(5 0)\"/>");
+
+  int n = 0;
+  IdSource ids = [&n] { return "k" + std::to_string(++n); };
+  const char* def = "{\"generator\":\"dot-lattice\",\"params\":{\"cols\":2,\"rows\":2}}";
+  const GeneratorFillResult f = generator_fill_object_text(scene, r, def, "", ids, {});
+  ASSERT_TRUE(f.ok);
+  const std::string stored = generator_def_attr(*scene.find(f.group));
+  EXPECT_NE(stored.find("\"w\":30,\"h\":40,\"mode\":\"object\",\"x\":15,\"y\":20"),
+            std::string::npos);
+  // A generator group in object mode: its mask comes from the clip path, at the region's origin.
+  const GeneratorMask again = generator_mask_for_node(scene, f.group, {});
+  EXPECT_EQ(again.markup, m.markup);
+  EXPECT_FALSE(generator_target_for_selection(scene, {f.group}, info));
+  EXPECT_FALSE(generator_fill_object_text(scene, f.group, def, "", ids, {}).ok);
+
+  const GeneratorRefillResult rr =
+      generator_refill_text(scene, f.group, "{\"generator\":\"bias-lines\"}", "");
+  ASSERT_TRUE(rr.ok);
+  EXPECT_NE(generator_def_attr(*scene.find(f.group))
+                .find("\"w\":30,\"h\":40,\"mode\":\"object\",\"x\":15"),
+            std::string::npos);
+  EXPECT_FALSE(generator_refill_text(scene, f.group, "{", "").ok);
+}
+
+}  // namespace
+}  // namespace svgscene::gen
