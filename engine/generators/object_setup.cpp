@@ -30,6 +30,21 @@ IdMap id_map(const Node& root) {
 bool generator_object_box(const Node& root, const Node& node, Rect& out) {
   Rect r;
   add_subtree_bounds(node, local_transform(node), r, id_map(root), 0);
+  // The subtree bounds leave text out: add the measured boxes of the texts below.
+  std::vector<std::pair<const Node*, Mat3>> stack{{&node, local_transform(node)}};
+  while (!stack.empty()) {
+    const auto [n, m] = stack.back();
+    stack.pop_back();
+    if (!n->is_element() || is_display_none(*n)) continue;
+    Rect text;
+    if (n->kind == ElementKind::text) {
+      if (text_local_box(root, *n, text) && !text.empty()) r.unite(mapped_bounds(text, m));
+      continue;
+    }
+    for (const Node& child : n->children) {
+      if (child.is_element()) stack.emplace_back(&child, m.mul(local_transform(child)));
+    }
+  }
   if (r.empty()) return false;
   out = r;
   return true;
