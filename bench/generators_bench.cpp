@@ -1,4 +1,5 @@
-// Pattern generators: each generator at its defaults on the palette's 600 × 400 preview (goal:
+// Pattern generators: filling a group of 4,000 shapes (the clip path takes them all), and each
+// generator at its defaults on the palette's 600 × 400 preview (goal:
 // under 30 ms), and at its most demanding legal parameters on 5000 × 5000 and on a 1 × 100000
 // sliver (goal: under 1 s, markup bounded by the sink's limits). Counters: elements written and
 // markup bytes.
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include "generators/generator.h"
+#include "generators/object_fill.h"
+#include "scene/reader.h"
+#include "scene/scene.h"
+#include "scene/tree_helpers.h"
 
 namespace {
 
@@ -62,6 +67,35 @@ void run(benchmark::State& state, const std::string& id, double w, double h, boo
   state.counters["elements"] = r.elements;
   state.counters["bytes"] = static_cast<double>(r.svg.size());
 }
+
+// A group of 4,000 rects filled with a dot lattice: classification, collection, the clip path
+// (every rect moved into it) and the commit. The scene is rebuilt outside the timing.
+void BM_FillGroupOf4000(benchmark::State& state) {
+  std::string doc = "<svg><defs/><g id='target'>";
+  for (int i = 0; i < 4000; ++i) {
+    doc += "<rect x='" + std::to_string(i % 80 * 10) + "' y='" + std::to_string(i / 80 * 10) +
+           "' width='8' height='8'/>";
+  }
+  doc += "</g></svg>";
+  GeneratorDef def;
+  def.generator = "dot-lattice";
+  def.w = 800;
+  def.h = 500;
+  int count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    svgscene::Scene scene(svgscene::parse(doc));
+    const std::uint64_t nid = svgscene::find_element_by_id(scene.root(), "target")->nid;
+    int n = 0;
+    svgscene::gen::IdSource ids = [&n] { return "g" + std::to_string(++n); };
+    state.ResumeTiming();
+    const auto r = svgscene::gen::generator_fill_object(scene, nid, def, "", ids, {});
+    count = r.count;
+    benchmark::DoNotOptimize(r.group);
+  }
+  state.counters["shapes"] = count;
+}
+BENCHMARK(BM_FillGroupOf4000)->Unit(benchmark::kMillisecond);
 
 void register_all() {
   for (const auto& g : svgscene::gen::generator_catalogue()) {

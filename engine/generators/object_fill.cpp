@@ -135,6 +135,12 @@ GeneratorFillResult generator_fill_object(Scene& scene, std::uint64_t nid, const
         tx.insert(defs, scene.find(defs)->children.size(),
                   make_element("clipPath", {{"id", clip_id}, {"clipPathUnits", "userSpaceOnUse"}}));
     if (clip == 0) return fail();
+    // The attributes the shapes carry now, read before the moves below invalidate the index.
+    std::vector<std::pair<std::string, std::string>> held(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Node* n = items[i].nid != 0 ? scene.find(items[i].nid) : &items[i].node;
+      if (n != nullptr) held[i] = {n->attr("transform"), n->attr("clip-rule")};
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
       const MaskItem& item = items[i];
       std::uint64_t placed = item.nid;
@@ -148,14 +154,13 @@ GeneratorFillResult generator_fill_object(Scene& scene, std::uint64_t nid, const
         });
         placed = tx.insert(clip, i, std::move(copy));
       }
-      const Node* now = scene.find(placed);
-      if (now == nullptr) continue;
-      if (now->attr("transform") != item.transform) {
+      if (placed == 0) continue;
+      if (held[i].first != item.transform) {
         tx.set_attr(
             placed, "transform",
             item.transform.empty() ? std::nullopt : std::optional<std::string>(item.transform));
       }
-      if (item.writes_clip_rule && scene.find(placed)->attr("clip-rule") != item.fill_rule) {
+      if (item.writes_clip_rule && held[i].second != item.fill_rule) {
         tx.set_attr(placed, "clip-rule", item.fill_rule);
       }
     }
