@@ -115,6 +115,15 @@ int Ctx::param_int(std::string_view key) const {
   return static_cast<int>(std::llround(v));
 }
 
+std::int64_t trunc_i64(double v) {
+  if (!(std::fabs(v) < 9e18)) return 0;
+  return static_cast<std::int64_t>(v);
+}
+
+void square_corners(std::vector<GenPoint>& pts, double x, double y, double r) {
+  pts.assign({{x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}});
+}
+
 std::string fill_attrs(std::string_view color) {
   std::string out = " fill=\"";
   out += color;

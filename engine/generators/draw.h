@@ -14,6 +14,12 @@ namespace svgscene::gen {
 
 using ParamList = std::vector<std::pair<std::string, double>>;
 
+// The constants every generator's arithmetic is written with.
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kHalfPi = 1.5707963267948966;
+inline constexpr double kQuarterPi = 0.7853981633974483;
+
 // At most two decimals, halves away from zero; "0" for non-finite values and for anything that
 // rounds to zero. Values too large for the hundredths to fit 64 bits are whole and written so.
 std::string format_number(double v);
@@ -61,6 +67,13 @@ struct Ctx {
   double param(std::string_view key) const;
   int param_int(std::string_view key) const;
 };
+
+// Truncation toward zero as a 64-bit integer; values beyond its range (only from absurd inputs)
+// give 0.
+std::int64_t trunc_i64(double v);
+// The four corners of the axis-parallel square of half side `r` around (x, y), clockwise from
+// the top left.
+void square_corners(std::vector<GenPoint>& pts, double x, double y, double r);
 
 std::string fill_attrs(std::string_view color);
 std::string stroke_attrs(std::string_view color, bool round, double width);

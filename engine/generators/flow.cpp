@@ -8,16 +8,8 @@
 namespace svgscene::gen {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr std::int32_t kMaxLines = 8000;
 constexpr std::int64_t kStepBudget = 600000;
-
-// Truncation toward zero, kept inside a 64-bit integer.
-std::int64_t trunc_i64(double v) {
-  if (!(std::fabs(v) < 9e18)) return v > 0 ? INT64_MAX / 2 : (v < 0 ? -INT64_MAX / 2 : 0);
-  return static_cast<std::int64_t>(v);
-}
 
 }  // namespace
 

@@ -8,8 +8,6 @@
 namespace svgscene::gen {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // The uniform draw `k` outputs ahead (k = 1 is the next one), leaving `rng` where it was.
 double uniform_ahead(const Rng& rng, std::uint64_t k) {
   Rng copy = rng;
@@ -49,10 +47,7 @@ void gen_dot_lattice(Ctx& ctx) {
       if (shape == 0) {
         out.circle(x, y, r, attrs);
       } else if (shape == 1) {
-        pts[0] = {x - r, y - r};
-        pts[1] = {x + r, y - r};
-        pts[2] = {x + r, y + r};
-        pts[3] = {x - r, y + r};
+        square_corners(pts, x, y, r);
         out.polyline(pts, true, attrs);
       } else {
         pts[0] = {x, y - r};
@@ -78,7 +73,6 @@ void gen_square_mosaic(Ctx& ctx) {
   const double dropout = ctx.param("dropout");
   const std::string attrs = fill_attrs(ctx.fill);
   const double side = std::min(ch, cw) * fill;
-  constexpr double kQuarterPi = 0.7853981633974483;
   constexpr double kSqrt2 = 1.4142135623730951;
   Rng rng(ctx.seed);
   std::vector<GenPoint> pts(4);

@@ -44,14 +44,25 @@ bool read_value_at_depth(JsonCursor& cur, JsonValue& out) {
   if (c == '"') {
     out.kind = JsonValue::Kind::String;
     if (!json_read_string(cur, out.text)) return false;
-  } else if (c == '[') {
-    out.kind = JsonValue::Kind::Array;
+  } else if (c == '[' || c == '{') {
+    const bool object = c == '{';
+    const char close = object ? '}' : ']';
+    out.kind = object ? JsonValue::Kind::Object : JsonValue::Kind::Array;
     ++cur.pos;
     skip_blanks(cur);
-    if (cur.pos < s.size() && s[cur.pos] == ']') {
+    if (cur.pos < s.size() && s[cur.pos] == close) {
       ++cur.pos;
     } else {
       for (;;) {
+        if (object) {
+          skip_blanks(cur);
+          std::string key;
+          if (!json_read_string(cur, key)) return false;
+          skip_blanks(cur);
+          if (cur.pos >= s.size() || s[cur.pos] != ':') return false;
+          ++cur.pos;
+          out.keys.push_back(std::move(key));
+        }
         JsonValue v;
         if (!read_value_at_depth(cur, v)) return false;
         out.values.push_back(std::move(v));
@@ -61,38 +72,7 @@ bool read_value_at_depth(JsonCursor& cur, JsonValue& out) {
           ++cur.pos;
           continue;
         }
-        if (s[cur.pos] == ']') {
-          ++cur.pos;
-          break;
-        }
-        return false;
-      }
-    }
-  } else if (c == '{') {
-    out.kind = JsonValue::Kind::Object;
-    ++cur.pos;
-    skip_blanks(cur);
-    if (cur.pos < s.size() && s[cur.pos] == '}') {
-      ++cur.pos;
-    } else {
-      for (;;) {
-        skip_blanks(cur);
-        std::string key;
-        if (!json_read_string(cur, key)) return false;
-        skip_blanks(cur);
-        if (cur.pos >= s.size() || s[cur.pos] != ':') return false;
-        ++cur.pos;
-        JsonValue v;
-        if (!read_value_at_depth(cur, v)) return false;
-        out.keys.push_back(std::move(key));
-        out.values.push_back(std::move(v));
-        skip_blanks(cur);
-        if (cur.pos >= s.size()) return false;
-        if (s[cur.pos] == ',') {
-          ++cur.pos;
-          continue;
-        }
-        if (s[cur.pos] == '}') {
+        if (s[cur.pos] == close) {
           ++cur.pos;
           break;
         }

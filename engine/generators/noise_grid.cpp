@@ -8,8 +8,6 @@
 namespace svgscene::gen {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 double clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
@@ -50,10 +48,7 @@ void gen_halftone_field(Ctx& ctx) {
       const double r = std::min({tone * max_r, x, y, W - x, H - y});
       if (r < 0.05) continue;
       if (shape == 1) {
-        pts[0] = {x - r, y - r};
-        pts[1] = {x + r, y - r};
-        pts[2] = {x + r, y + r};
-        pts[3] = {x - r, y + r};
+        square_corners(pts, x, y, r);
         out.polyline(pts, true, attrs);
       } else {
         out.circle(x, y, r, attrs);

@@ -6,17 +6,6 @@
 #include "generators/flow.h"
 
 namespace svgscene::gen {
-namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-
-std::int64_t trunc_i64(double v) {
-  if (!(std::fabs(v) < 9e18)) return 0;
-  return static_cast<std::int64_t>(v);
-}
-
-}  // namespace
 
 std::vector<GenPoint> chaikin_smooth(const std::vector<GenPoint>& points, bool closed, int passes) {
   std::vector<GenPoint> cur = points, next;

@@ -5,15 +5,6 @@
 #include "generators/draw.h"
 
 namespace svgscene::gen {
-namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
-
-}  // namespace
-
 void gen_ring_stack(Ctx& ctx) {
   Sink& out = *ctx.out;
   const int n = ctx.param_int("rings"), segments = ctx.param_int("segments");

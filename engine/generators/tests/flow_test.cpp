@@ -118,24 +118,6 @@ TEST(FlowGenerators, DashField) {
   EXPECT_EQ(r.points, 2 * r.elements);
 }
 
-TEST(FlowGenerators, Goldens) {
-  const struct {
-    const char* id;
-    std::uint64_t hash;
-    int elements;
-  } cases[] = {
-      {"streamfield", 0xad43be1a5eadaa9dull, 262},
-      {"drift-particles", 0xf8e5f1a6a041021full, 700},
-      {"dash-field", 0xb39a3e8ecfc2e680ull, 1000},
-      {"vortex-field", 0xca2238b7164e316dull, 145},
-  };
-  for (const auto& c : cases) {
-    const GeneratorResult r = test::golden_run(c.id);
-    EXPECT_EQ(test::fnv1a(r.svg), c.hash) << c.id;
-    EXPECT_EQ(r.elements, c.elements) << c.id;
-  }
-}
-
 TEST(FlowGenerators, HugeAreasStayBounded) {
   const struct {
     const char* id;

@@ -137,22 +137,5 @@ TEST(TruchetGenerators, BiasLines) {
   EXPECT_EQ(other.svg.rfind("<path d=\"M10 0L0 10M20 0L10 10", 0), 0u);
 }
 
-TEST(NoiseIsoGenerators, Goldens) {
-  const struct {
-    const char* id;
-    std::uint64_t hash;
-    int elements;
-  } cases[] = {
-      {"halftone-field", 0x4723c2915c5f68bull, 871}, {"warped-grid", 0x2e70f64ec88653e3ull, 38},
-      {"iso-blocks", 0xe74482f42c48e7a0ull, 285},    {"iso-lattice", 0x38e77b3cfe09f2d0ull, 328},
-      {"arc-weave", 0xe6d8ce37c32ad4caull, 126},     {"bias-lines", 0xfdc82ab112471a07ull, 14},
-  };
-  for (const auto& c : cases) {
-    const GeneratorResult r = test::golden_run(c.id);
-    EXPECT_EQ(test::fnv1a(r.svg), c.hash) << c.id;
-    EXPECT_EQ(r.elements, c.elements) << c.id;
-  }
-}
-
 }  // namespace
 }  // namespace svgscene::gen

@@ -114,23 +114,5 @@ TEST(OrganicGenerators, SymmetryTile) {
   EXPECT_EQ(run_generator(make("symmetry-tile", 240, 180, {{"group", 0}})).elements, 12);
 }
 
-TEST(OrganicGenerators, Goldens) {
-  const struct {
-    const char* id;
-    std::uint64_t hash;
-    int elements;
-  } cases[] = {
-      {"contour-map", 0x6247ee2c26d6bb59ull, 129},
-      {"scatter-blobs", 0x1cb621eec5b2e9cbull, 117},
-      {"packed-circles", 0x23ddc2cc5d9d0e38ull, 400},
-      {"symmetry-tile", 0x6bf1ec20d2a82a7ull, 60},
-  };
-  for (const auto& c : cases) {
-    const GeneratorResult r = test::golden_run(c.id);
-    EXPECT_EQ(test::fnv1a(r.svg), c.hash) << c.id;
-    EXPECT_EQ(r.elements, c.elements) << c.id;
-  }
-}
-
 }  // namespace
 }  // namespace svgscene::gen

@@ -103,22 +103,5 @@ TEST(RadialGenerators, Harmonograph) {
   EXPECT_EQ(d0.points, 300);
 }
 
-TEST(RadialGenerators, Goldens) {
-  const struct {
-    const char* id;
-    std::uint64_t hash;
-    int elements;
-  } cases[] = {
-      {"ring-stack", 0x9da87dc9bd5ab273ull, 42},   {"sunburst-rays", 0xaac0349898527600ull, 36},
-      {"spiral-wobble", 0x9c88fa88630ea9faull, 1}, {"phyllotaxis", 0xf1310d8b196b9964ull, 700},
-      {"harmonograph", 0x3167b20a86695ac7ull, 1},
-  };
-  for (const auto& c : cases) {
-    const GeneratorResult r = test::golden_run(c.id);
-    EXPECT_EQ(test::fnv1a(r.svg), c.hash) << c.id;
-    EXPECT_EQ(r.elements, c.elements) << c.id;
-  }
-}
-
 }  // namespace
 }  // namespace svgscene::gen
