@@ -229,6 +229,26 @@ class FNWASkiaModel {
                                                        std::string_view hatchJSON);
   std::optional<std::string> masterHatchDefForSelection(const std::vector<std::string>& marks);
   std::vector<std::string> masterRemoveHatchFromSelection(const std::vector<std::string>& marks);
+  // --- Pattern generators (node ids as decimal text)
+  static std::string masterGeneratorList();
+  static std::optional<std::string> masterGeneratorPreview(std::string_view definition,
+                                                           double width, double height);
+  std::vector<std::string> masterGeneratorInsert(std::string_view definition, double x, double y,
+                                                 double width, double height,
+                                                 std::string_view replacing,
+                                                 std::string_view label);
+  std::optional<std::string> masterGeneratorDefForSelection(std::string_view nid) const;
+  // The one selected object as a fill target: nid, x, y, w, h, shape, mask, count.
+  std::optional<nlohmann::json> masterGeneratorObjectTargetForSelection(
+      const std::vector<std::string>& nids) const;
+  std::string masterGeneratorObjectMask(std::string_view nid);
+  static std::optional<std::string> masterGeneratorPreview(std::string_view definition,
+                                                           double width, double height,
+                                                           std::string_view clip);
+  std::vector<std::string> masterGeneratorFillObject(std::string_view definition,
+                                                     std::string_view nid, std::string_view label);
+  std::vector<std::string> masterGeneratorRefill(std::string_view definition, std::string_view nid,
+                                                 std::string_view label);
 
  private:
   static void initializeClass();
