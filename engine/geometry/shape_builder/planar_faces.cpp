@@ -1,0 +1,436 @@
+#include "geometry/shape_builder/planar_faces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+
+namespace svgscene {
+
+namespace {
+
+// Work caps: segment pairs examined and split points made. A drawing past them would give far
+// more faces than any caller takes, so it ends as "too many faces" rather than as a hang.
+constexpr std::uint64_t kMaxPairTests = 40'000'000;
+constexpr std::uint64_t kMaxSplits = 4'000'000;
+
+struct Cell {
+  std::int64_t x;
+  std::int64_t y;
+  bool operator==(const Cell& o) const { return x == o.x && y == o.y; }
+};
+
+struct CellHash {
+  std::size_t operator()(const Cell& c) const {
+    const auto h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ULL ^
+                   (static_cast<std::uint64_t>(c.y) + 0x632BE59BD9B4E019ULL +
+                    (static_cast<std::uint64_t>(c.x) << 6));
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+// floor(v / size) as an integer; clamped in double first, since a point far from the origin
+// relative to the cell size would not fit 64 bits.
+std::int64_t cell_index(double v, double size) {
+  constexpr double kLimit = 4.0e18;  // below 2^62, so neighbouring cells stay representable
+  double c = std::floor(v / size);
+  if (!(c > -kLimit)) c = -kLimit;  // also catches NaN
+  if (c > kLimit) c = kLimit;
+  return static_cast<std::int64_t>(c);
+}
+
+struct Edge {
+  std::int32_t v0;
+  std::int32_t v1;
+  bool open;
+};
+
+double shoelace(const std::vector<Point>& pts) {
+  double s = 0;
+  const std::size_t n = pts.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point& a = pts[i];
+    const Point& b = pts[(i + 1) % n];
+    s += a.x * b.y - b.x * a.y;
+  }
+  return s;
+}
+
+bool ring_contains_even_odd(const std::vector<Point>& pts, const Point& p) {
+  bool inside = false;
+  const std::size_t n = pts.size();
+  for (std::size_t i = 0, j = n ? n - 1 : 0; i < n; j = i++) {
+    const Point& a = pts[j];
+    const Point& b = pts[i];
+    if ((a.y > p.y) != (b.y > p.y)) {
+      const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (p.x < x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+bool rect_contains(const Rect& r, const Point& p) {
+  return !r.empty() && p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1;
+}
+
+}  // namespace
+
+bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_faces,
+                  std::vector<PMFace>& faces) {
+  faces.clear();
+  if (!(eps > 0) || !std::isfinite(eps)) eps = 1e-10;
+
+  // Clean-up. A segment whose squared length overflows is dropped too: nothing below could
+  // measure it.
+  std::vector<PMEdgeIn> segs;
+  segs.reserve(segments.size());
+  for (const PMEdgeIn& s : segments) {
+    if (!std::isfinite(s.a.x) || !std::isfinite(s.a.y) || !std::isfinite(s.b.x) ||
+        !std::isfinite(s.b.y))
+      continue;
+    const double dx = s.b.x - s.a.x;
+    const double dy = s.b.y - s.a.y;
+    const double len2 = dx * dx + dy * dy;
+    if (!std::isfinite(len2) || !(std::sqrt(len2) > eps)) continue;
+    segs.push_back(s);
+  }
+  if (segs.size() < 3) return true;
+  const std::size_t n = segs.size();
+
+  // Intersections: a sweep over the segments sorted by their smaller x.
+  std::vector<std::vector<double>> splits(n, std::vector<double>{0.0, 1.0});
+  std::vector<double> min_x(n), max_x(n), min_y(n), max_y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    min_x[i] = std::min(segs[i].a.x, segs[i].b.x);
+    max_x[i] = std::max(segs[i].a.x, segs[i].b.x);
+    min_y[i] = std::min(segs[i].a.y, segs[i].b.y);
+    max_y[i] = std::max(segs[i].a.y, segs[i].b.y);
+  }
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t l, std::size_t r) { return min_x[l] < min_x[r]; });
+
+  std::uint64_t pair_tests = 0;
+  std::uint64_t split_count = 0;
+  auto touch = [&](const PMEdgeIn& s, std::size_t si, const Point& p) {
+    const double dx = s.b.x - s.a.x;
+    const double dy = s.b.y - s.a.y;
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / l2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const Point q{s.a.x + t * dx, s.a.y + t * dy};
+    if (q.dist(p) <= eps) {
+      splits[si].push_back(t);
+      ++split_count;
+    }
+  };
+  for (std::size_t oi = 0; oi < n; ++oi) {
+    const std::size_t ia = order[oi];
+    const PMEdgeIn& A = segs[ia];
+    for (std::size_t oj = oi + 1; oj < n; ++oj) {
+      const std::size_t ib = order[oj];
+      if (min_x[ib] > max_x[ia] + eps) break;
+      if (max_y[ib] < min_y[ia] - eps || min_y[ib] > max_y[ia] + eps) continue;
+      if (++pair_tests > kMaxPairTests || split_count > kMaxSplits) return false;
+      const PMEdgeIn& B = segs[ib];
+      touch(A, ia, B.a);
+      touch(A, ia, B.b);
+      touch(B, ib, A.a);
+      touch(B, ib, A.b);
+      const Point dA{A.b.x - A.a.x, A.b.y - A.a.y};
+      const Point dB{B.b.x - B.a.x, B.b.y - B.a.y};
+      const double den = dA.x * dB.y - dA.y * dB.x;
+      const double la = dA.length();
+      const double lb = dB.length();
+      if (std::fabs(den) > 1e-12 * la * lb) {
+        const Point w{B.a.x - A.a.x, B.a.y - A.a.y};
+        const double ta = (w.x * dB.y - w.y * dB.x) / den;
+        const double tb = (w.x * dA.y - w.y * dA.x) / den;
+        if (ta >= -eps / la && ta <= 1 + eps / la && tb >= -eps / lb && tb <= 1 + eps / lb) {
+          splits[ia].push_back(std::clamp(ta, 0.0, 1.0));
+          splits[ib].push_back(std::clamp(tb, 0.0, 1.0));
+          split_count += 2;
+        }
+      }
+    }
+  }
+
+  // Vertices (merged through a grid of cells 4 eps wide) and edges (deduplicated).
+  const double cell = 4 * eps;
+  std::vector<Point> verts;
+  std::unordered_map<Cell, std::vector<std::int32_t>, CellHash> grid;
+  std::vector<Edge> edges;
+  std::unordered_map<std::uint64_t, std::int32_t> edge_of;
+  auto vertex_at = [&](const Point& p) -> std::int32_t {
+    const std::int64_t cx = cell_index(p.x, cell);
+    const std::int64_t cy = cell_index(p.y, cell);
+    for (std::int64_t ox = -1; ox <= 1; ++ox) {
+      for (std::int64_t oy = -1; oy <= 1; ++oy) {
+        auto it = grid.find(Cell{cx + ox, cy + oy});
+        if (it == grid.end()) continue;
+        for (std::int32_t v : it->second) {
+          if (verts[static_cast<std::size_t>(v)].dist(p) <= eps) return v;
+        }
+      }
+    }
+    const auto id = static_cast<std::int32_t>(verts.size());
+    verts.push_back(p);
+    grid[Cell{cx, cy}].push_back(id);
+    return id;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<double>& ts = splits[i];
+    std::sort(ts.begin(), ts.end());
+    const PMEdgeIn& s = segs[i];
+    std::int32_t prev = -1;
+    for (double t : ts) {
+      const Point p = t <= 0   ? s.a
+                      : t >= 1 ? s.b
+                               : Point{s.a.x + t * (s.b.x - s.a.x), s.a.y + t * (s.b.y - s.a.y)};
+      const std::int32_t v = vertex_at(p);
+      if (prev >= 0 && v != prev) {
+        const auto lo = static_cast<std::uint32_t>(std::min(prev, v));
+        const auto hi = static_cast<std::uint32_t>(std::max(prev, v));
+        const std::uint64_t key = (static_cast<std::uint64_t>(lo) << 32) | hi;
+        auto it = edge_of.find(key);
+        if (it != edge_of.end()) {
+          if (!s.open) edges[static_cast<std::size_t>(it->second)].open = false;
+        } else {
+          edge_of.emplace(key, static_cast<std::int32_t>(edges.size()));
+          edges.push_back(Edge{prev, v, s.open});
+        }
+      }
+      prev = v;
+    }
+  }
+  splits.clear();
+  splits.shrink_to_fit();
+  grid.clear();
+  edge_of.clear();
+  if (edges.size() < 3) return true;
+
+  // Half-edges sorted by angle around their origin.
+  const std::size_t nh = edges.size() * 2;
+  auto origin = [&](std::size_t h) -> std::int32_t {
+    const Edge& e = edges[h >> 1];
+    return (h & 1) ? e.v1 : e.v0;
+  };
+  auto dest = [&](std::size_t h) -> std::int32_t {
+    const Edge& e = edges[h >> 1];
+    return (h & 1) ? e.v0 : e.v1;
+  };
+  std::vector<double> angle(nh);
+  for (std::size_t h = 0; h < nh; ++h) {
+    const Point& o = verts[static_cast<std::size_t>(origin(h))];
+    const Point& d = verts[static_cast<std::size_t>(dest(h))];
+    angle[h] = std::atan2(d.y - o.y, d.x - o.x);
+  }
+  const std::size_t nv = verts.size();
+  std::vector<std::size_t> start(nv + 1, 0);
+  for (std::size_t h = 0; h < nh; ++h) ++start[static_cast<std::size_t>(origin(h)) + 1];
+  for (std::size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+  std::vector<std::size_t> out(nh);
+  {
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t h = 0; h < nh; ++h) out[fill[static_cast<std::size_t>(origin(h))]++] = h;
+  }
+  std::vector<std::size_t> pos(nh);
+  for (std::size_t v = 0; v < nv; ++v) {
+    auto b = out.begin() + static_cast<std::ptrdiff_t>(start[v]);
+    auto e = out.begin() + static_cast<std::ptrdiff_t>(start[v + 1]);
+    std::sort(b, e, [&](std::size_t l, std::size_t r) { return angle[l] < angle[r]; });
+    for (std::size_t k = start[v]; k < start[v + 1]; ++k) pos[out[k]] = k - start[v];
+  }
+
+  // Cycles: from each half-edge, turn to the outgoing half-edge just before the twin.
+  std::vector<std::int64_t> cycle_of(nh, -1);
+  std::vector<std::vector<std::size_t>> cycles;
+  for (std::size_t h0 = 0; h0 < nh; ++h0) {
+    if (cycle_of[h0] >= 0) continue;
+    const auto id = static_cast<std::int64_t>(cycles.size());
+    cycles.emplace_back();
+    std::vector<std::size_t>& cyc = cycles.back();
+    std::size_t h = h0;
+    while (cycle_of[h] < 0) {
+      cycle_of[h] = id;
+      cyc.push_back(h);
+      const auto v = static_cast<std::size_t>(dest(h));
+      const std::size_t deg = start[v + 1] - start[v];
+      const std::size_t p = pos[h ^ 1];
+      h = out[start[v] + (p + deg - 1) % deg];
+    }
+  }
+
+  // Components.
+  std::vector<std::int32_t> parent(nv);
+  std::iota(parent.begin(), parent.end(), 0);
+  auto find_root = [&](std::int32_t v) {
+    while (parent[static_cast<std::size_t>(v)] != v) {
+      const std::int32_t up = parent[static_cast<std::size_t>(v)];
+      parent[static_cast<std::size_t>(v)] = parent[static_cast<std::size_t>(up)];
+      v = parent[static_cast<std::size_t>(v)];
+    }
+    return v;
+  };
+  for (const Edge& e : edges) {
+    const std::int32_t r0 = find_root(e.v0);
+    const std::int32_t r1 = find_root(e.v1);
+    if (r0 != r1) parent[static_cast<std::size_t>(r0)] = r1;
+  }
+
+  // Areas.
+  const double eps2 = eps * eps;
+  std::vector<double> area(cycles.size());
+  std::uint64_t bounded = 0;
+  std::vector<Point> poly;
+  for (std::size_t c = 0; c < cycles.size(); ++c) {
+    poly.clear();
+    for (std::size_t h : cycles[c]) poly.push_back(verts[static_cast<std::size_t>(origin(h))]);
+    area[c] = 0.5 * shoelace(poly);
+    if (area[c] > eps2) ++bounded;
+  }
+  if (bounded > max_faces) return false;
+
+  // A cycle's ring, spikes (an edge walked out and straight back) removed.
+  auto face_ring = [&](const std::vector<std::size_t>& cyc) {
+    std::vector<std::size_t> st;
+    for (std::size_t h : cyc) {
+      if (!st.empty() && st.back() == (h ^ 1)) {
+        st.pop_back();
+      } else {
+        st.push_back(h);
+      }
+    }
+    std::size_t lo = 0;
+    std::size_t hi = st.size();
+    while (hi - lo >= 2 && st[hi - 1] == (st[lo] ^ 1)) {
+      ++lo;
+      --hi;
+    }
+    PMRing ring;
+    for (std::size_t k = lo; k < hi; ++k) {
+      ring.points.push_back(verts[static_cast<std::size_t>(origin(st[k]))]);
+      ring.open_edges.push_back(edges[st[k] >> 1].open ? 1 : 0);
+    }
+    return ring;
+  };
+
+  std::vector<PMFace> result;
+  std::vector<std::int32_t> face_comp;
+  for (std::size_t c = 0; c < cycles.size(); ++c) {
+    if (!(area[c] > eps2)) continue;
+    PMRing ring = face_ring(cycles[c]);
+    if (ring.points.size() < 3) continue;
+    PMFace f;
+    for (const Point& p : ring.points) f.bounds.add(p);
+    f.touches_open = std::any_of(ring.open_edges.begin(), ring.open_edges.end(),
+                                 [](std::uint8_t o) { return o != 0; });
+    f.outer = std::move(ring);
+    f.area = area[c];
+    result.push_back(std::move(f));
+    face_comp.push_back(find_root(origin(cycles[c].front())));
+  }
+
+  // Holes: the outer boundary of another piece of the graph, inside the smallest face holding it.
+  for (std::size_t c = 0; c < cycles.size(); ++c) {
+    if (!(area[c] < -eps2)) continue;
+    const std::int32_t o = origin(cycles[c].front());
+    const std::int32_t comp = find_root(o);
+    const Point sample = verts[static_cast<std::size_t>(o)];
+    std::size_t best = result.size();
+    for (std::size_t f = 0; f < result.size(); ++f) {
+      if (face_comp[f] == comp) continue;
+      if (!rect_contains(result[f].bounds, sample)) continue;
+      if (best < result.size() && !(result[f].area < result[best].area)) continue;
+      if (!ring_contains_even_odd(result[f].outer.points, sample)) continue;
+      best = f;
+    }
+    if (best == result.size()) continue;
+    PMRing ring = face_ring(cycles[c]);
+    if (ring.points.size() < 3) continue;
+    if (std::any_of(ring.open_edges.begin(), ring.open_edges.end(),
+                    [](std::uint8_t x) { return x != 0; }))
+      result[best].touches_open = true;
+    result[best].holes.push_back(std::move(ring));
+  }
+
+  faces = std::move(result);
+  return true;
+}
+
+bool face_contains(const PMFace& face, const Point& p) {
+  if (!rect_contains(face.bounds, p)) return false;
+  if (!ring_contains_even_odd(face.outer.points, p)) return false;
+  for (const PMRing& h : face.holes) {
+    if (ring_contains_even_odd(h.points, p)) return false;
+  }
+  return true;
+}
+
+void append_face_ring(const PMRing& ring, PathData& out, double d) {
+  const std::size_t n = ring.points.size();
+  if (n <= 2) return;
+  std::vector<Point> u(n), nrm(n);
+  std::vector<double> off(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point& a = ring.points[i];
+    const Point& b = ring.points[(i + 1) % n];
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    u[i] = len > 0 ? Point{dx / len, dy / len} : Point{1, 0};
+    nrm[i] = Point{u[i].y, -u[i].x};
+    off[i] = (i < ring.open_edges.size() && ring.open_edges[i]) ? 0.0 : d;
+  }
+  std::vector<Point> pts;
+  pts.reserve(n * 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = i == 0 ? n - 1 : i - 1;
+    const Point& p = ring.points[i];
+    if (off[j] == 0 && off[i] == 0) {
+      pts.push_back(p);
+      continue;
+    }
+    const Point A{p.x + off[j] * nrm[j].x, p.y + off[j] * nrm[j].y};
+    const Point B{p.x + off[i] * nrm[i].x, p.y + off[i] * nrm[i].y};
+    const double cr = u[j].x * u[i].y - u[j].y * u[i].x;
+    if (std::fabs(cr) > 1e-9) {
+      // A + s·uj = B + r·ui, solved for s.
+      const Point w{B.x - A.x, B.y - A.y};
+      const double s = (w.x * u[i].y - w.y * u[i].x) / cr;
+      const Point X{A.x + s * u[j].x, A.y + s * u[j].y};
+      if (X.dist(p) <= 6 * d) {
+        pts.push_back(X);
+        continue;
+      }
+    }
+    pts.push_back(A);
+    pts.push_back(B);
+  }
+  PathSeg m;
+  m.kind = SegKind::MoveTo;
+  m.pts[0] = pts[0];
+  out.segs.push_back(m);
+  for (std::size_t k = 1; k < pts.size(); ++k) {
+    PathSeg l;
+    l.kind = SegKind::LineTo;
+    l.pts[0] = pts[k];
+    out.segs.push_back(l);
+  }
+  PathSeg z;
+  z.kind = SegKind::Close;
+  out.segs.push_back(z);
+}
+
+PathData face_path(const PMFace& face, double d) {
+  PathData out;
+  append_face_ring(face.outer, out, d);
+  for (const PMRing& h : face.holes) append_face_ring(h, out, d);
+  return out;
+}
+
+}  // namespace svgscene
