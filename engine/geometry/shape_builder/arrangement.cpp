@@ -22,6 +22,19 @@ bool rect_holds(const Rect& r, const Point& p) {
   return !r.empty() && p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1;
 }
 
+bool all_finite(const PathData& p) {
+  for (const PathSeg& s : p.segs) {
+    if (s.kind == SegKind::Close) continue;
+    for (const Point& q : s.pts) {
+      if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+    }
+    if (s.kind == SegKind::ArcTo &&
+        (!std::isfinite(s.rx) || !std::isfinite(s.ry) || !std::isfinite(s.rotation)))
+      return false;
+  }
+  return true;
+}
+
 double flatten_tolerance(const Rect& b) {
   const double tol = 0.001 * std::hypot(b.x1 - b.x0, b.y1 - b.y0);
   return tol > 0.0001 ? tol : 0.0001;
@@ -76,6 +89,8 @@ std::vector<OverlayFragment> overlay_fragments(const std::vector<PathData>& path
     if (a < 0 || static_cast<std::size_t>(a) >= paths.size()) continue;
     const PathData& A = paths[static_cast<std::size_t>(a)];
     if (A.segs.empty()) continue;
+    // A path holding NaN or infinity is as unusable as an empty one: no boolean could take it.
+    if (!all_finite(A)) continue;
     const Rect ab = A.bbox();
     if (ab.empty()) continue;
     const bool e = rule_at(even_odd, static_cast<std::size_t>(a));
