@@ -51,7 +51,12 @@ TEST(OverlayArrangement, Cases) {
   const PathData inner = circle(0, 0, 5);
   ring.segs.insert(ring.segs.end(), inner.segs.begin(), inner.segs.end());
   const std::vector<OverlayCase> cases = {
-      {"disjoint squares", {rect(0, 0, 10, 10), rect(20, 0, 10, 10)}, {}, {{0}, {1}}, {100, 100}, 200},
+      {"disjoint squares",
+       {rect(0, 0, 10, 10), rect(20, 0, 10, 10)},
+       {},
+       {{0}, {1}},
+       {100, 100},
+       200},
       {"overlapping circles",
        {circle(0, 0, 10), circle(10, 0, 10)},
        {},
@@ -60,7 +65,12 @@ TEST(OverlayArrangement, Cases) {
        // Two unit-10 discs 10 apart: twice the disc minus the lens.
        2 * pi * 100 - (200 * std::acos(0.5) - 5 * std::sqrt(300.0))},
       // The second square overlaps the first by a sliver of area 0.01: below the minimum.
-      {"sliver", {rect(0, 0, 10, 10), rect(9.999, 0, 10, 10)}, {}, {{0}, {1}}, {99.99, 99.99}, 199.99},
+      {"sliver",
+       {rect(0, 0, 10, 10), rect(9.999, 0, 10, 10)},
+       {},
+       {{0}, {1}},
+       {99.99, 99.99},
+       199.99},
       {"even-odd ring beside a square",
        {ring, rect(30, 0, 5, 5)},
        {true},
@@ -124,8 +134,8 @@ TEST(OverlayArrangement, FragmentOverflowKeepsRegionsSoFar) {
 TEST(OverlayArrangement, FailedBooleanGivesNoRegions) {
   // Coordinates past single precision become infinite in the kernel: its operations fail. The
   // overlay must not pass that off as an empty intersection and offer regions missing area.
-  const auto a = overlay_arrangement({rect(0, 0, 1e39, 1e39), rect(5e38, 5e38, 1e39, 1e39)}, {},
-                                     kMin);
+  const auto a =
+      overlay_arrangement({rect(0, 0, 1e39, 1e39), rect(5e38, 5e38, 1e39, 1e39)}, {}, kMin);
   EXPECT_TRUE(a.failed);
   EXPECT_FALSE(a.valid);
   EXPECT_TRUE(a.regions.empty());
@@ -142,8 +152,8 @@ TEST(OverlayArrangement, NonFiniteOperandIsSkipped) {
 
 TEST(ShapeBuilderQueries, RegionAtAndUnion) {
   // Two squares sharing the edge x = 10.
-  const auto a = overlay_arrangement(
-      {rect(0, 0, 10, 10), rect(10, 0, 10, 10), rect(40, 0, 5, 5)}, {}, kMin);
+  const auto a =
+      overlay_arrangement({rect(0, 0, 10, 10), rect(10, 0, 10, 10), rect(40, 0, 5, 5)}, {}, kMin);
   ASSERT_EQ(a.regions.size(), 3u);
   EXPECT_EQ(shape_builder_region_at(a, {5, 5}), 0);
   EXPECT_EQ(shape_builder_region_at(a, {10, 5}), 1);  // on the shared edge: the later region

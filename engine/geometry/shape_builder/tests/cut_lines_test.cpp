@@ -71,8 +71,8 @@ TEST(CutLines, LinesAlone) {
   EXPECT_FALSE(crossing.valid);
   EXPECT_TRUE(crossing.regions.empty());
   // Three lines forming a triangle: one region enclosed by cut lines alone.
-  const auto tri = build({line(-1, 0, 11, 0), line(10, -1, 4, 11), line(5, 11, -1, -1)},
-                         {true, true, true});
+  const auto tri =
+      build({line(-1, 0, 11, 0), line(10, -1, 4, 11), line(5, 11, -1, -1)}, {true, true, true});
   ASSERT_TRUE(tri.valid);
   ASSERT_EQ(tri.regions.size(), 1u);
   EXPECT_TRUE(tri.regions[0].operands.empty());
@@ -102,8 +102,8 @@ TEST(CutLines, OnlyTheCutRegionIsDividedInPlace) {
 
 TEST(CutLines, LoopOutsideTheShapeBecomesItsOwnRegion) {
   // An open path crossing itself at (8, 3): its loop spans x 8..14, half outside the square.
-  const auto a = build({rect(0, 0, 10, 10), parse_path_d("M2,3 L14,3 L14,7 L8,7 L8,1")},
-                       {false, true});
+  const auto a =
+      build({rect(0, 0, 10, 10), parse_path_d("M2,3 L14,3 L14,7 L8,7 L8,1")}, {false, true});
   ASSERT_TRUE(a.valid);
   ASSERT_EQ(a.regions.size(), 3u);
   EXPECT_EQ(a.regions[0].operands, Ops{0});

@@ -37,14 +37,15 @@ TEST(PlanarFaces, TooFewSegmentsOrNoCycleGiveNoFaces) {
   bool ok = false;
   EXPECT_TRUE(faces_of({{{0, 0}, {1, 0}, false}, {{1, 0}, {1, 1}, false}}, &ok).empty());
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(faces_of({{{0, 0}, {1, 0}, false}, {{5, 5}, {6, 5}, false}, {{9, 0}, {9, 1}, false}},
-                       &ok)
-                  .empty());
+  EXPECT_TRUE(
+      faces_of({{{0, 0}, {1, 0}, false}, {{5, 5}, {6, 5}, false}, {{9, 0}, {9, 1}, false}}, &ok)
+          .empty());
   EXPECT_TRUE(ok);
 }
 
 TEST(PlanarFaces, TriangleIsOneCounterClockwiseFace) {
-  const auto f = faces_of({{{0, 0}, {4, 0}, false}, {{4, 0}, {0, 3}, false}, {{0, 3}, {0, 0}, false}});
+  const auto f =
+      faces_of({{{0, 0}, {4, 0}, false}, {{4, 0}, {0, 3}, false}, {{0, 3}, {0, 0}, false}});
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].outer.points.size(), 3u);
   EXPECT_NEAR(f[0].area, 6, 1e-12);
@@ -153,7 +154,8 @@ TEST(PlanarFaces, FarFromOriginDoesNotOverflowTheGrid) {
     std::vector<PMFace> f;
     EXPECT_TRUE(planar_faces(s, 1e-10, 512, f));
   }
-  Segs huge{{{-1e300, 0}, {1e300, 0}, false}, {{0, -1e300}, {0, 1e300}, false},
+  Segs huge{{{-1e300, 0}, {1e300, 0}, false},
+            {{0, -1e300}, {0, 1e300}, false},
             {{-1e300, -1e300}, {1e300, 1e300}, false}};
   std::vector<PMFace> f;
   EXPECT_TRUE(planar_faces(huge, 1e-7, 512, f));
