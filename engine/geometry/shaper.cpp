@@ -556,7 +556,7 @@ std::vector<Point> shaper_densify(const std::vector<Point>& stroke, double spaci
   for (std::size_t i = 1; i < stroke.size(); ++i) {
     const Point& a = stroke[i - 1];
     const Point& b = stroke[i];
-    const double len = a.dist(b);
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
     // A non-finite length (a NaN or infinite point) gives no count to convert: skipped.
     if (!std::isfinite(len) || len == 0) continue;
     const double k = std::min(std::ceil(len / spacing), 10000.0);
