@@ -22,6 +22,58 @@ bool rect_holds(const Rect& r, const Point& p) {
   return !r.empty() && p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1;
 }
 
+double signed_area(const Polyline& pl) {
+  double s = 0;
+  for (std::size_t i = 0; i < pl.size(); ++i) {
+    const Point& a = pl[i];
+    const Point& b = pl[(i + 1) % pl.size()];
+    s += a.x * b.y - b.x * a.y;
+  }
+  return s / 2;
+}
+
+// The polygon clipped to the rectangle (Sutherland–Hodgman, one side at a time).
+Polyline clip_to_rect(const Polyline& poly, const Rect& r) {
+  Polyline cur = poly;
+  Polyline next;
+  for (int side = 0; side < 4 && !cur.empty(); ++side) {
+    auto inside = [&](const Point& p) {
+      switch (side) {
+        case 0:
+          return p.x >= r.x0;
+        case 1:
+          return p.x <= r.x1;
+        case 2:
+          return p.y >= r.y0;
+        default:
+          return p.y <= r.y1;
+      }
+    };
+    auto cross = [&](const Point& a, const Point& b) {
+      double t;
+      if (side < 2) {
+        const double x = side == 0 ? r.x0 : r.x1;
+        t = (x - a.x) / (b.x - a.x);
+        return Point{x, a.y + t * (b.y - a.y)};
+      }
+      const double y = side == 2 ? r.y0 : r.y1;
+      t = (y - a.y) / (b.y - a.y);
+      return Point{a.x + t * (b.x - a.x), y};
+    };
+    next.clear();
+    for (std::size_t i = 0; i < cur.size(); ++i) {
+      const Point& a = cur[i];
+      const Point& b = cur[(i + 1) % cur.size()];
+      const bool ia = inside(a);
+      const bool ib = inside(b);
+      if (ia) next.push_back(a);
+      if (ia != ib) next.push_back(cross(a, b));
+    }
+    std::swap(cur, next);
+  }
+  return cur;
+}
+
 bool all_finite(const PathData& p) {
   for (const PathSeg& s : p.segs) {
     if (s.kind == SegKind::Close) continue;
@@ -235,7 +287,29 @@ ShapeBuilderArrangement overlay_arrangement(const std::vector<PathData>& paths,
   for (const OverlayFragment& f : frags) fragment_regions(f, arr.regions, min_area);
   arr.valid = arr.regions.size() > 1;
   if (!arr.valid) arr.regions.clear();
+  cache_region_outlines(arr);
   return arr;
+}
+
+void cache_region_outlines(ShapeBuilderArrangement& arr) {
+  arr.outlines.assign(arr.regions.size(), RegionOutline{});
+  for (std::size_t i = 0; i < arr.regions.size(); ++i) {
+    const ShapeBuilderRegion& r = arr.regions[i];
+    if (r.bounds.empty()) continue;
+    const double tol = 0.1 * flatten_tolerance(r.bounds);
+    std::vector<Polyline> lines = r.path.flatten(tol);
+    if (lines.size() != 1 || lines[0].size() < 3) continue;
+    Polyline& pl = lines[0];
+    double length = 0;
+    for (std::size_t k = 0; k < pl.size(); ++k) length += pl[k].dist(pl[(k + 1) % pl.size()]);
+    // Flattening moves the area by at most length × tolerance. The stored areas (and the
+    // marquee's measure of an intersection) flatten ten times coarser than the cache, so the
+    // margin allows for both, twice over, plus the kernel's single precision.
+    const double margin = 2 * length * (tol + 10 * tol) + 1e-5 * r.area + 1e-9;
+    if (!(std::fabs(std::fabs(signed_area(pl)) - r.area) <= margin)) continue;  // crosses itself
+    arr.outlines[i].points = std::move(pl);
+    arr.outlines[i].margin = margin;
+  }
 }
 
 std::int32_t shape_builder_region_at(const ShapeBuilderArrangement& arr, const Point& p) {
@@ -289,6 +363,17 @@ std::vector<std::int32_t> shape_builder_regions_in_rect(const ShapeBuilderArrang
         r.bounds.y1 <= rect.y1) {
       out.push_back(static_cast<std::int32_t>(i));
       continue;
+    }
+    if (i < arr.outlines.size() && !arr.outlines[i].points.empty()) {
+      // The clipped outline's area settles every region not within the error margin of the
+      // threshold; only those need the boolean operation.
+      const double a = std::fabs(signed_area(clip_to_rect(arr.outlines[i].points, rect)));
+      const double m = arr.outlines[i].margin;
+      if (a > min_area + m) {
+        out.push_back(static_cast<std::int32_t>(i));
+        continue;
+      }
+      if (a < min_area - m) continue;
     }
     const PathData I = bool_op(r.path, box, BoolOp::intersect, false, false);
     if (I.segs.empty()) continue;

@@ -22,8 +22,17 @@ struct ShapeBuilderRegion {
   double area = 0;  // outer area minus holes
 };
 
+// A region's outline flattened once at build time, so that the marquee can settle most regions
+// without a boolean operation. Only single-outline regions whose flattened area agrees with
+// `area` are usable; `margin` bounds the flattening's area error.
+struct RegionOutline {
+  Polyline points;  // empty: not usable, the marquee takes the boolean path
+  double margin = 0;
+};
+
 struct ShapeBuilderArrangement {
   std::vector<ShapeBuilderRegion> regions;  // build order; the later region wins a tie
+  std::vector<RegionOutline> outlines;      // one per region when cached, else empty
   bool valid = false;                       // something to build; when false there are no regions
   bool overflow = false;                    // a piece count passed 512, or the planar faces gave up
   // A boolean operation of the build failed: rather than offer regions with missing area, the
@@ -76,5 +85,8 @@ std::vector<OverlayFragment> overlay_fragments(const std::vector<PathData>& path
 // Appends the regions of one fragment: each outer subpath with its holes.
 void fragment_regions(const OverlayFragment& fragment, std::vector<ShapeBuilderRegion>& out,
                       double min_area);
+
+// Fills `outlines` for the arrangement's regions (both builders call it last).
+void cache_region_outlines(ShapeBuilderArrangement& arr);
 
 }  // namespace svgscene

@@ -302,6 +302,7 @@ ShapeBuilderArrangement shape_builder_arrangement(const std::vector<PathData>& p
   } else {
     result.valid = true;
   }
+  cache_region_outlines(result);
   return result;
 }
 

@@ -15,6 +15,8 @@ namespace {
 // more faces than any caller takes, so it ends as "too many faces" rather than as a hang.
 constexpr std::uint64_t kMaxPairTests = 40'000'000;
 constexpr std::uint64_t kMaxSplits = 4'000'000;
+constexpr std::uint64_t kMaxCandidates = 200'000'000;
+constexpr std::uint64_t kMaxMergeChecks = 50'000'000;
 
 struct Cell {
   std::int64_t x;
@@ -24,11 +26,73 @@ struct Cell {
 
 struct CellHash {
   std::size_t operator()(const Cell& c) const {
-    const auto h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ULL ^
-                   (static_cast<std::uint64_t>(c.y) + 0x632BE59BD9B4E019ULL +
-                    (static_cast<std::uint64_t>(c.x) << 6));
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    // splitmix64 finaliser over both coordinates.
+    std::uint64_t h =
+        static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(c.y);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::size_t>(h ^ (h >> 31));
   }
+};
+
+// Cells of a grid, each holding a list of ids in insertion order, in one open-addressing table
+// with the lists threaded through a shared array (no allocation per cell).
+class CellLists {
+ public:
+  explicit CellLists(std::size_t expected) {
+    std::size_t cap = 16;
+    while (cap < expected * 2) cap <<= 1;
+    slots_.assign(cap, Slot{});
+  }
+  // The first id of the cell's list, -1 when empty; next(id) continues it.
+  std::int32_t head(const Cell& c) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = CellHash{}(c)&mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.head < 0) return -1;
+      if (s.cell == c) return s.head;
+    }
+  }
+  std::int32_t next(std::int32_t id) const { return next_[static_cast<std::size_t>(id)]; }
+  // Appends `id` (the next in a dense numbering from 0) to the cell's list.
+  void append(const Cell& c, std::int32_t id) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    if (next_.size() <= static_cast<std::size_t>(id))
+      next_.resize(static_cast<std::size_t>(id) + 1, -1);
+    Slot& s = find_slot(c);
+    if (s.head < 0) {
+      s.cell = c;
+      s.head = s.tail = id;
+      ++used_;
+    } else {
+      next_[static_cast<std::size_t>(s.tail)] = id;
+      s.tail = id;
+    }
+  }
+
+ private:
+  struct Slot {
+    Cell cell{0, 0};
+    std::int32_t head = -1;
+    std::int32_t tail = -1;
+  };
+  Slot& find_slot(const Cell& c) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = CellHash{}(c)&mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.head < 0 || s.cell == c) return s;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (s.head >= 0) find_slot(s.cell) = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::vector<std::int32_t> next_;
+  std::size_t used_ = 0;
 };
 
 // floor(v / size) as an integer; clamped in double first, since a point far from the origin
@@ -100,21 +164,27 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
   if (segs.size() < 3) return true;
   const std::size_t n = segs.size();
 
-  // Intersections: a sweep over the segments sorted by their smaller x.
+  // Intersections. Every pair whose boxes, grown by eps, overlap is examined (the pairs a sweep
+  // over the smaller x with a y-overlap test would examine), found through a grid of cells about
+  // one segment wide so that the work follows the number of nearby pairs; segments spanning many
+  // cells are tested against all others instead.
   std::vector<std::vector<double>> splits(n, std::vector<double>{0.0, 1.0});
-  std::vector<double> min_x(n), max_x(n), min_y(n), max_y(n);
+  std::vector<Rect> box(n);
+  Rect all;
+  double extent_sum = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    min_x[i] = std::min(segs[i].a.x, segs[i].b.x);
-    max_x[i] = std::max(segs[i].a.x, segs[i].b.x);
-    min_y[i] = std::min(segs[i].a.y, segs[i].b.y);
-    max_y[i] = std::max(segs[i].a.y, segs[i].b.y);
+    box[i] =
+        Rect{std::min(segs[i].a.x, segs[i].b.x) - eps, std::min(segs[i].a.y, segs[i].b.y) - eps,
+             std::max(segs[i].a.x, segs[i].b.x) + eps, std::max(segs[i].a.y, segs[i].b.y) + eps};
+    all.unite(box[i]);
+    extent_sum += std::max(box[i].x1 - box[i].x0, box[i].y1 - box[i].y0);
   }
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t l, std::size_t r) { return min_x[l] < min_x[r]; });
+  double grid_cell = extent_sum / static_cast<double>(n);
+  grid_cell = std::max(grid_cell, std::max(all.x1 - all.x0, all.y1 - all.y0) / 4096);
+  if (!(grid_cell > 0) || !std::isfinite(grid_cell)) grid_cell = 1;
 
   std::uint64_t pair_tests = 0;
+  std::uint64_t candidates = 0;
   std::uint64_t split_count = 0;
   auto touch = [&](const PMEdgeIn& s, std::size_t si, const Point& p) {
     const double dx = s.b.x - s.a.x;
@@ -128,33 +198,79 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
       ++split_count;
     }
   };
-  for (std::size_t oi = 0; oi < n; ++oi) {
-    const std::size_t ia = order[oi];
+  // Both orders of a pair give the same split parameters, bit for bit.
+  auto examine = [&](std::size_t ia, std::size_t ib) {
+    const Rect& ba = box[ia];
+    const Rect& bb = box[ib];
+    if (bb.x0 > ba.x1 || ba.x0 > bb.x1 || bb.y0 > ba.y1 || ba.y0 > bb.y1) return true;
+    if (++pair_tests > kMaxPairTests || split_count > kMaxSplits) return false;
     const PMEdgeIn& A = segs[ia];
-    for (std::size_t oj = oi + 1; oj < n; ++oj) {
-      const std::size_t ib = order[oj];
-      if (min_x[ib] > max_x[ia] + eps) break;
-      if (max_y[ib] < min_y[ia] - eps || min_y[ib] > max_y[ia] + eps) continue;
-      if (++pair_tests > kMaxPairTests || split_count > kMaxSplits) return false;
-      const PMEdgeIn& B = segs[ib];
-      touch(A, ia, B.a);
-      touch(A, ia, B.b);
-      touch(B, ib, A.a);
-      touch(B, ib, A.b);
-      const Point dA{A.b.x - A.a.x, A.b.y - A.a.y};
-      const Point dB{B.b.x - B.a.x, B.b.y - B.a.y};
-      const double den = dA.x * dB.y - dA.y * dB.x;
-      const double la = dA.length();
-      const double lb = dB.length();
-      if (std::fabs(den) > 1e-12 * la * lb) {
-        const Point w{B.a.x - A.a.x, B.a.y - A.a.y};
-        const double ta = (w.x * dB.y - w.y * dB.x) / den;
-        const double tb = (w.x * dA.y - w.y * dA.x) / den;
-        if (ta >= -eps / la && ta <= 1 + eps / la && tb >= -eps / lb && tb <= 1 + eps / lb) {
-          splits[ia].push_back(std::clamp(ta, 0.0, 1.0));
-          splits[ib].push_back(std::clamp(tb, 0.0, 1.0));
-          split_count += 2;
+    const PMEdgeIn& B = segs[ib];
+    touch(A, ia, B.a);
+    touch(A, ia, B.b);
+    touch(B, ib, A.a);
+    touch(B, ib, A.b);
+    const Point dA{A.b.x - A.a.x, A.b.y - A.a.y};
+    const Point dB{B.b.x - B.a.x, B.b.y - B.a.y};
+    const double den = dA.x * dB.y - dA.y * dB.x;
+    const double la = dA.length();
+    const double lb = dB.length();
+    if (std::fabs(den) > 1e-12 * la * lb) {
+      const Point w{B.a.x - A.a.x, B.a.y - A.a.y};
+      const double ta = (w.x * dB.y - w.y * dB.x) / den;
+      const double tb = (w.x * dA.y - w.y * dA.x) / den;
+      if (ta >= -eps / la && ta <= 1 + eps / la && tb >= -eps / lb && tb <= 1 + eps / lb) {
+        splits[ia].push_back(std::clamp(ta, 0.0, 1.0));
+        splits[ib].push_back(std::clamp(tb, 0.0, 1.0));
+        split_count += 2;
+      }
+    }
+    return true;
+  };
+  {
+    constexpr std::int64_t kBigCells = 64;
+    struct Span {
+      std::int64_t x0, y0, x1, y1;
+    };
+    std::vector<Span> span(n);
+    std::vector<std::size_t> big;
+    std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> cells;
+    for (std::size_t i = 0; i < n; ++i) {
+      span[i] = Span{cell_index(box[i].x0, grid_cell), cell_index(box[i].y0, grid_cell),
+                     cell_index(box[i].x1, grid_cell), cell_index(box[i].y1, grid_cell)};
+      const Span& sp = span[i];
+      // Compared in double: the spans of far-apart clamped cells could overflow a product.
+      const double count = (static_cast<double>(sp.x1) - static_cast<double>(sp.x0) + 1) *
+                           (static_cast<double>(sp.y1) - static_cast<double>(sp.y0) + 1);
+      if (count > static_cast<double>(kBigCells)) {
+        big.push_back(i);
+        continue;
+      }
+      for (std::int64_t x = sp.x0; x <= sp.x1; ++x) {
+        for (std::int64_t y = sp.y0; y <= sp.y1; ++y) {
+          cells[Cell{x, y}].push_back(static_cast<std::uint32_t>(i));
         }
+      }
+    }
+    for (const auto& [c, members] : cells) {
+      for (std::size_t p = 0; p < members.size(); ++p) {
+        const Span& si = span[members[p]];
+        for (std::size_t q = p + 1; q < members.size(); ++q) {
+          if (++candidates > kMaxCandidates) return false;
+          const Span& sj = span[members[q]];
+          // Each pair is taken once: in the lowest cell the two share.
+          if (std::max(si.x0, sj.x0) != c.x || std::max(si.y0, sj.y0) != c.y) continue;
+          if (!examine(members[p], members[q])) return false;
+        }
+      }
+    }
+    std::vector<std::uint8_t> is_big(n, 0);
+    for (std::size_t b : big) is_big[b] = 1;
+    for (std::size_t b : big) {
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j == b || (is_big[j] && j < b)) continue;
+        if (++candidates > kMaxCandidates) return false;
+        if (!examine(b, j)) return false;
       }
     }
   }
@@ -162,24 +278,38 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
   // Vertices (merged through a grid of cells 4 eps wide) and edges (deduplicated).
   const double cell = 4 * eps;
   std::vector<Point> verts;
-  std::unordered_map<Cell, std::vector<std::int32_t>, CellHash> grid;
   std::vector<Edge> edges;
   std::unordered_map<std::uint64_t, std::int32_t> edge_of;
+  // Cells are counted from the drawing's own corner, so that a drawing far from the origin keeps
+  // distinct cells; the index is still clamped in double for extents far beyond eps.
+  CellLists grid(split_count + 2 * n);
+  edge_of.reserve(split_count + 2 * n);
+  std::uint64_t merge_checks = 0;
+  bool merge_overflow = false;
   auto vertex_at = [&](const Point& p) -> std::int32_t {
-    const std::int64_t cx = cell_index(p.x, cell);
-    const std::int64_t cy = cell_index(p.y, cell);
+    const double gx = (p.x - all.x0) / cell;
+    const double gy = (p.y - all.y0) / cell;
+    const std::int64_t cx = cell_index(p.x - all.x0, cell);
+    const std::int64_t cy = cell_index(p.y - all.y0, cell);
+    // A vertex within eps can only lie in a neighbouring cell when the point is near that side
+    // (a margin of 1.5 eps in a cell of 4 eps); the others are passed over, in the same order.
+    const double fx = gx - std::floor(gx);
+    const double fy = gy - std::floor(gy);
+    const bool exact =
+        std::isfinite(fx) && std::isfinite(fy) && std::fabs(gx) < 4.0e18 && std::fabs(gy) < 4.0e18;
     for (std::int64_t ox = -1; ox <= 1; ++ox) {
+      if (exact && ((ox < 0 && fx >= 0.375) || (ox > 0 && fx <= 0.625))) continue;
       for (std::int64_t oy = -1; oy <= 1; ++oy) {
-        auto it = grid.find(Cell{cx + ox, cy + oy});
-        if (it == grid.end()) continue;
-        for (std::int32_t v : it->second) {
+        if (exact && ((oy < 0 && fy >= 0.375) || (oy > 0 && fy <= 0.625))) continue;
+        for (std::int32_t v = grid.head(Cell{cx + ox, cy + oy}); v >= 0; v = grid.next(v)) {
+          if (++merge_checks > kMaxMergeChecks) merge_overflow = true;
           if (verts[static_cast<std::size_t>(v)].dist(p) <= eps) return v;
         }
       }
     }
     const auto id = static_cast<std::int32_t>(verts.size());
     verts.push_back(p);
-    grid[Cell{cx, cy}].push_back(id);
+    grid.append(Cell{cx, cy}, id);
     return id;
   };
   for (std::size_t i = 0; i < n; ++i) {
@@ -206,10 +336,10 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
       }
       prev = v;
     }
+    if (merge_overflow) return false;
   }
   splits.clear();
   splits.shrink_to_fit();
-  grid.clear();
   edge_of.clear();
   if (edges.size() < 3) return true;
 

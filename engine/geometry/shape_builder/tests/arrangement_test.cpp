@@ -185,5 +185,23 @@ TEST(ShapeBuilderQueries, RegionsInRect) {
   EXPECT_EQ(shape_builder_regions_in_rect(a, Rect{5, 5, 25, 6}, kMin), (Ops{0, 1}));
 }
 
+TEST(ShapeBuilderQueries, CachedOutlinesGiveTheSameMarqueeAnswers) {
+  std::vector<PathData> paths;
+  for (int i = 0; i < 12; ++i) paths.push_back(circle((i % 4) * 30.0, (i / 4) * 30.0, 20));
+  const auto cached = overlay_arrangement(paths, {}, kMin);
+  ASSERT_EQ(cached.outlines.size(), cached.regions.size());
+  ShapeBuilderArrangement plain = cached;
+  plain.outlines.clear();
+  for (int k = 0; k < 30; ++k) {
+    const double x = std::fmod(k * 13.7, 110.0) - 20, y = std::fmod(k * 7.3, 70.0) - 20;
+    // Rectangles from large down to slivers near the minimum area.
+    const double w = k < 15 ? 40 : 0.05, h = k < 15 ? 25 : 2;
+    const Rect r{x, y, x + w, y + h};
+    EXPECT_EQ(shape_builder_regions_in_rect(cached, r, kMin),
+              shape_builder_regions_in_rect(plain, r, kMin))
+        << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace svgscene
