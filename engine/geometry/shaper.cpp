@@ -24,12 +24,7 @@ double poly_length(const std::vector<Point>& pts) {
 }
 
 double dist_to_segment(const Point& p, const Point& a, const Point& b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double l2 = dx * dx + dy * dy;
-  double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return p.dist(Point{a.x + t * dx, a.y + t * dy});
+  return p.dist(nearest_on_segment(p, a, b));
 }
 
 Rect bounds_of(const std::vector<Point>& pts) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "geometry/path_boolean.h"
+#include "geometry/shaper.h"
 
 namespace svgscene {
 
@@ -22,15 +23,7 @@ bool rect_holds(const Rect& r, const Point& p) {
   return !r.empty() && p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1;
 }
 
-double signed_area(const Polyline& pl) {
-  double s = 0;
-  for (std::size_t i = 0; i < pl.size(); ++i) {
-    const Point& a = pl[i];
-    const Point& b = pl[(i + 1) % pl.size()];
-    s += a.x * b.y - b.x * a.y;
-  }
-  return s / 2;
-}
+double signed_area(const Polyline& pl) { return shoelace_sum(pl) / 2; }
 
 // The polygon clipped to the rectangle (Sutherland–Hodgman, one side at a time).
 Polyline clip_to_rect(const Polyline& poly, const Rect& r) {
@@ -121,13 +114,7 @@ double subpath_area(const PathData& path) {
   double total = 0;
   for (const Polyline& pl : path.flatten(flatten_tolerance(b))) {
     if (pl.size() < 3) continue;
-    double s = 0;
-    for (std::size_t i = 0; i < pl.size(); ++i) {
-      const Point& a = pl[i];
-      const Point& c = pl[(i + 1) % pl.size()];
-      s += a.x * c.y - c.x * a.y;
-    }
-    total += std::fabs(s) * 0.5;
+    total += std::fabs(shoelace_sum(pl)) * 0.5;
   }
   return total;
 }

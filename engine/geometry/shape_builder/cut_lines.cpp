@@ -24,17 +24,8 @@ bool rect_holds(const Rect& r, const Point& p) {
   return !r.empty() && p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1;
 }
 
-Point nearest_on(const Point& p, const Point& a, const Point& b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double l2 = dx * dx + dy * dy;
-  double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return Point{a.x + t * dx, a.y + t * dy};
-}
-
 double segment_distance(const Point& p, const Point& a, const Point& b) {
-  return p.dist(nearest_on(p, a, b));
+  return p.dist(nearest_on_segment(p, a, b));
 }
 
 double ring_clearance(const PMRing& ring, const Point& p) {
@@ -181,7 +172,7 @@ ShapeBuilderArrangement shape_builder_arrangement(const std::vector<PathData>& p
       double best = std::numeric_limits<double>::infinity();
       Point best_pt = E;
       auto consider = [&](const Point& a, const Point& b) {
-        const Point q = nearest_on(E, a, b);
+        const Point q = nearest_on_segment(E, a, b);
         const double d = E.dist(q);
         if (d < best) {
           best = d;

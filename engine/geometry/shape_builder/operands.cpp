@@ -8,25 +8,11 @@
 #include "geometry/shape_builder/arrangement.h"
 #include "scene/effective_geometry.h"
 #include "scene/scene.h"
+#include "scene/shapes.h"
 
 namespace svgscene {
 
 namespace {
-
-bool is_shape_kind(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool display_none(const Node& node) { return attr_or_style(node, "display") == "none"; }
 
@@ -90,7 +76,7 @@ bool is_hairline_fill(const Node& node) {
 }
 
 OperandClass operand_class(const Node& node) {
-  if (!node.is_element() || !is_shape_kind(node.kind)) return OperandClass::none;
+  if (!node.is_element() || !is_basic_shape_kind(node.kind)) return OperandClass::none;
   if (display_none(node)) return OperandClass::none;
   if (node.attr("data-fnwa-locked") == "true" || node.attr("data-locked") == "true")
     return OperandClass::none;

@@ -7,6 +7,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "geometry/shaper.h"
+
 namespace svgscene {
 
 namespace {
@@ -110,17 +112,6 @@ struct Edge {
   std::int32_t v1;
   bool open;
 };
-
-double shoelace(const std::vector<Point>& pts) {
-  double s = 0;
-  const std::size_t n = pts.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point& a = pts[i];
-    const Point& b = pts[(i + 1) % n];
-    s += a.x * b.y - b.x * a.y;
-  }
-  return s;
-}
 
 bool ring_contains_even_odd(const std::vector<Point>& pts, const Point& p) {
   bool inside = false;
@@ -420,7 +411,7 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
   for (std::size_t c = 0; c < cycles.size(); ++c) {
     poly.clear();
     for (std::size_t h : cycles[c]) poly.push_back(verts[static_cast<std::size_t>(origin(h))]);
-    area[c] = 0.5 * shoelace(poly);
+    area[c] = 0.5 * shoelace_sum(poly);
     if (area[c] > eps2) ++bounded;
   }
   if (bounded > max_faces) return false;
