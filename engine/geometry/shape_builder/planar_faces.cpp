@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
 
 #include "geometry/shaper.h"
 
@@ -159,7 +158,17 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
   // over the smaller x with a y-overlap test would examine), found through a grid of cells about
   // one segment wide so that the work follows the number of nearby pairs; segments spanning many
   // cells are tested against all others instead.
-  std::vector<std::vector<double>> splits(n, std::vector<double>{0.0, 1.0});
+  // Split parameters of every segment in one list, (segment, t) pairs sorted at the end.
+  struct Split {
+    std::uint32_t seg;
+    double t;
+  };
+  std::vector<Split> splits;
+  splits.reserve(n * 3);
+  for (std::size_t i = 0; i < n; ++i) {
+    splits.push_back(Split{static_cast<std::uint32_t>(i), 0.0});
+    splits.push_back(Split{static_cast<std::uint32_t>(i), 1.0});
+  }
   std::vector<Rect> box(n);
   Rect all;
   double extent_sum = 0;
@@ -185,7 +194,7 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
     t = std::clamp(t, 0.0, 1.0);
     const Point q{s.a.x + t * dx, s.a.y + t * dy};
     if (q.dist(p) <= eps) {
-      splits[si].push_back(t);
+      splits.push_back(Split{static_cast<std::uint32_t>(si), t});
       ++split_count;
     }
   };
@@ -211,8 +220,8 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
       const double ta = (w.x * dB.y - w.y * dB.x) / den;
       const double tb = (w.x * dA.y - w.y * dA.x) / den;
       if (ta >= -eps / la && ta <= 1 + eps / la && tb >= -eps / lb && tb <= 1 + eps / lb) {
-        splits[ia].push_back(std::clamp(ta, 0.0, 1.0));
-        splits[ib].push_back(std::clamp(tb, 0.0, 1.0));
+        splits.push_back(Split{static_cast<std::uint32_t>(ia), std::clamp(ta, 0.0, 1.0)});
+        splits.push_back(Split{static_cast<std::uint32_t>(ib), std::clamp(tb, 0.0, 1.0)});
         split_count += 2;
       }
     }
@@ -225,7 +234,12 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
     };
     std::vector<Span> span(n);
     std::vector<std::size_t> big;
-    std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> cells;
+    struct Entry {
+      Cell cell;
+      std::uint32_t seg;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(n * 2);
     for (std::size_t i = 0; i < n; ++i) {
       span[i] = Span{cell_index(box[i].x0, grid_cell), cell_index(box[i].y0, grid_cell),
                      cell_index(box[i].x1, grid_cell), cell_index(box[i].y1, grid_cell)};
@@ -239,21 +253,30 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
       }
       for (std::int64_t x = sp.x0; x <= sp.x1; ++x) {
         for (std::int64_t y = sp.y0; y <= sp.y1; ++y) {
-          cells[Cell{x, y}].push_back(static_cast<std::uint32_t>(i));
+          entries.push_back(Entry{Cell{x, y}, static_cast<std::uint32_t>(i)});
         }
       }
     }
-    for (const auto& [c, members] : cells) {
-      for (std::size_t p = 0; p < members.size(); ++p) {
-        const Span& si = span[members[p]];
-        for (std::size_t q = p + 1; q < members.size(); ++q) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& l, const Entry& r) {
+      if (l.cell.x != r.cell.x) return l.cell.x < r.cell.x;
+      if (l.cell.y != r.cell.y) return l.cell.y < r.cell.y;
+      return l.seg < r.seg;
+    });
+    for (std::size_t e0 = 0; e0 < entries.size();) {
+      const Cell c = entries[e0].cell;
+      std::size_t e1 = e0;
+      while (e1 < entries.size() && entries[e1].cell == c) ++e1;
+      for (std::size_t p = e0; p < e1; ++p) {
+        const Span& si = span[entries[p].seg];
+        for (std::size_t q = p + 1; q < e1; ++q) {
           if (++candidates > kMaxCandidates) return false;
-          const Span& sj = span[members[q]];
+          const Span& sj = span[entries[q].seg];
           // Each pair is taken once: in the lowest cell the two share.
           if (std::max(si.x0, sj.x0) != c.x || std::max(si.y0, sj.y0) != c.y) continue;
-          if (!examine(members[p], members[q])) return false;
+          if (!examine(entries[p].seg, entries[q].seg)) return false;
         }
       }
+      e0 = e1;
     }
     std::vector<std::uint8_t> is_big(n, 0);
     for (std::size_t b : big) is_big[b] = 1;
@@ -270,11 +293,11 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
   const double cell = 4 * eps;
   std::vector<Point> verts;
   std::vector<Edge> edges;
-  std::unordered_map<std::uint64_t, std::int32_t> edge_of;
+  // Edges keyed by their vertex pair (lower id first).
   // Cells are counted from the drawing's own corner, so that a drawing far from the origin keeps
   // distinct cells; the index is still clamped in double for extents far beyond eps.
   CellLists grid(split_count + 2 * n);
-  edge_of.reserve(split_count + 2 * n);
+  CellLists edge_of(split_count + 2 * n);
   std::uint64_t merge_checks = 0;
   bool merge_overflow = false;
   auto vertex_at = [&](const Point& p) -> std::int32_t {
@@ -303,35 +326,37 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
     grid.append(Cell{cx, cy}, id);
     return id;
   };
-  for (std::size_t i = 0; i < n; ++i) {
-    std::vector<double>& ts = splits[i];
-    std::sort(ts.begin(), ts.end());
-    const PMEdgeIn& s = segs[i];
+  std::sort(splits.begin(), splits.end(), [](const Split& l, const Split& r) {
+    return l.seg != r.seg ? l.seg < r.seg : l.t < r.t;
+  });
+  for (std::size_t k0 = 0; k0 < splits.size();) {
+    std::size_t k1 = k0;
+    while (k1 < splits.size() && splits[k1].seg == splits[k0].seg) ++k1;
+    const PMEdgeIn& s = segs[splits[k0].seg];
     std::int32_t prev = -1;
-    for (double t : ts) {
+    for (std::size_t k = k0; k < k1; ++k) {
+      const double t = splits[k].t;
       const Point p = t <= 0   ? s.a
                       : t >= 1 ? s.b
                                : Point{s.a.x + t * (s.b.x - s.a.x), s.a.y + t * (s.b.y - s.a.y)};
       const std::int32_t v = vertex_at(p);
       if (prev >= 0 && v != prev) {
-        const auto lo = static_cast<std::uint32_t>(std::min(prev, v));
-        const auto hi = static_cast<std::uint32_t>(std::max(prev, v));
-        const std::uint64_t key = (static_cast<std::uint64_t>(lo) << 32) | hi;
-        auto it = edge_of.find(key);
-        if (it != edge_of.end()) {
-          if (!s.open) edges[static_cast<std::size_t>(it->second)].open = false;
+        const Cell key{std::min(prev, v), std::max(prev, v)};
+        const std::int32_t found = edge_of.head(key);
+        if (found >= 0) {
+          if (!s.open) edges[static_cast<std::size_t>(found)].open = false;
         } else {
-          edge_of.emplace(key, static_cast<std::int32_t>(edges.size()));
+          edge_of.append(key, static_cast<std::int32_t>(edges.size()));
           edges.push_back(Edge{prev, v, s.open});
         }
       }
       prev = v;
     }
     if (merge_overflow) return false;
+    k0 = k1;
   }
   splits.clear();
   splits.shrink_to_fit();
-  edge_of.clear();
   if (edges.size() < 3) return true;
 
   // Half-edges sorted by angle around their origin.
@@ -368,23 +393,27 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
   }
 
   // Cycles: from each half-edge, turn to the outgoing half-edge just before the twin.
-  std::vector<std::int64_t> cycle_of(nh, -1);
-  std::vector<std::vector<std::size_t>> cycles;
+  // Every half-edge lies on exactly one cycle: cycle c is cycle_half[cycle_start[c] ..
+  // cycle_start[c + 1]).
+  std::vector<std::uint8_t> on_cycle(nh, 0);
+  std::vector<std::size_t> cycle_half;
+  std::vector<std::size_t> cycle_start{0};
+  cycle_half.reserve(nh);
   for (std::size_t h0 = 0; h0 < nh; ++h0) {
-    if (cycle_of[h0] >= 0) continue;
-    const auto id = static_cast<std::int64_t>(cycles.size());
-    cycles.emplace_back();
-    std::vector<std::size_t>& cyc = cycles.back();
+    if (on_cycle[h0]) continue;
     std::size_t h = h0;
-    while (cycle_of[h] < 0) {
-      cycle_of[h] = id;
-      cyc.push_back(h);
+    while (!on_cycle[h]) {
+      on_cycle[h] = 1;
+      cycle_half.push_back(h);
       const auto v = static_cast<std::size_t>(dest(h));
       const std::size_t deg = start[v + 1] - start[v];
       const std::size_t p = pos[h ^ 1];
       h = out[start[v] + (p + deg - 1) % deg];
     }
+    cycle_start.push_back(cycle_half.size());
   }
+  const std::size_t cycle_count = cycle_start.size() - 1;
+  auto first_half = [&](std::size_t c) { return cycle_half[cycle_start[c]]; };
 
   // Components.
   std::vector<std::int32_t> parent(nv);
@@ -405,21 +434,24 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
 
   // Areas.
   const double eps2 = eps * eps;
-  std::vector<double> area(cycles.size());
+  std::vector<double> area(cycle_count);
   std::uint64_t bounded = 0;
   std::vector<Point> poly;
-  for (std::size_t c = 0; c < cycles.size(); ++c) {
+  for (std::size_t c = 0; c < cycle_count; ++c) {
     poly.clear();
-    for (std::size_t h : cycles[c]) poly.push_back(verts[static_cast<std::size_t>(origin(h))]);
+    for (std::size_t k = cycle_start[c]; k < cycle_start[c + 1]; ++k)
+      poly.push_back(verts[static_cast<std::size_t>(origin(cycle_half[k]))]);
     area[c] = 0.5 * shoelace_sum(poly);
     if (area[c] > eps2) ++bounded;
   }
   if (bounded > max_faces) return false;
 
   // A cycle's ring, spikes (an edge walked out and straight back) removed.
-  auto face_ring = [&](const std::vector<std::size_t>& cyc) {
-    std::vector<std::size_t> st;
-    for (std::size_t h : cyc) {
+  std::vector<std::size_t> st;
+  auto face_ring = [&](std::size_t c) {
+    st.clear();
+    for (std::size_t k = cycle_start[c]; k < cycle_start[c + 1]; ++k) {
+      const std::size_t h = cycle_half[k];
       if (!st.empty() && st.back() == (h ^ 1)) {
         st.pop_back();
       } else {
@@ -442,9 +474,9 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
 
   std::vector<PMFace> result;
   std::vector<std::int32_t> face_comp;
-  for (std::size_t c = 0; c < cycles.size(); ++c) {
+  for (std::size_t c = 0; c < cycle_count; ++c) {
     if (!(area[c] > eps2)) continue;
-    PMRing ring = face_ring(cycles[c]);
+    PMRing ring = face_ring(c);
     if (ring.points.size() < 3) continue;
     PMFace f;
     for (const Point& p : ring.points) f.bounds.add(p);
@@ -453,13 +485,13 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
     f.outer = std::move(ring);
     f.area = area[c];
     result.push_back(std::move(f));
-    face_comp.push_back(find_root(origin(cycles[c].front())));
+    face_comp.push_back(find_root(origin(first_half(c))));
   }
 
   // Holes: the outer boundary of another piece of the graph, inside the smallest face holding it.
-  for (std::size_t c = 0; c < cycles.size(); ++c) {
+  for (std::size_t c = 0; c < cycle_count; ++c) {
     if (!(area[c] < -eps2)) continue;
-    const std::int32_t o = origin(cycles[c].front());
+    const std::int32_t o = origin(first_half(c));
     const std::int32_t comp = find_root(o);
     const Point sample = verts[static_cast<std::size_t>(o)];
     std::size_t best = result.size();
@@ -471,7 +503,7 @@ bool planar_faces(std::vector<PMEdgeIn> segments, double eps, std::uint64_t max_
       best = f;
     }
     if (best == result.size()) continue;
-    PMRing ring = face_ring(cycles[c]);
+    PMRing ring = face_ring(c);
     if (ring.points.size() < 3) continue;
     if (std::any_of(ring.open_edges.begin(), ring.open_edges.end(),
                     [](std::uint8_t x) { return x != 0; }))
