@@ -28,9 +28,9 @@ namespace {
 
 using namespace svgscene;
 
-constexpr double kValues[] = {0,    1,     -1,   0.5,   1e-9, 1e-300, 3,         7,
-                              10,   100,   1e6,  1e15,  1e30, 1e300,  -1e300,    NAN,
-                              INFINITY, -INFINITY, 2.5, 5e-8, 64, -7, 1.0000001, 9.99999};
+constexpr double kValues[] = {0,        1,         -1,  0.5,  1e-9, 1e-300, 3,         7,
+                              10,       100,       1e6, 1e15, 1e30, 1e300,  -1e300,    NAN,
+                              INFINITY, -INFINITY, 2.5, 5e-8, 64,   -7,     1.0000001, 9.99999};
 constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];
 
 void check(const PathData& d) {
