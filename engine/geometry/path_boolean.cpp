@@ -94,6 +94,18 @@ PathData bool_op(const PathData& a, const PathData& b, BoolOp op, bool even_odd_
   });
 }
 
+std::optional<PathData> bool_op_checked(const PathData& a, const PathData& b, BoolOp op,
+                                        bool even_odd_a, bool even_odd_b) {
+  try {
+    const KernelResult r =
+        path_op(to_float_path(a, even_odd_a), to_float_path(b, even_odd_b), kernel_op(op));
+    if (!r.ok()) return std::nullopt;
+    return from_float_path(r.path);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 PathData offset_shape(const PathData& path, double distance, std::string_view join,
                       double miter_limit, bool even_odd) {
   return no_throw<PathData>([&]() -> PathData {

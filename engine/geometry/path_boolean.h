@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ enum class BoolOp : int {
 
 // Any value outside 0..3 unites.
 PathData bool_op(const PathData& a, const PathData& b, BoolOp op, bool even_odd_a, bool even_odd_b);
+
+// The same operation with failure kept apart: nullopt when the kernel failed, a path without
+// segments only for a truly empty result. For callers that must not lose area to a failure.
+std::optional<PathData> bool_op_checked(const PathData& a, const PathData& b, BoolOp op,
+                                        bool even_odd_a, bool even_odd_b);
 
 // Grows (distance above 0) or shrinks (below 0) a closed shape; the outline of an open path
 // 2·|distance| wide. Join "round", "bevel", else miter; a miter limit not above 0 reads as 4.

@@ -124,6 +124,17 @@ struct PathSeg {
   }
 };
 
+// The point of the segment a→b nearest to p (a itself when the segment has no length).
+inline Point nearest_on_segment(const Point& p, const Point& a, const Point& b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  if (!(len2 > 0)) return a;
+  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return Point{a.x + dx * t, a.y + dy * t};
+}
+
 // The smallest axis-aligned rectangle holding the four mapped corners; empty for an empty `r`.
 Rect mapped_bounds(const Rect& r, const Mat3& m);
 

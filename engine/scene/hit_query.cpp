@@ -22,13 +22,7 @@ bool lies_inside(const Rect& b, const Rect& r) {
 }
 
 double distance_to_segment(const Point& p, const Point& a, const Point& b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  if (len2 <= 0) return p.dist(a);
-  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
-  t = std::clamp(t, 0.0, 1.0);
-  return p.dist(Point{a.x + dx * t, a.y + dy * t});
+  return p.dist(nearest_on_segment(p, a, b));
 }
 
 double cross(const Point& o, const Point& a, const Point& b) {
