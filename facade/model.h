@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "facade/layer_rows.h"
 #include "scene/node.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
@@ -119,6 +121,13 @@ class FNWASkiaModel {
   bool masterLayerMergeDown(std::optional<std::string_view> name);
   bool masterLayerMergeAll();
   bool masterLayersReverse();
+
+  // --- Layers palette: object rows and thumbnails
+  // The master scene's revision counter; 0 without a master.
+  std::uint64_t masterGeneration() const;
+  // Plain copies of every layer's object rows; null without a master or when building fails.
+  std::shared_ptr<const FNWALayerRowsSnapshot> masterLayerObjectsSnapshot() const;
+  std::optional<nlohmann::json> masterLayerObjects() const;
 
  private:
   static void initializeClass();
