@@ -67,8 +67,6 @@ bool is_utf8(std::string_view s) {
   return true;
 }
 
-std::string utf8_or_empty(const std::string& s) { return is_utf8(s) ? s : std::string(); }
-
 struct RowContext {
   const std::unordered_set<std::string>& frame_ids;
   const std::unordered_map<std::string, const Node*>& text_to_frame;
@@ -167,14 +165,14 @@ nlohmann::json rows_json(const std::vector<FNWALayerRowPOD>& rows) {
 // Recursion here follows the snapshot's group depth; deep trees are turned iteratively below.
 nlohmann::json row_fields(const FNWALayerRowPOD& row) {
   nlohmann::json out = nlohmann::json::object();
-  out["id"] = utf8_or_empty(row.id);
-  out["tag"] = utf8_or_empty(row.tag);
+  out["id"] = fnwa_utf8_or_empty(row.id);
+  out["tag"] = fnwa_utf8_or_empty(row.tag);
   out["visible"] = row.visible;
   out["locked"] = row.locked;
   out["ph"] = row.ph;
   out["pl"] = row.pl;
-  if (row.hasLabel) out["label"] = utf8_or_empty(row.label);
-  if (row.hasPair) out["pair"] = utf8_or_empty(row.pair);
+  if (row.hasLabel) out["label"] = fnwa_utf8_or_empty(row.label);
+  if (row.hasPair) out["pair"] = fnwa_utf8_or_empty(row.pair);
   if (row.group) {
     out["group"] = true;
     out["children"] = nlohmann::json::array();
@@ -206,6 +204,10 @@ nlohmann::json row_json(const FNWALayerRowPOD& row) {
 }
 
 }  // namespace
+
+std::string fnwa_utf8_or_empty(const std::string& text) {
+  return is_utf8(text) ? text : std::string();
+}
 
 std::string fnwa_trim_lower(std::string_view text) { return svgscene::trim_lower_c_space(text); }
 
@@ -284,7 +286,7 @@ FNWALayerRows fnwa_layer_rows(const Node& root) {
 
 nlohmann::json FNWALayerRowsSnapshot::materialize() const {
   nlohmann::json out = nlohmann::json::object();
-  for (const auto& [name, rows] : layers_) out[utf8_or_empty(name)] = rows_json(rows);
+  for (const auto& [name, rows] : layers_) out[fnwa_utf8_or_empty(name)] = rows_json(rows);
   return out;
 }
 

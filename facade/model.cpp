@@ -65,6 +65,9 @@ FNWASkiaModel::~FNWASkiaModel() {
 
 void FNWASkiaModel::retireMasterState() {
   if (master_) svgscene::unregister_indexed_scene(master_.get());
+  thumbById_.clear();
+  thumbFrameOf_.clear();
+  thumbScene_ = nullptr;
 }
 
 void FNWASkiaModel::discardMaster() {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "facade/layer_rows.h"
 #include "scene/node.h"
@@ -128,6 +130,15 @@ class FNWASkiaModel {
   // Plain copies of every layer's object rows; null without a master or when building fails.
   std::shared_ptr<const FNWALayerRowsSnapshot> masterLayerObjectsSnapshot() const;
   std::optional<nlohmann::json> masterLayerObjects() const;
+  // Self-contained SVG of an element or of a layer's content, with what it refers to; `meshes`
+  // maps element ids to markup drawn over them. "" when larger than `maxBytes` (0 or less: no
+  // limit) or, for a layer, without drawable content; null without a master or no such target.
+  std::optional<std::string> masterLayerThumbSVGForElementId(std::string_view id,
+                                                             const nlohmann::json& meshes,
+                                                             std::int64_t maxBytes);
+  std::optional<std::string> masterLayerThumbSVGForLayer(std::string_view name,
+                                                         const nlohmann::json& meshes,
+                                                         std::int64_t maxBytes);
 
  private:
   static void initializeClass();
@@ -135,6 +146,11 @@ class FNWASkiaModel {
   void retireMasterState();
   // The nid of the named layer after closing an open preview; 0 without a master or layer.
   std::uint64_t layerForCommand(const std::optional<std::string_view>& name);
+  // Brings the id index of the thumbnails up to date with the master.
+  void fnwa_refreshThumbIndex();
+  std::string fnwa_thumbWrap(const std::string& body,
+                             const std::vector<const svgscene::Node*>& nodes,
+                             const std::string& viewBox, const nlohmann::json& meshes);
 
   std::unique_ptr<svgscene::Document> doc_;
   std::unique_ptr<svgscene::Scene> master_;
@@ -152,6 +168,12 @@ class FNWASkiaModel {
   std::optional<int> curShapeStarPoints_;
   std::string curTextFontFamily_ = "Helvetica";
   std::optional<double> curTextFontSize_;
+  // Thumbnail index: nodes of the master as it stood at (thumbScene_, thumbGen_, thumbShape_).
+  std::unordered_map<std::string, const svgscene::Node*> thumbById_;
+  std::unordered_map<std::string, const svgscene::Node*> thumbFrameOf_;
+  const svgscene::Scene* thumbScene_ = nullptr;
+  std::uint64_t thumbGen_ = 0;
+  std::uint64_t thumbShape_ = 0;
 };
 
 }  // namespace fenwa
