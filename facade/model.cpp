@@ -68,6 +68,7 @@ void FNWASkiaModel::retireMasterState() {
   thumbById_.clear();
   thumbFrameOf_.clear();
   thumbScene_ = nullptr;
+  ++aiMasterEpoch_;
 }
 
 void FNWASkiaModel::discardMaster() {

@@ -127,6 +127,15 @@ class FNWASkiaModel {
   // --- Layers palette: object rows and thumbnails
   // The master scene's revision counter; 0 without a master.
   std::uint64_t masterGeneration() const;
+  // Rises whenever the master is replaced or discarded: revisions compare only within an epoch.
+  std::uint64_t masterEpoch() const { return aiMasterEpoch_; }
+  // The artwork roots in document order: children of layers and loose top-level objects.
+  std::vector<std::uint64_t> masterArtworkRootIds() const;
+  // A self-contained SVG of the artwork roots changed since revision `since` (only new ones when
+  // the change log no longer reaches back), framed to their bounds; "" when none; null without a
+  // master or when nothing moved since.
+  std::optional<std::string> masterAIResultSVGSinceGeneration(
+      std::uint64_t since, const std::vector<std::uint64_t>& baseline) const;
   // Plain copies of every layer's object rows; null without a master or when building fails.
   std::shared_ptr<const FNWALayerRowsSnapshot> masterLayerObjectsSnapshot() const;
   std::optional<nlohmann::json> masterLayerObjects() const;
@@ -174,6 +183,7 @@ class FNWASkiaModel {
   const svgscene::Scene* thumbScene_ = nullptr;
   std::uint64_t thumbGen_ = 0;
   std::uint64_t thumbShape_ = 0;
+  std::uint64_t aiMasterEpoch_ = 0;
 };
 
 }  // namespace fenwa
