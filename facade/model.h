@@ -124,6 +124,19 @@ class FNWASkiaModel {
   bool masterLayerMergeAll();
   bool masterLayersReverse();
 
+  // --- Selection and document summaries
+  void* masterSceneOpaquePtr() { return master_.get(); }
+  // The "data-fnwa-nid" marks of the selected elements, in selection order.
+  std::vector<std::string> masterSelectionNids() const;
+  std::vector<std::uint64_t> masterNodeIdsForNids(const std::vector<std::string>& marks) const;
+  std::optional<std::string> selectedPanelJSONWithPathEdit(bool pathEdit) const;
+  std::optional<std::string> selectedPanelJSONForNids(const std::vector<std::string>& marks,
+                                                      bool pathEdit) const;
+  // {"objects": n, "layers": n}; {} without a master.
+  nlohmann::json masterDocumentCounts() const;
+  // [{"tag", "min", "def", "max", "hidden"}, ...] of the family at weight 400, upright.
+  static nlohmann::json fontVariationAxes(std::optional<std::string_view> family);
+
   // --- Layers palette: object rows and thumbnails
   // The master scene's revision counter; 0 without a master.
   std::uint64_t masterGeneration() const;

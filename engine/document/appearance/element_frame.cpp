@@ -22,7 +22,7 @@ Rect own_frame(const Node& root, const Node& e, const Mat3& m, bool& done,
   done = true;
   Rect text_box;
   if (text_local_box(root, e, text_box) && !text_box.empty()) {
-    const Rect r = transform_rect(text_box, m);
+    const Rect r = mapped_bounds(text_box, m);
     if (!r.empty()) return r;
   }
   const std::string_view local = localName(e.tag);
@@ -36,7 +36,7 @@ Rect own_frame(const Node& root, const Node& e, const Mat3& m, bool& done,
         read_c_double(std::string_view(area).substr(used + 1), h);
       w = std::max(w, 1.0);
       h = std::max(h, 1.0);
-      const Rect r = transform_rect(box_from(e.num("x", 0), e.num("y", 0), w, h), m);
+      const Rect r = mapped_bounds(box_from(e.num("x", 0), e.num("y", 0), w, h), m);
       if (!r.empty()) return r;
     }
   }
@@ -44,7 +44,7 @@ Rect own_frame(const Node& root, const Node& e, const Mat3& m, bool& done,
     const double w = e.num("width", 0);
     const double h = e.num("height", 0);
     if (w > 0 && h > 0) {
-      const Rect r = transform_rect(box_from(e.num("x", 0), e.num("y", 0), w, h), m);
+      const Rect r = mapped_bounds(box_from(e.num("x", 0), e.num("y", 0), w, h), m);
       if (!r.empty()) return r;
     }
   }
@@ -53,7 +53,7 @@ Rect own_frame(const Node& root, const Node& e, const Mat3& m, bool& done,
     done = false;
     return Rect{};
   }
-  Rect f = transform_rect(g, m);
+  Rect f = mapped_bounds(g, m);
   const double det = m.a * m.d - m.b * m.c;
   const double reach = stroke_outset(e, det == 0 ? 1.0 : std::sqrt(std::fabs(det)));
   if (reach != 0) {
@@ -66,16 +66,6 @@ Rect own_frame(const Node& root, const Node& e, const Mat3& m, bool& done,
 }
 
 }  // namespace
-
-Rect transform_rect(const Rect& rect, const Mat3& m) {
-  if (rect.empty()) return Rect{};
-  Rect out;
-  out.add(m.apply({rect.x0, rect.y0}));
-  out.add(m.apply({rect.x1, rect.y0}));
-  out.add(m.apply({rect.x0, rect.y1}));
-  out.add(m.apply({rect.x1, rect.y1}));
-  return out;
-}
 
 void write_rect_json(std::string& out, const Rect& r) {
   const bool empty = r.empty();

@@ -28,7 +28,5 @@ Rect element_frame(const Node& root, const Node& element, const Mat3& matrix,
 Rect geometry_box(const Node& element);
 // {"x":..,"y":..,"width":..,"height":..}; width and height 0 for an empty rectangle.
 void write_rect_json(std::string& out, const Rect& rect);
-// The smallest rectangle holding the four mapped corners; empty stays empty.
-Rect transform_rect(const Rect& rect, const Mat3& matrix);
 
 }  // namespace svgscene
