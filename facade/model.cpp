@@ -69,6 +69,7 @@ void FNWASkiaModel::retireMasterState() {
   thumbFrameOf_.clear();
   thumbScene_ = nullptr;
   ++aiMasterEpoch_;
+  kt5407Reset();
 }
 
 void FNWASkiaModel::discardMaster() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "facade/layer_rows.h"
+#include "facade/link_rows.h"
 #include "scene/node.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
@@ -137,6 +138,17 @@ class FNWASkiaModel {
   // [{"tag", "min", "def", "max", "hidden"}, ...] of the family at weight 400, upright.
   static nlohmann::json fontVariationAxes(std::optional<std::string_view> family);
 
+  // --- Links palette: placed images
+  // Every image row, when the rows changed since `revision`; null when they did not. The rows'
+  // revision goes to `current` (when given) either way; on failure an empty list.
+  std::optional<nlohmann::json> masterImageRowsAfterRevision(std::uint64_t revision,
+                                                             std::uint64_t* current);
+  // The image's href ("se:orig-href" first with `original`); "" without one; null for what is
+  // not an image.
+  std::optional<std::string> masterImageHrefForNode(std::uint64_t nid, bool original) const;
+  // The href's bytes; null for what is not an image and for an image without href.
+  std::optional<std::string> masterImageHrefDataForNode(std::uint64_t nid) const;
+
   // --- Layers palette: object rows and thumbnails
   // The master scene's revision counter; 0 without a master.
   std::uint64_t masterGeneration() const;
@@ -170,6 +182,10 @@ class FNWASkiaModel {
   std::uint64_t layerForCommand(const std::optional<std::string_view>& name);
   // Brings the id index of the thumbnails up to date with the master.
   void fnwa_refreshThumbIndex();
+  // Brings the image rows up to date from the change log.
+  void kt5407SyncLinks();
+  // Drops every row cache kept for the master.
+  void kt5407Reset();
   std::string fnwa_thumbWrap(const std::string& body,
                              const std::vector<const svgscene::Node*>& nodes,
                              const std::string& viewBox, const nlohmann::json& meshes);
@@ -197,6 +213,10 @@ class FNWASkiaModel {
   std::uint64_t thumbGen_ = 0;
   std::uint64_t thumbShape_ = 0;
   std::uint64_t aiMasterEpoch_ = 0;
+  std::vector<FNWALinkRow> linkRows_;
+  bool linkValid_ = false;
+  std::uint64_t linkGen_ = 0;
+  std::uint64_t linkStruct_ = 0;
 };
 
 }  // namespace fenwa
