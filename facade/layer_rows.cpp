@@ -205,6 +205,16 @@ nlohmann::json row_json(const FNWALayerRowPOD& row) {
 
 }  // namespace
 
+FNWALayerRowPOD::~FNWALayerRowPOD() {
+  std::vector<FNWALayerRowPOD> pending = std::move(children);
+  while (!pending.empty()) {
+    FNWALayerRowPOD last = std::move(pending.back());
+    pending.pop_back();
+    for (FNWALayerRowPOD& child : last.children) pending.push_back(std::move(child));
+    // `last` now holds only emptied rows, so its own teardown goes one level deep.
+  }
+}
+
 std::string fnwa_utf8_or_empty(const std::string& text) {
   return is_utf8(text) ? text : std::string();
 }

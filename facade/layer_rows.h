@@ -30,6 +30,15 @@ struct FNWALayerRowPOD {
   bool pl = false;  // some enclosing group below the layer is locked
   bool group = false;
   std::vector<FNWALayerRowPOD> children;  // document order
+
+  FNWALayerRowPOD() = default;
+  FNWALayerRowPOD(FNWALayerRowPOD&&) noexcept = default;
+  FNWALayerRowPOD& operator=(FNWALayerRowPOD&&) noexcept = default;
+  // Copies would recurse as deep as the groups go.
+  FNWALayerRowPOD(const FNWALayerRowPOD&) = delete;
+  FNWALayerRowPOD& operator=(const FNWALayerRowPOD&) = delete;
+  // Tears deep trees down without recursion.
+  ~FNWALayerRowPOD();
 };
 
 using FNWALayerRows = std::vector<std::pair<std::string, std::vector<FNWALayerRowPOD>>>;
