@@ -124,3 +124,31 @@ TEST(ThumbText, ReferencesFollowUrlAndHref) {
 
 }  // namespace
 }  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+TEST(ThumbDepth, DeepGroupsGetThumbnailsAndResults) {
+  const int depth = 100000;
+  std::string body = "<g><title>L</title>";
+  for (int i = 0; i < depth; ++i) body += "<g id='d" + std::to_string(i) + "'>";
+  body += "<rect width='3' height='3'/>";
+  for (int i = 0; i < depth; ++i) body += "</g>";
+  body += "</g>";
+  FNWASkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG(test::svg(body)));
+  const std::uint64_t since = model.masterGeneration();
+  EXPECT_NE(model.masterLayerThumbSVGForElementId("d0", nlohmann::json::object(), 0).value_or(""),
+            "");
+  EXPECT_EQ(model.masterLayerThumbSVGForElementId("d0", nlohmann::json::object(), 1000), "");
+  EXPECT_NE(model.masterLayerThumbSVGForLayer("L", nlohmann::json::object(), 0).value_or(""), "");
+  // The climb from a change to its root is bounded: deeper changes report nothing.
+  test::commit_attr(model, test::by_id(model, "d99999")->nid, "class", "x");
+  EXPECT_EQ(model.masterAIResultSVGSinceGeneration(since, {}), "");
+  const std::uint64_t later = model.masterGeneration();
+  test::commit_attr(model, test::by_id(model, "d4000")->nid, "class", "x");
+  EXPECT_NE(model.masterAIResultSVGSinceGeneration(later, {}).value_or(""), "");
+}
+
+}  // namespace
+}  // namespace fenwa
