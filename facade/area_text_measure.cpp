@@ -9,6 +9,7 @@
 #include "scene/node_builders.h"
 #include "scene/writer.h"
 #include "text/editing/area_layout.h"
+#include "text/editing/area_shape_sync.h"
 
 namespace svgscene {
 
@@ -104,5 +105,9 @@ double canvas_area_text_measure(const std::string& text, const AreaFont& font) {
 }
 
 void install_canvas_area_text_measure() { set_area_text_measure(&canvas_area_text_measure); }
+
+void install_canvas_area_text_commit_hooks() {
+  install_area_text_commit_hooks(&canvas_area_text_measure);
+}
 
 }  // namespace svgscene

@@ -19,4 +19,7 @@ double canvas_area_text_measure(const std::string& text, const AreaFont& font);
 // Puts canvas_area_text_measure into the area-text measurer slot (set_area_text_measure).
 void install_canvas_area_text_measure();
 
+// Fills the area-text commit hooks (shape sync, wrap re-flow) with canvas_area_text_measure.
+void install_canvas_area_text_commit_hooks();
+
 }  // namespace svgscene

@@ -12,6 +12,7 @@
 #include "export/export_pdf.h"
 #include "export/export_raster.h"
 #include "facade/model.h"
+#include "render/scene_renderer.h"
 #include "scene/writer.h"
 
 namespace fenwa {
@@ -66,7 +67,7 @@ bool read_file(const std::string& path, std::string& out, std::string& error) {
 
 bool option_takes_value(std::string_view a) {
   return a == "--format" || a == "--dpi" || a == "--bleed" || a == "--width" || a == "--height" ||
-         a == "--scale";
+         a == "--scale" || a == "--artboard" || a == "--decimals" || a == "--styling";
 }
 
 bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
@@ -85,6 +86,16 @@ bool write_file(const std::string& path, const std::string& bytes, std::string& 
 }
 
 }  // namespace
+
+bool parse_artboard_index(std::string_view text, std::int64_t& index) {
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || v < 0) {
+    return false;
+  }
+  index = v;
+  return true;
+}
 
 bool is_file_export_format(std::string_view format_or_path) {
   return !format_name(format_or_path).empty();
@@ -126,6 +137,11 @@ bool parse_file_export_options(const std::vector<std::string>& args, FileExportR
         return false;
       }
       request.bleed = v;
+    } else if (a == "--artboard") {
+      if (!parse_artboard_index(args[++i], request.artboard)) {
+        error = "the artboard must be a whole number, 0 or more, not " + args[i] + ".";
+        return false;
+      }
     } else if (a == "--marks") {
       request.marks = true;
     } else if (a == "--cmyk") {
@@ -138,7 +154,27 @@ bool parse_file_export_options(const std::vector<std::string>& args, FileExportR
   return true;
 }
 
-bool run_file_export(const FileExportRequest& request, std::string& message) {
+std::string render_budget_note(const svgscene::RenderStats& stats) {
+  std::vector<std::string> parts;
+  auto count = [&](std::int32_t n, const char* one, const char* many) {
+    if (n > 0) parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+  };
+  count(stats.use_budget_exceeded, "use, pattern, marker or mask over the render's instance budget",
+        "uses, patterns, markers or masks over the render's instance budget");
+  count(stats.use_cycles, "reference that loops back on itself",
+        "references that loop back on themselves");
+  count(stats.depth_exceeded, "element nested deeper than the renderer goes",
+        "elements nested deeper than the renderer goes");
+  if (parts.empty()) return {};
+  std::string list = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i)
+    list += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return "the document was drawn without " + list + ".";
+}
+
+bool run_file_export(const FileExportRequest& request, std::string& message,
+                     std::string* budget_note) {
+  if (budget_note != nullptr) budget_note->clear();
   const std::string format =
       request.format.empty() ? format_name(request.output) : format_name(request.format);
   if (format.empty()) {
@@ -156,8 +192,35 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   // shows what the editor shows.
   {
     FNWASkiaModel model;
+    if (!model.loadMasterSVG(svg)) {
+      message = "cannot load " + request.input + ".";
+      return false;
+    }
+    // Bytes without an svg element are refused before any format's own wording applies.
+    if (svgscene::SceneRenderer::findSvgRoot(model.master()->root()) == nullptr) {
+      message =
+          "cannot export " + request.input + ": it is not an SVG document (no <svg> element).";
+      return false;
+    }
     std::optional<std::string> master;
-    if (model.loadMasterSVG(svg)) master = model.serializeMaster();
+    // With artboards, one artboard is exported: the whole document framed on it.
+    const std::size_t boards = model.masterArtboards().size();
+    if (boards > 0) {
+      const std::int64_t index =
+          request.artboard >= 0 ? request.artboard : model.masterCurrentArtboardIndex();
+      if (static_cast<std::uint64_t>(index) >= boards) {
+        message = request.input + " has " + std::to_string(boards) + " artboard" +
+                  (boards == 1 ? "" : "s") + "; there is no artboard " + std::to_string(index) +
+                  ".";
+        return false;
+      }
+      master = model.masterArtboardExportSVG(index);
+    } else if (request.artboard > 0) {
+      message = request.input + " has no artboards; only --artboard 0 (its page) exists.";
+      return false;
+    } else {
+      master = model.serializeMaster();
+    }
     if (!master) {
       message = "cannot load " + request.input + ".";
       return false;
@@ -168,6 +231,7 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   std::string base = std::filesystem::path(request.input).parent_path().string();
   if (base.empty()) base = ".";
   std::string bytes, detail;
+  svgscene::RenderStats stats;
   if (format == "pdf") {
     svgexport::PdfParams p;
     p.bleed_top = p.bleed_bottom = p.bleed_left = p.bleed_right = request.bleed;
@@ -175,7 +239,7 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
     p.hyperlinks = true;
     double w = 0, h = 0;
     int converted = 0;
-    if (!svgexport::render_pdf_ex(svg, base, request.cmyk, true, p, bytes, nullptr, &w, &h,
+    if (!svgexport::render_pdf_ex(svg, base, request.cmyk, true, p, bytes, &stats, &w, &h,
                                   &converted, nullptr, &error)) {
       message = "cannot export " + request.input + ": " + error + ".";
       return false;
@@ -201,8 +265,8 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
     p.png_density = true;
     int w = 0, h = 0;
     const bool ok = format == "png"
-                        ? svgexport::render_png(svg, base, p, bytes, nullptr, &w, &h, &error)
-                        : svgexport::render_tiff(svg, base, p, bytes, nullptr, &w, &h, &error);
+                        ? svgexport::render_png(svg, base, p, bytes, &stats, &w, &h, &error)
+                        : svgexport::render_tiff(svg, base, p, bytes, &stats, &w, &h, &error);
     if (!ok) {
       message = "cannot export " + request.input + ": " + error + ".";
       return false;
@@ -219,6 +283,7 @@ bool run_file_export(const FileExportRequest& request, std::string& message) {
   }
   message = "wrote " + request.output + " (" + detail + ")";
   if (!error.empty()) message += "; warning: " + error;
+  if (budget_note != nullptr) *budget_note = render_budget_note(stats);
   return true;
 }
 
@@ -264,11 +329,12 @@ int run_file_export_command(const std::vector<std::string>& args, std::ostream& 
     err << "fenwa: " << error << "\n";
     return 2;
   }
-  std::string message;
-  if (!run_file_export(request, message)) {
+  std::string message, budget_note;
+  if (!run_file_export(request, message, &budget_note)) {
     err << "fenwa: " << message << "\n";
     return 1;
   }
+  if (!budget_note.empty()) err << "fenwa: warning: " << budget_note << "\n";
   out << message << "\n";
   return 0;
 }

@@ -34,39 +34,6 @@ bool hiding_declaration(std::string_view property, std::string_view value) {
   return property == "visibility" && (value == "hidden" || value == "collapse");
 }
 
-// Strict UTF-8 (no overlongs, surrogates or code points past U+10FFFF).
-bool is_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= n) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const unsigned char b = static_cast<unsigned char>(s[i + k]);
-      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
 struct RowContext {
   const std::unordered_set<std::string>& frame_ids;
   const std::unordered_map<std::string, const Node*>& text_to_frame;
@@ -213,10 +180,6 @@ FNWALayerRowPOD::~FNWALayerRowPOD() {
     for (FNWALayerRowPOD& child : last.children) pending.push_back(std::move(child));
     // `last` now holds only emptied rows, so its own teardown goes one level deep.
   }
-}
-
-std::string fnwa_utf8_or_empty(const std::string& text) {
-  return is_utf8(text) ? text : std::string();
 }
 
 std::string fnwa_trim_lower(std::string_view text) { return svgscene::trim_lower_c_space(text); }

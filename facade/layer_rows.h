@@ -75,9 +75,6 @@ std::string fnwa_trim_lower(std::string_view text);
 // "data-fnwa-locked" "true".
 bool fnwa_is_locked(const svgscene::Node& node);
 
-// The text when it is well-formed UTF-8, else "" (what the application's strings can hold).
-std::string fnwa_utf8_or_empty(const std::string& text);
-
 // The rows of every layer but the guides layer; layers of one name give one entry, the upper
 // layer's rows.
 FNWALayerRows fnwa_layer_rows(const svgscene::Node& root);

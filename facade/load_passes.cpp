@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "document/layer_load.h"
-#include "facade/model_services.h"
 #include "facade/node_helpers.h"
 #include "scene/svg_content.h"
 #include "scene/writer.h"
 #include "svg/deliverable_util.h"
+#include "text/editing/point_lines.h"
 #include "text/text_path.h"
 
 namespace fenwa {
@@ -22,7 +22,7 @@ using svgscene::trim_ascii_space;
 
 namespace {
 
-bool is_blank_text(const Node& n) {
+bool is_blank_text_node(const Node& n) {
   return n.type == svgscene::NodeType::Text && trim_ascii_space(n.text).empty();
 }
 
@@ -140,7 +140,7 @@ void fnwa_unbake_stroke_align(Node& root) {
       for (Node& c : n.children) {
         if (c.is_element() && c.kind == ElementKind::clipPath &&
             c.attr("id").starts_with("fnwa-stroke-align-")) {
-          if (!kept.empty() && is_blank_text(kept.back())) kept.pop_back();
+          if (!kept.empty() && is_blank_text_node(kept.back())) kept.pop_back();
           continue;
         }
         kept.push_back(std::move(c));
@@ -214,7 +214,7 @@ void fnwa_unstroke_area_frames(Node& root, const AreaTextMap& map) {
 void fnwa_import_passes(svgscene::Document& doc) {
   Node& root = doc.root;
   fnwa_text_on_path_offsets(root, !fnwa_has_editor_markup(doc));
-  if (const auto& lines = model_services().normalize_imported_point_lines) lines(root);
+  svgscene::normalize_imported_point_lines(root);
   fnwa_unbake_stroke_align(root);
   // Parked markers and area text are "data-fnwa-" attributes: documents from other programs
   // skip both walks.

@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "document/appearance/length_normalize.h"
+#include "document/artboard_writer.h"
 #include "document/layer_load.h"
 #include "facade/load_passes.h"
-#include "facade/model_services.h"
 #include "facade/save_passes.h"
+#include "geometry/corners/live_corner_edits.h"
 #include "scene/id_allocator.h"
 #include "scene/svg_content.h"
 #include "scene/writer.h"
@@ -21,11 +22,6 @@ namespace fenwa {
 using svgscene::Document;
 using svgscene::Node;
 using svgscene::Scene;
-
-ModelServices& model_services() {
-  static ModelServices services;
-  return services;
-}
 
 namespace {
 
@@ -46,7 +42,8 @@ std::optional<std::string> fnwa_trimmed_utf8(std::optional<std::string_view> tex
 }
 
 void FNWASkiaModel::initializeClass() {
-  // The process-wide hooks the model serves (the artboard artwork hook) are installed here, once.
+  // The process-wide hooks the model serves are installed here, once.
+  svgscene::set_artboard_artwork_hook(&fnwa_artboard_artwork_hook);
 }
 
 FNWASkiaModel::FNWASkiaModel() {
@@ -155,8 +152,7 @@ bool FNWASkiaModel::loadMasterSVG(std::optional<std::string_view> svg) {
     svgscene::IdAllocator ids(master.root());
     svgscene::identify_layers(master, [&ids] { return ids.next(); });
     clean_up(master, "corner-hygiene", [&](svgscene::Transaction& tx) {
-      const auto& drop = model_services().drop_stale_corner_models;
-      return drop ? drop(tx, master, master.root().nid) : 0;
+      return svgscene::tx_drop_stale_corner_models(tx, master, master.root().nid);
     });
     master.reset();
     master.history.clean_mark = static_cast<std::int64_t>(master.history.cursor);

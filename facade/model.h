@@ -12,8 +12,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "document/artboards.h"
+#include "document/review_sync.h"
 #include "facade/layer_rows.h"
 #include "facade/link_rows.h"
 #include "scene/node.h"
@@ -32,6 +35,14 @@ std::uint64_t fnwa_target_layer_nid(const svgscene::Node& root, std::string_view
                                     std::string_view current);
 // Spaces, tabs, line feeds and carriage returns trimmed; absent when nothing is left.
 std::optional<std::string> fnwa_trimmed_utf8(std::optional<std::string_view> text);
+
+// Moves or copies the artwork standing on carried artboards, inside the artboard edit's
+// transaction. Installed once for the process.
+void fnwa_artboard_artwork_hook(svgscene::Node& root, svgscene::Transaction& tx,
+                                const std::vector<svgscene::ArtboardCarry>& carries);
+
+// One operation of the review service as the comment merge reads it.
+svgscene::CommentSyncOp comment_sync_op_from_json(const nlohmann::json& op);
 
 class FNWASkiaModel {
  public:
@@ -173,6 +184,78 @@ class FNWASkiaModel {
   std::optional<std::string> masterLayerThumbSVGForLayer(std::string_view name,
                                                          const nlohmann::json& meshes,
                                                          std::int64_t maxBytes);
+
+  // --- Document settings and colours
+  bool masterSetColorMode(std::optional<std::string_view> mode);
+  std::string masterPageColor() const;
+  bool masterSetPageColor(std::string_view color);
+  std::string masterWorkspaceColor() const;
+  bool masterSetWorkspaceColor(std::string_view color);
+  std::string masterDocumentSetting(std::optional<std::string_view> key) const;
+  // Keys (JSON object of strings) applied sorted; a nil label means "Document Setup".
+  bool masterSetDocumentSettings(const nlohmann::json& settings,
+                                 std::optional<std::string_view> label);
+  nlohmann::json masterDocumentReview() const;
+  bool masterSetDocumentReview(const nlohmann::json& review);
+  // Refuses sizes that are not finite and above 0.
+  bool masterSetResolution(double width, double height);
+  bool masterSetRulerOrigin(double x, double y);
+  std::pair<double, double> masterRulerOrigin() const;
+
+  // --- Align and selection geometry (objects named by element marks)
+  bool masterAlign(const std::vector<std::string>& marks, std::optional<std::string_view> code,
+                   std::optional<std::string_view> relativeTo);
+  std::optional<std::string> masterSelectionPageBox(const std::vector<std::string>& marks) const;
+  std::optional<std::string> masterSelectionInkHalo(const std::vector<std::string>& marks) const;
+  std::optional<std::string> masterLayerBBoxesJSON() const;
+  std::optional<std::string> masterPageToSelection(const std::vector<std::string>& marks);
+  // Gives unmarked drawables a fresh "data-fnwa-nid" (outside the history).
+  void masterSeedUnmarkedNids();
+
+  // --- Artboards
+  nlohmann::json masterArtboards() const;
+  std::int64_t masterCurrentArtboardIndex() const;
+  bool masterAddArtboardRowLimit(double rowLimit);
+  bool masterAddArtboardRectX(double x, double y, double width, double height);
+  bool masterDuplicateArtboard(std::int64_t index);
+  bool masterDeleteArtboard(std::int64_t index);
+  bool masterRearrangeArtboardsLayout(std::int64_t layout, bool rightToLeft, std::int64_t count,
+                                      double spacing, bool moveArtwork);
+  bool masterRenameArtboard(std::int64_t index, std::optional<std::string_view> name);
+  bool masterSetArtboardRect(std::int64_t index, double x, double y, double width, double height);
+  bool masterApplyArtboardOptions(std::int64_t index, std::optional<std::string_view> name,
+                                  double x, double y, double width, double height,
+                                  std::optional<std::string_view> label);
+  bool masterMoveArtboards(const std::vector<std::int64_t>& indices, double dx, double dy);
+  bool masterDuplicateArtboards(const std::vector<std::int64_t>& indices, double dx, double dy);
+  bool masterSetCurrentArtboard(std::int64_t index);
+  bool masterMoveArtboard(std::int64_t index, std::int64_t delta);
+  // The whole document framed on one artboard, editor data included.
+  std::optional<std::string> masterArtboardExportSVG(std::int64_t index) const;
+  // The clean deliverable of one artboard.
+  std::optional<std::string> masterArtboardDeliverableSVG(std::int64_t index,
+                                                          bool includeEditorData,
+                                                          std::int64_t decimals = -1,
+                                                          bool minify = false,
+                                                          std::int64_t styling = 0) const;
+
+  // --- Review comments
+  nlohmann::json masterComments() const;
+  std::string masterCommentArtboardAtX(double x, double y) const;
+  std::optional<std::string> masterAddCommentOnArtboard(std::string_view artboard, double x,
+                                                        double y, std::string_view author,
+                                                        std::string_view created,
+                                                        std::string_view body);
+  bool masterSetCommentBody(std::string_view id, std::string_view body);
+  std::optional<std::string> masterReplyToComment(std::string_view id, std::string_view author,
+                                                  std::string_view created, std::string_view body);
+  bool masterSetCommentResolved(std::string_view id, bool resolved);
+  bool masterDeleteComment(std::string_view id);
+  bool masterDeleteReply(std::int64_t index, std::string_view commentId);
+  bool masterMoveComment(std::string_view id, double x, double y, std::string_view artboard);
+  // Merges the review service's operations silently (no undo step); how many changed anything.
+  std::int64_t masterSyncComments(const nlohmann::json& ops);
+  std::vector<std::string> masterReviewIgnored() const;
 
  private:
   static void initializeClass();

@@ -8,6 +8,7 @@
 #include "facade/layer_rows.h"
 #include "facade/layer_thumbs.h"
 #include "facade/model.h"
+#include "facade/node_helpers.h"
 #include "facade/save_passes.h"
 #include "scene/svg_content.h"
 #include "scene/transforms.h"

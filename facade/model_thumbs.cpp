@@ -2,11 +2,11 @@
 #include <unordered_set>
 
 #include "document/layers.h"
-#include "facade/collect_references.h"
 #include "facade/layer_rows.h"
 #include "facade/layer_thumbs.h"
 #include "facade/model.h"
 #include "facade/node_helpers.h"
+#include "facade/scene_passes.h"
 #include "scene/svg_content.h"
 #include "scene/writer.h"
 

@@ -1,6 +1,7 @@
 #include "facade/node_helpers.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "document/layers.h"
 #include "scene/node_builders.h"
@@ -217,6 +218,15 @@ bool fnwa_uses_attr_prefix(const Node& node, std::string_view prefix) {
     return true;
   });
   return found;
+}
+
+std::string fnwa_utf8_or_empty(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump();
+    return text;
+  } catch (const nlohmann::json::exception&) {
+    return {};
+  }
 }
 
 }  // namespace fenwa

@@ -75,6 +75,9 @@ void fnwa_remove_property(svgscene::Node& element, std::string_view name);
 // Whether the node or an element below it has an attribute whose name begins with `prefix`.
 bool fnwa_uses_attr_prefix(const svgscene::Node& node, std::string_view prefix);
 
+// The text itself when it is UTF-8, else "": what JSON results hold in place of such names.
+std::string fnwa_utf8_or_empty(const std::string& text);
+
 // Blanks here are space, tab, line feed and carriage return.
 std::string fnwa_lower(std::string_view text);
 

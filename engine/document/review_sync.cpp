@@ -1,6 +1,8 @@
 #include "document/review_sync.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "document/document_element.h"
 #include "document/review_comments.h"
@@ -24,9 +26,27 @@ bool writable_name(const std::string& name, std::vector<std::string>* skipped) {
   return localName(name) != "id";
 }
 
+// The pairs a new element takes: value-setting pairs with writable names, the first of each
+// local name only (a second "remote" would make a duplicate attribute and a remote id the
+// duplicate checks never saw).
+std::vector<std::pair<std::string, std::string>> new_element_pairs(
+    const CommentSyncOp& op, std::vector<std::string>* skipped) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::vector<std::string_view> seen;
+  for (const auto& [name, value] : op.attrs) {
+    if (!value) continue;
+    if (!writable_name(name, skipped)) continue;
+    const std::string_view local = localName(name);
+    if (std::find(seen.begin(), seen.end(), local) != seen.end()) continue;
+    seen.push_back(local);
+    out.emplace_back(name, *value);
+  }
+  return out;
+}
+
 std::string remote_of(const CommentSyncOp& op) {
   for (const auto& [name, value] : op.attrs) {
-    if (name == "remote" && value) return *value;
+    if (value && is_xml_qname(name) && localName(name) == "remote") return *value;
   }
   return {};
 }
@@ -38,7 +58,7 @@ const Node* first_body(const Node& element) {
   return nullptr;
 }
 
-void apply_update(Scene& scene, Transaction& tx, const CommentSyncOp& op,
+void apply_update(Scene& scene, Transaction& tx, const Node& doc, const CommentSyncOp& op,
                   std::vector<std::string>* skipped, std::int64_t& count) {
   const Node* comment =
       find_comment_by_id_or_remote(scene.root(), op.comment_id, op.comment_remote);
@@ -62,6 +82,11 @@ void apply_update(Scene& scene, Transaction& tx, const CommentSyncOp& op,
   const std::size_t before = tx.set.changes.size();
   for (const auto& [name, value] : op.attrs) {
     if (!writable_name(name, skipped)) continue;
+    // A remote id that another comment or reply holds would make the two indistinguishable.
+    if (value && localName(name) == "remote") {
+      const Node* now = scene.find(nid);
+      if (!now || (now->attr("remote") != *value && remote_known(doc, *value))) continue;
+    }
     tx.set_attr(
         nid, name,
         value ? std::optional<std::string>(normalize_sync_value(name, *value)) : std::nullopt);
@@ -90,10 +115,8 @@ void apply_add_reply(Scene& scene, Transaction& tx, const Node& doc, const Comme
       find_comment_by_id_or_remote(scene.root(), op.comment_id, op.comment_remote);
   if (!comment) return;
   Node reply = make_element("fnwa:reply", {{"id", next_reply_id(read_comment(*comment))}});
-  for (const auto& [name, value] : op.attrs) {
-    if (!value) continue;
-    if (!writable_name(name, skipped)) continue;
-    reply.attrs.push_back(make_attr(name, *value));
+  for (const auto& [name, value] : new_element_pairs(op, skipped)) {
+    reply.attrs.push_back(make_attr(name, value));
   }
   reply.children.push_back(make_indent(10));
   reply.children.push_back(make_comment_body(op.body));
@@ -107,10 +130,8 @@ void apply_add_comment(Scene& scene, Transaction& tx, const Node& doc, const Com
   const std::string remote = remote_of(op);
   if (remote.empty() || remote_known(doc, remote) || remote_ignored(doc, remote)) return;
   Node comment = make_element("fnwa:comment", {{"id", next_comment_id(scene.root())}});
-  for (const auto& [name, value] : op.attrs) {
-    if (!value) continue;
-    if (!writable_name(name, skipped)) continue;
-    comment.attrs.push_back(make_attr(name, normalize_sync_value(name, *value)));
+  for (const auto& [name, value] : new_element_pairs(op, skipped)) {
+    comment.attrs.push_back(make_attr(name, normalize_sync_value(name, value)));
   }
   comment.children.push_back(make_indent(8));
   comment.children.push_back(make_comment_body(op.body));
@@ -182,7 +203,7 @@ std::int64_t comments_sync(Scene& scene, const std::vector<CommentSyncOp>& ops,
     if (!doc) break;
     switch (op.kind) {
       case CommentSyncOp::Update:
-        apply_update(scene, tx, op, skipped_names, count);
+        apply_update(scene, tx, *doc, op, skipped_names, count);
         break;
       case CommentSyncOp::AddReply:
         apply_add_reply(scene, tx, *doc, op, skipped_names, count);

@@ -65,6 +65,21 @@ PageGeometry make_geometry(const PdfParams& p) {
   return g;
 }
 
+// The largest page side written, in points: page boxes are written as whole numbers when they
+// are whole, and PDF readers hold integers in 32 bits (qpdf rejects a page whose box overflows
+// 64), so a page drawn bigger would come out as a file with no readable page.
+constexpr double kMaxPageSide = 2147483647.0;
+
+bool page_size_ok(const Prepared& page, const PageGeometry& g, std::string* error) {
+  const double w = page.width + g.margin_left + g.margin_right;
+  const double h = page.height + g.margin_top + g.margin_bottom;
+  if (w <= kMaxPageSide && h <= kMaxPageSide) return true;
+  set_error(error, "the page would be " + svgscene::js_number_to_string(w) + " × " +
+                       svgscene::js_number_to_string(h) +
+                       " pt; a side can be at most 2147483647 pt, so lower the size");
+  return false;
+}
+
 // ---- link areas ----
 
 std::string ascii_lower(std::string_view s) {
@@ -494,6 +509,7 @@ bool render_pdf_ex(const std::string& svg, const std::string& base_directory, bo
   Prepared page;
   if (!prepare(text, page, error)) return false;
   const PageGeometry g = make_geometry(params);
+  if (!page_size_ok(page, g, error)) return false;
   bool registration = params.trim_marks && cmyk;
   int converted = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -547,7 +563,8 @@ bool render_pdf_pages(const std::vector<std::string>& svgs, const std::string& b
     for (const std::string& svg : svgs) {
       const std::string text = normalize ? svgnorm::normalize(svg).text : svg;
       Prepared page;
-      if (!prepare(text, page, error)) return false;  // the document is dropped unfinished
+      // The document is dropped unfinished.
+      if (!prepare(text, page, error) || !page_size_ok(page, g, error)) return false;
       links.emplace_back();
       links_total +=
           render_page(doc, page, base_directory, params, g, nullptr, !registration, links.back());

@@ -12,11 +12,11 @@
 namespace svgscene {
 namespace {
 
-std::uint32_t pack_corner(const std::array<double, 4>& c, double opacity) {
+std::uint32_t pack_corner(const MeshRGBA& c, double opacity) {
   auto ch = [](double v) {
     return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 255.0)));
   };
-  return ch(c[3] * opacity) << 24 | ch(c[0]) << 16 | ch(c[1]) << 8 | ch(c[2]);
+  return ch(c.a * opacity) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
 
 void fnv(std::uint64_t& h, const void* data, std::size_t n) {

@@ -1,6 +1,6 @@
-// What mesh and diffusion paint drawing needs of the paint servers, in the smallest form: a reader
-// of SVG 2 mesh gradients into Coons patches, their rasterisation, and a slot for the diffusion
-// mesh builder (installed at start-up by the diffusion-paint code; without it no diffusion mesh
+// What mesh and diffusion paint drawing needs of the paint servers: the Coons patches of SVG 2 mesh
+// gradients (read by the paint module), their rasterisation, and a slot for the diffusion mesh
+// builder (installed at start-up by the diffusion-paint code; without it no diffusion mesh
 // is built and shapes fall back to their mesh gradient).
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/paint/mesh_gradient.h"
 #include "image/image_decode.h"
 #include "scene/geometry.h"
 #include "scene/node.h"
@@ -20,14 +21,6 @@ namespace svgscene {
 // meshgradient, meshrow and meshpatch: a mesh paint server and its parts, which never draw by
 // themselves.
 bool is_mesh_kind(ElementKind kind);
-
-struct MeshPatch {
-  std::array<Point, 12> points;  // corner, control, control, corner, ... clockwise from the top
-  std::array<std::array<double, 4>, 4> colors;  // per corner: red, green, blue, alpha on 0..255
-};
-
-// The patches of a `meshgradient` placed over `box`; false when it yields none.
-bool meshPatches(const Node& mesh, const Rect& box, std::vector<MeshPatch>& out);
 
 struct MeshRaster {
   SharedImage image;

@@ -125,7 +125,7 @@ BoundsResult compute(Ctx& ctx, const Node& node, const StrokeState& inherited, i
       if (depth > 0 && ++children > kMaxChildrenInUse) return BoundsResult{Rect{}, false};
       const BoundsResult cb = lookup_or_compute(ctx, c, state, depth, level + 1);
       if (!cb.bounded) return cb;
-      if (!cb.rect.empty()) r.rect = unite(r.rect, transform_rect(cb.rect, local_transform(c)));
+      if (!cb.rect.empty()) r.rect = unite(r.rect, mapped_bounds(cb.rect, local_transform(c)));
     }
   } else {
     r.bounded = false;
@@ -143,11 +143,6 @@ BoundsResult compute(Ctx& ctx, const Node& node, const StrokeState& inherited, i
 }
 
 }  // namespace
-
-Rect transform_rect(const Rect& r, const Mat3& m) {
-  if (r.empty()) return Rect{};
-  return map_rect(m, r);
-}
 
 StrokeState stroke_facts_of(const ComputedStyle& style) {
   StrokeState s;

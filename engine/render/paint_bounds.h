@@ -9,7 +9,5 @@ namespace svgscene {
 // Top-level results (depth 0, non-zero id) are kept in the context's paint-bounds table.
 BoundsResult node_paint_bounds(Ctx& ctx, const Node& node, const StrokeState& inherited, int depth);
 StrokeState stroke_facts_of(const ComputedStyle& style);
-// The box of the four mapped corners; the empty rectangle for an empty one.
-Rect transform_rect(const Rect& r, const Mat3& m);
 
 }  // namespace svgscene

@@ -109,7 +109,7 @@ Rect unit_world_bounds(Ctx& ctx, const Node& node, const ComputedStyle& parentSt
   // unbounded content gives the empty rectangle and the node is drawn live.
   const BoundsResult b = node_paint_bounds(ctx, node, stroke_facts_of(parentStyle), 0);
   if (!b.bounded || b.rect.empty() || !finite_rect(b.rect)) return Rect{};
-  return transform_rect(b.rect, parentWorld.mul(local_transform(node)));
+  return mapped_bounds(b.rect, parentWorld.mul(local_transform(node)));
 }
 
 bool draw_cached_node(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle,

@@ -108,7 +108,7 @@ BoundsResult useBoundsLocal(Ctx& ctx, const Node& use, const StrokeState& state,
     const BoundsResult t = node_paint_bounds(ctx, *target, state, depth + 1);
     if (!t.bounded) return t;
     if (t.rect.empty()) return r;
-    r.rect = transform_rect(t.rect, Mat3{1, 0, 0, 1, x, y}.mul(local_transform(*target)));
+    r.rect = mapped_bounds(t.rect, Mat3{1, 0, 0, 1, x, y}.mul(local_transform(*target)));
     return r;
   }
   double w = use.num("width", 0);
@@ -131,7 +131,7 @@ BoundsResult useBoundsLocal(Ctx& ctx, const Node& use, const StrokeState& state,
     const BoundsResult cb = node_paint_bounds(ctx, c, ts, depth + 1);
     if (!cb.bounded) return cb;
     if (cb.rect.empty()) continue;
-    r.rect = unite(r.rect, transform_rect(cb.rect, place.mul(local_transform(c))));
+    r.rect = unite(r.rect, mapped_bounds(cb.rect, place.mul(local_transform(c))));
   }
   return r;
 }

@@ -67,11 +67,26 @@ void put_back_held(Node& root, std::uint64_t parent, std::uint64_t index, std::v
   insert_child(root, *p, index, std::move(node));
 }
 
-// An insertion undone and a removal applied both take the child at `index` of `parent` into
-// `held`; nothing while a node is held already.
-void hold_child(Node& root, std::uint64_t parent, std::uint64_t index, std::vector<Node>& held) {
+// An insertion undone and a removal applied both take the child carrying `nid` out of `parent`
+// into `held`; nothing while a node is held already. The child is found by its nid, not by the
+// recorded index alone: a silent commit (one that leaves no history step) may have shifted the
+// siblings since the record was made, and taking by index would then take a stranger. `index`
+// becomes the position the node was taken from, so putting it back restores that place.
+void hold_child(Node& root, std::uint64_t parent, std::uint64_t& index, std::uint64_t nid,
+                std::vector<Node>& held) {
   if (!held.empty()) return;
-  if (Node* p = locate(root, parent)) take_child(root, *p, index, held);
+  Node* p = locate(root, parent);
+  if (!p) return;
+  if (nid == 0 || (index < p->children.size() && p->children[index].nid == nid)) {
+    take_child(root, *p, index, held);
+    return;
+  }
+  for (std::size_t i = 0; i < p->children.size(); ++i) {
+    if (p->children[i].nid == nid) {
+      if (take_child(root, *p, i, held)) index = i;
+      return;
+    }
+  }
 }
 
 // Visits the records of `top` and of the sets nested in it, first to last, with an explicit
@@ -263,14 +278,14 @@ void SetOrderedAttrsChange::collect_dirty(std::set<std::uint64_t>& out) const { 
 
 void InsertNodeChange::apply(Node& root) { put_back_held(root, parent, index, held); }
 
-void InsertNodeChange::unapply(Node& root) { hold_child(root, parent, index, held); }
+void InsertNodeChange::unapply(Node& root) { hold_child(root, parent, index, nid, held); }
 
 void InsertNodeChange::collect_dirty(std::set<std::uint64_t>& out) const {
   out.insert(parent);
   out.insert(nid);
 }
 
-void RemoveNodeChange::apply(Node& root) { hold_child(root, parent, index, held); }
+void RemoveNodeChange::apply(Node& root) { hold_child(root, parent, index, nid, held); }
 
 void RemoveNodeChange::unapply(Node& root) { put_back_held(root, parent, index, held); }
 

@@ -1,5 +1,7 @@
 #include "scene/style_decl.h"
 
+#include <cctype>
+
 #include "scene/node.h"
 
 namespace svgscene {
@@ -47,13 +49,10 @@ std::string_view trim_css(std::string_view v) {
 
 }  // namespace
 
-bool next_style_declaration(std::string_view text, std::size_t& pos, StyleDeclarationView& out) {
-  if (pos >= text.size()) return false;
-  const std::size_t start = pos;
+std::size_t style_declaration_end(std::string_view text, std::size_t from) {
   char quote = 0;
   int depth = 0;
-  std::size_t i = start;
-  for (; i < text.size(); ++i) {
+  for (std::size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
     if (quote != 0) {
       if (c == '\\') {
@@ -63,10 +62,7 @@ bool next_style_declaration(std::string_view text, std::size_t& pos, StyleDeclar
       }
     } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
       const std::size_t close = text.find("*/", i + 2);
-      if (close == std::string_view::npos) {
-        i = text.size();
-        break;
-      }
+      if (close == std::string_view::npos) return text.size();
       i = close + 1;
     } else if (c == '"' || c == '\'') {
       quote = c;
@@ -75,9 +71,16 @@ bool next_style_declaration(std::string_view text, std::size_t& pos, StyleDeclar
     } else if ((c == ')' || c == ']') && depth > 0) {
       --depth;
     } else if (c == ';' && depth == 0) {
-      break;
+      return i;
     }
   }
+  return text.size();
+}
+
+bool next_style_declaration(std::string_view text, std::size_t& pos, StyleDeclarationView& out) {
+  if (pos >= text.size()) return false;
+  const std::size_t start = pos;
+  const std::size_t i = style_declaration_end(text, start);
   pos = i + 1;
   const std::string_view piece = trim_css(text.substr(start, i - start));
   out = StyleDeclarationView{};
@@ -110,6 +113,62 @@ StyleDeclarations parse_style_declarations(std::string_view style) {
     decls[std::move(name)] = std::string(d.value);
   }
   return decls;
+}
+
+namespace {
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void add_decl(std::vector<StyleDecl>& out, std::string_view piece) {
+  const std::size_t colon = piece.find(':');
+  if (colon == std::string_view::npos) return;
+  std::string name = lower_ascii(trim_whitespace(piece.substr(0, colon)));
+  if (name.empty()) return;
+  out.push_back({std::move(name), trim_whitespace(piece.substr(colon + 1))});
+}
+
+}  // namespace
+
+std::vector<StyleDecl> parse_style_decls(std::string_view style) {
+  std::vector<StyleDecl> out;
+  for (std::size_t start = 0; start < style.size();) {
+    const std::size_t end = style_declaration_end(style, start);
+    add_decl(out, style.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string serialize_style_decls(const std::vector<StyleDecl>& decls) {
+  std::string out;
+  for (const StyleDecl& d : decls) {
+    if (!out.empty()) out.push_back(' ');
+    out += d.name;
+    out += ": ";
+    out += d.value;
+    out.push_back(';');
+  }
+  return out;
+}
+
+void tx_set_attr_unshadowed(Transaction& tx, const Node& node, const std::string& name,
+                            const std::optional<std::string>& value) {
+  tx.set_attr(node.nid, name, value);
+  const Attr* style = node.find("style");
+  if (!style || style->value.empty()) return;
+  const std::string key = lower_ascii(trim_whitespace(name));
+  std::vector<StyleDecl> decls = parse_style_decls(style->value);
+  const std::size_t before = decls.size();
+  std::erase_if(decls, [&](const StyleDecl& d) { return d.name == key; });
+  if (decls.size() == before) return;
+  std::string text = serialize_style_decls(decls);
+  if (text.empty())
+    tx.set_attr(node.nid, "style", std::nullopt);
+  else
+    tx.set_attr(node.nid, "style", std::move(text));
 }
 
 }  // namespace svgscene

@@ -9,21 +9,32 @@
 
 namespace svgscene {
 
-std::vector<std::uint64_t> sort_by_document_order(const Scene& scene,
-                                                  const std::vector<std::uint64_t>& nids) {
+bool document_order_less(const std::unordered_map<std::uint64_t, std::size_t>& position,
+                         const std::vector<std::uint64_t>& all, std::uint64_t a, std::uint64_t b) {
+  const auto rank = [&](std::uint64_t id) {
+    const auto it = position.find(id);
+    return it == position.end() ? all.size() : it->second;
+  };
+  return rank(a) < rank(b);
+}
+
+std::vector<std::uint64_t> sort_in_document_order(const Scene& scene,
+                                                  const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> nids = ids;
   std::vector<std::uint64_t> all;
   collect_descendant_nids(scene.root(), all);
   std::unordered_map<std::uint64_t, std::size_t> position;
   position.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) position.emplace(all[i], i);  // first one counts
-  auto pos = [&](std::uint64_t id) {
-    auto it = position.find(id);
-    return it == position.end() ? all.size() : it->second;
-  };
-  std::vector<std::uint64_t> out = nids;
-  std::stable_sort(out.begin(), out.end(),
-                   [&](std::uint64_t a, std::uint64_t b) { return pos(a) < pos(b); });
-  return out;
+  std::stable_sort(nids.begin(), nids.end(), [&](std::uint64_t a, std::uint64_t b) {
+    return document_order_less(position, all, a, b);
+  });
+  return nids;
+}
+
+std::vector<std::uint64_t> sort_by_document_order(const Scene& scene,
+                                                  const std::vector<std::uint64_t>& nids) {
+  return sort_in_document_order(scene, nids);
 }
 
 std::string matrix_string(const Mat3& m) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "scene/geometry.h"
@@ -21,6 +22,14 @@ inline constexpr const char* kFenwaNamespace = "http://fenwa.com/ns/editor";
 // A copy of `nids` in pre-order of the tree; ids not in the tree go last, in the given order.
 std::vector<std::uint64_t> sort_by_document_order(const Scene& scene,
                                                   const std::vector<std::uint64_t>& nids);
+// The same (the name the path operations use).
+std::vector<std::uint64_t> sort_in_document_order(const Scene& scene,
+                                                  const std::vector<std::uint64_t>& nids);
+// The comparison behind both: an id's rank is its position in `position` (built from the
+// pre-order list `all` of the root's descendants, first occurrence counting), or all.size() when
+// absent, so that ids no longer in the document sort last.
+bool document_order_less(const std::unordered_map<std::uint64_t, std::size_t>& position,
+                         const std::vector<std::uint64_t>& all, std::uint64_t a, std::uint64_t b);
 
 // "matrix(a,b,c,d,e,f)" with shortest round-trip numbers.
 std::string matrix_string(const Mat3& m);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "scene/path_data.h"
@@ -24,6 +26,10 @@ constexpr std::size_t kMaxBoundsVisits = 200000;
 
 struct Budget {
   std::size_t left = kMaxBoundsVisits;
+  // What each instance referenced showed, by `use` element and depth: a fan of uses that
+  // reference the same content is measured once per call, not once per path through the fan
+  // (4 uses of 4 uses of ... ten deep would be a million visits).
+  std::map<std::pair<const Node*, int>, Rect> seen;
   // Spends one visit; false once the cap is reached.
   bool spend() {
     if (left == 0) return false;
@@ -115,7 +121,9 @@ Mat3 viewport_mapping(const std::array<double, 4>& vb, double w, double h,
 void subtree_bounds(const Node& n, const Mat3& m, Rect& r, const IdMap& ids, int depth,
                     Budget& budget);
 
-Rect use_bounds_at(const Node& u, const IdMap& ids, int depth, Budget& budget) {
+Rect use_bounds_at(const Node& u, const IdMap& ids, int depth, Budget& budget);
+
+Rect measure_use(const Node& u, const IdMap& ids, int depth, Budget& budget) {
   Rect result;
   if (depth > kMaxUseDepth || !budget.spend()) return result;
   std::string ref = u.href();
@@ -143,6 +151,14 @@ Rect use_bounds_at(const Node& u, const IdMap& ids, int depth, Budget& budget) {
     return result;
   }
   subtree_bounds(target, t.mul(local_transform(target)), result, ids, depth + 1, budget);
+  return result;
+}
+
+Rect use_bounds_at(const Node& u, const IdMap& ids, int depth, Budget& budget) {
+  const auto key = std::make_pair(&u, depth);
+  if (const auto it = budget.seen.find(key); it != budget.seen.end()) return it->second;
+  const Rect result = measure_use(u, ids, depth, budget);
+  budget.seen.emplace(key, result);
   return result;
 }
 

@@ -188,3 +188,85 @@ TEST_F(ExportCommand, StrokeAlignmentBakeExportsAsTheEditorShowsIt) {
 
 }  // namespace
 }  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+TEST(ExportArtboard, PicksTheArtboardAndRefusesOnesThatDoNotExist) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("fenwa_export_ab_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string input = (dir / "boards.svg").string();
+  std::ofstream(input)
+      << "<svg xmlns='http://www.w3.org/2000/svg' xmlns:fnwa='http://fenwa.com/ns/editor' "
+         "width='300' height='100'><metadata><fnwa:artboards current='0'>"
+         "<fnwa:artboard id='ab1' name='A' x='0' y='0' width='100' height='100'/>"
+         "<fnwa:artboard id='ab2' name='B' x='200' y='0' width='50' height='40'/>"
+         "</fnwa:artboards></metadata><g><title>L</title><rect x='200' y='0' width='50' "
+         "height='40' fill='#f00'/></g></svg>";
+  const std::string output = (dir / "b.png").string();
+  std::ostringstream out, err;
+  EXPECT_EQ(run_file_export_command({input, output, "--artboard", "1", "--dpi", "72"}, out, err), 0)
+      << err.str();
+  // 50 user units at 72 DPI, the red rect filling the board.
+  EXPECT_EQ(count_pixels(output, 50, 20, 50, [](std::uint32_t p) { return p == 0xffff0000u; }), 50);
+  EXPECT_EQ(run_file_export_command({input, output, "--artboard", "2"}, out, err), 1);
+  EXPECT_NE(err.str().find("there is no artboard 2"), std::string::npos);
+  EXPECT_EQ(run_file_export_command({input, output, "--artboard", "-1"}, out, err), 2);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+// A document that runs into a render budget is drawn as far as it goes and says so on the error
+// stream; a file that is no document gives one sentence and a failing status.
+TEST_F(ExportCommand, ReportsExhaustedBudgetsAndRefusesUnreadableDocuments) {
+  const std::string looped = (dir_ / "looped.svg").string();
+  std::ofstream(looped) << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                           "<g id='a'><rect width='5' height='5'/><use href='#a' x='5'/></g></svg>";
+  for (const char* name : {"looped.png", "looped.pdf"}) {
+    std::ostringstream o, e;
+    EXPECT_EQ(run_file_export_command({looped, (dir_ / name).string()}, o, e), 0) << e.str();
+    EXPECT_NE(o.str().find("wrote"), std::string::npos);
+    EXPECT_EQ(e.str(),
+              "fenwa: warning: the document was drawn without 1 reference that loops back on "
+              "itself.\n");
+    EXPECT_GT(fs::file_size(dir_ / name), 0u);
+  }
+  std::ostringstream o, e;
+  EXPECT_EQ(run_file_export_command({input_, (dir_ / "plain.png").string()}, o, e), 0);
+  EXPECT_EQ(e.str(), "");
+
+  const std::string binary = (dir_ / "binary.svg").string();
+  std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0<rect/>", 17);
+  for (const char* name : {"bad.png", "bad.pdf", "bad.tiff"}) {
+    std::ostringstream o2, e2;
+    EXPECT_EQ(run_file_export_command({binary, (dir_ / name).string()}, o2, e2), 1);
+    EXPECT_EQ(e2.str(), "fenwa: cannot export " + binary +
+                            ": it is not an SVG document (no <svg> element).\n");
+    EXPECT_FALSE(fs::exists(dir_ / name));
+  }
+}
+
+TEST(RenderBudgetNote, NamesWhatWasLeftOut) {
+  svgscene::RenderStats stats;
+  EXPECT_EQ(render_budget_note(stats), "");
+  stats.use_budget_exceeded = 2;
+  EXPECT_EQ(render_budget_note(stats),
+            "the document was drawn without 2 uses, patterns, markers or masks over the render's "
+            "instance budget.");
+  stats.use_cycles = 1;
+  stats.depth_exceeded = 3;
+  EXPECT_EQ(render_budget_note(stats),
+            "the document was drawn without 2 uses, patterns, markers or masks over the render's "
+            "instance budget, 1 reference that loops back on itself and 3 elements nested deeper "
+            "than the renderer goes.");
+}
+
+}  // namespace
+}  // namespace fenwa

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "facade/collect_references.h"
 #include "facade/model.h"
+#include "facade/scene_passes.h"
 #include "model_test_util.h"
 #include "scene/reader.h"
 

@@ -22,7 +22,7 @@ TEST(LinkRows, WholeDimensions) {
   for (const auto& [text, want] : cases) EXPECT_EQ(fnwa_whole_dimension(text), want) << text;
 }
 
-class Links : public ::testing::Test {
+class LinkRowsPoll : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(model.loadMasterSVG(
@@ -40,7 +40,7 @@ class Links : public ::testing::Test {
   std::uint64_t held = 0;
 };
 
-TEST_F(Links, RowsThenNothingUntilSomethingShownChanges) {
+TEST_F(LinkRowsPoll, RowsThenNothingUntilSomethingShownChanges) {
   const json rows = poll();
   ASSERT_EQ(rows.size(), 3u);
   const json& a = rows[0];
@@ -82,14 +82,14 @@ TEST_F(Links, RowsThenNothingUntilSomethingShownChanges) {
   EXPECT_EQ(poll()[1]["id"], "named");
 }
 
-TEST_F(Links, NewDocumentReachesAnOldCallerEvenWithoutImages) {
+TEST_F(LinkRowsPoll, NewDocumentReachesAnOldCallerEvenWithoutImages) {
   ASSERT_EQ(poll().size(), 3u);
   ASSERT_TRUE(model.loadMasterSVG(svg("<rect/>")));
   EXPECT_EQ(poll(), json::array());
   EXPECT_EQ(poll(), json());
 }
 
-TEST_F(Links, HrefsAsTextAndBytes) {
+TEST_F(LinkRowsPoll, HrefsAsTextAndBytes) {
   const std::uint64_t a = by_id(model, "a")->nid;
   EXPECT_EQ(model.masterImageHrefForNode(a, true), "data:image/png;base64,AA");
   EXPECT_EQ(model.masterImageHrefDataForNode(a), "data:image/png;base64,AA");

@@ -4,7 +4,6 @@
 
 #include "facade/load_passes.h"
 #include "facade/model.h"
-#include "facade/model_services.h"
 #include "model_test_util.h"
 #include "scene/writer.h"
 
@@ -137,24 +136,12 @@ TEST(ModelLoad, EmptyAndMalformedTextLoad) {
   }
 }
 
-TEST(ModelLoad, ServiceSlotsRunInOrder) {
-  std::vector<std::string> calls;
-  ModelServices saved = model_services();
-  model_services().normalize_imported_point_lines = [&](svgscene::Node&) {
-    calls.push_back("lines");
-  };
-  model_services().drop_stale_corner_models = [&](svgscene::Transaction& tx, svgscene::Scene& s,
-                                                  std::uint64_t nid) {
-    calls.push_back("corners");
-    EXPECT_EQ(nid, s.root().nid);
-    const svgscene::Node* r = svgscene::find_element_by_id(s.root(), "r");
-    tx.set_attr(r->nid, "data-fnwa-corners", std::nullopt);
-    return 1;
-  };
+TEST(ModelLoad, ImportedLinesAndCornerHygiene) {
+  // Imported multi-line point text is brought into the editor's form on load, and the
+  // corner-hygiene pass drops a stale corner model; neither leaves an undo step.
   FNWASkiaModel model;
-  ASSERT_TRUE(model.loadMasterSVG(svg("<rect id='r' data-fnwa-corners='x'/>")));
-  model_services() = saved;
-  EXPECT_EQ(calls, (std::vector<std::string>{"lines", "corners"}));
+  ASSERT_TRUE(
+      model.loadMasterSVG(svg("<rect id='r' width='10' height='10' data-fnwa-corners='x'/>")));
   EXPECT_FALSE(by_id(model, "r")->find("data-fnwa-corners"));
   EXPECT_FALSE(model.canUndo());
   EXPECT_FALSE(model.isDirty());

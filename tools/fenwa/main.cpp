@@ -16,6 +16,7 @@
 #include "facade/export_command.h"
 #include "facade/model.h"
 #include "geometry/brushes/expand.h"
+#include "render/scene_renderer.h"
 #include "render/text_box_measure.h"
 #include "scene/reader.h"
 #include "scene/writer.h"
@@ -46,7 +47,9 @@ constexpr const char* kUsage =
     "  --minify               svg: drop what a renderer does not need\n"
     "  --styling MODE         svg: keep (style attributes as they are), attributes (presentation\n"
     "                         attributes) or classes (CSS classes)\n"
-    "  --editor-data          svg: keep the editor's own data\n";
+    "  --editor-data          svg: keep the editor's own data\n"
+    "  --artboard N           the artboard to export, from 0 (default: the current one); a\n"
+    "                         document without artboards exports its page\n";
 
 // Reads a whole file, or says in one sentence why it cannot.
 std::optional<std::string> read_file(const std::string& path, std::string& error) {
@@ -141,6 +144,7 @@ int run_export(const std::vector<std::string>& args) {
   std::string format;
   svgnorm::DeliverableOptions svg_options;
   svg_options.strip_editor_data = true;
+  std::int64_t artboard = -1;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -174,6 +178,10 @@ int run_export(const std::vector<std::string>& args) {
       }
     } else if (a == "--editor-data") {
       svg_options.strip_editor_data = false;
+    } else if (a == "--artboard") {
+      if (!value(v) || !fenwa::parse_artboard_index(v, artboard)) {
+        return usage_error("--artboard takes a whole number, 0 or more.");
+      }
     } else if (a.starts_with("--")) {
       return usage_error("unknown option " + a + ".");
     } else {
@@ -194,18 +202,40 @@ int run_export(const std::vector<std::string>& args) {
   if (!text) return fail(error);
   // Loaded as the editor loads it and written as the editor saves it, then made a deliverable.
   fenwa::FNWASkiaModel model;
-  std::optional<std::string> saved;
-  if (model.loadMasterSVG(*text)) saved = model.serializeMasterForSave();
-  if (!saved) return fail("cannot load " + input + ".");
-
-  if (svg_options.strip_editor_data) {
-    // Without the editor, brushed shapes would fall back to their plain strokes: draw them as
-    // the paths of their pieces.
-    svgscene::Document doc = svgscene::parse(*saved);
-    if (svgscene::brushlib::brush_expand_document(doc.root) > 0)
-      saved = svgscene::serialize(doc.root);
+  if (!model.loadMasterSVG(*text)) return fail("cannot load " + input + ".");
+  if (svgscene::SceneRenderer::findSvgRoot(model.master()->root()) == nullptr) {
+    return fail("cannot export " + input + ": it is not an SVG document (no <svg> element).");
   }
-  std::string out = svgnorm::deliverable_svg_text(*saved, svg_options);
+  std::string out;
+  const std::size_t boards = model.masterArtboards().size();
+  if (boards > 0) {
+    // One artboard's deliverable, as the application writes it.
+    const std::int64_t index = artboard >= 0 ? artboard : model.masterCurrentArtboardIndex();
+    if (static_cast<std::uint64_t>(index) >= boards) {
+      return fail(input + " has " + std::to_string(boards) + " artboard" +
+                  (boards == 1 ? "" : "s") + "; there is no artboard " + std::to_string(index) +
+                  ".");
+    }
+    const std::int64_t styling = static_cast<std::int64_t>(svg_options.styling);
+    std::optional<std::string> deliverable = model.masterArtboardDeliverableSVG(
+        index, !svg_options.strip_editor_data, svg_options.decimals, svg_options.minify, styling);
+    if (!deliverable) return fail("cannot export artboard " + std::to_string(index) + ".");
+    out = std::move(*deliverable);
+  } else {
+    if (artboard > 0) {
+      return fail(input + " has no artboards; only --artboard 0 (its page) exists.");
+    }
+    std::optional<std::string> saved = model.serializeMasterForSave();
+    if (!saved) return fail("cannot load " + input + ".");
+    if (svg_options.strip_editor_data) {
+      // Without the editor, brushed shapes would fall back to their plain strokes: draw them as
+      // the paths of their pieces.
+      svgscene::Document doc = svgscene::parse(*saved);
+      if (svgscene::brushlib::brush_expand_document(doc.root) > 0)
+        saved = svgscene::serialize(doc.root);
+    }
+    out = svgnorm::deliverable_svg_text(*saved, svg_options);
+  }
   if (!write_file(output, out, error)) return fail(error);
   std::cout << "wrote " << output << " (" << out.size() << " bytes)\n";
   return 0;
@@ -219,6 +249,8 @@ int main(int argc, char** argv) {
   // Area text: the real measurer, and hyphenation in the user's language where a dictionary is
   // installed (else by the letter rule alone).
   svgscene::install_canvas_area_text_measure();
+  // Shaped area text follows its frame shape, and wrapped text re-flows, at every commit.
+  svgscene::install_canvas_area_text_commit_hooks();
   svgscene::install_area_hyphenator();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {

@@ -23,6 +23,8 @@ std::optional<double> read_scale(const Node& element, std::string_view name) {
   return std::clamp(v, 10.0, 1000.0);
 }
 
+}  // namespace
+
 const char* marker_attr_name(MarkerPosition position) {
   switch (position) {
     case MarkerPosition::start:
@@ -33,8 +35,6 @@ const char* marker_attr_name(MarkerPosition position) {
       return "marker-end";
   }
 }
-
-}  // namespace
 
 const char* markerPositionName(MarkerPosition position) {
   switch (position) {

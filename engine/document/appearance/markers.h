@@ -45,6 +45,8 @@ struct MarkerSpec {
 
 inline constexpr std::string_view kArrowheadIdPrefix = "fnwa_marker_";
 
+// "marker-start", "marker-mid", "marker-end" (every other value "marker-end").
+const char* marker_attr_name(MarkerPosition position);
 // "start", "mid", "end" (every other value "end").
 const char* markerPositionName(MarkerPosition position);
 // The type's name; values outside 1..13 are "arrow".

@@ -1,5 +1,5 @@
 // Writing a presentation attribute so that no declaration of the element's own "style" hides
-// it: every appearance setter goes through tx_set_attr_unshadowed.
+// it: every appearance setter goes through tx_set_attr_unshadowed (scene/style_decls.h).
 #pragma once
 
 #include <cstdint>
@@ -10,15 +10,10 @@
 
 #include "scene/node.h"
 #include "scene/scene.h"
+#include "scene/style_decl.h"
 #include "scene/transaction.h"
 
 namespace svgscene {
-
-// One declaration of a "style" attribute: name trimmed and lower-cased, value trimmed.
-struct StyleDecl {
-  std::string name;
-  std::string value;
-};
 
 // The result of every selection setter of fill, stroke, opacity and blend.
 struct EditResult {
@@ -26,20 +21,6 @@ struct EditResult {
   bool changed = false;     // the transaction recorded a change
   std::uint64_t count = 0;  // changes recorded before commit (commit passes not counted)
 };
-
-// Declarations in text order; the same name may occur twice. Cuts at ";" only outside quoted
-// strings and brackets, so url("data:...;base64,...") and font-family:"A;B" stay whole. Pieces
-// without ":" or with an empty name are dropped.
-std::vector<StyleDecl> parse_style_decls(std::string_view style);
-
-// "name: value;" per declaration, joined by one blank; empty for an empty list.
-std::string serialize_style_decls(const std::vector<StyleDecl>& decls);
-
-// Sets (no value: removes) the attribute, then removes every "style" declaration of the same
-// property. "style" is rewritten in canonical form only when a declaration was removed, and is
-// removed when nothing is left.
-void tx_set_attr_unshadowed(Transaction& tx, const Node& node, const std::string& name,
-                            const std::optional<std::string>& value);
 
 // Over a selection in one transaction labelled after the attribute; ok false, and no
 // transaction, when no nid names a node.

@@ -53,6 +53,29 @@ TEST(CommentSync, AddCommentOnceInOrderAndSilently) {
   EXPECT_EQ(comments_sync(scene, {no_remote, add_comment("gone"), add_comment("rr1")}), 0);
 }
 
+TEST(CommentSync, ARemoteIdIsNeverHeldTwice) {
+  Scene scene(parse(kOpen));
+  // An update may not give the reply the comment's remote id; its own stays writable.
+  CommentSyncOp update;
+  update.comment_id = "c1";
+  update.reply_id = "c1-r1";
+  update.attrs = {{"remote", std::string("r1")}, {"source", std::string("web")}};
+  EXPECT_EQ(comments_sync(scene, {update}), 1);
+  EXPECT_NE(text_of(scene).find("<fnwa:reply id=\"c1-r1\" remote=\"rr1\" source=\"web\"/>"),
+            std::string::npos);
+  update.attrs = {{"remote", std::string("rr1")}, {"p:remote", std::string("r1")}};
+  EXPECT_EQ(comments_sync(scene, {update}), 0);
+
+  // A new comment takes the first remote pair only: no duplicate attribute, no unseen id.
+  CommentSyncOp add = add_comment("r5");
+  add.attrs.push_back({"remote", std::string("r1")});
+  add.attrs.push_back({"se:remote", std::string("r1")});
+  EXPECT_EQ(comments_sync(scene, {add}), 1);
+  const std::string out = text_of(scene);
+  EXPECT_NE(out.find("<fnwa:comment id=\"c2\" remote=\"r5\" source"), std::string::npos);
+  EXPECT_EQ(out.find("remote=\"r1\"", out.find("id=\"c2\"")), std::string::npos) << out;
+}
+
 TEST(CommentSync, UndoSkipsTheSync) {
   Scene scene(parse(kOpen));
   ASSERT_TRUE(comment_set_resolved(scene, "c1", true));

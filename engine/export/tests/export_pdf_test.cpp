@@ -208,6 +208,38 @@ TEST(PdfExport, PagesUseEverySwatchTable) {
   EXPECT_EQ(untouched, "x");
 }
 
+// A page side PDF readers cannot hold as a number is refused; qpdf found such a file with no
+// readable page (a 1e19 pt height, the crash the export fuzz target kept).
+TEST(PdfExport, PagesTooBigForPdfAreRefused) {
+  struct Case {
+    const char* height;
+    bool marks;
+    bool ok;
+  } cases[] = {
+      {"2147483647", false, true},
+      {"2147483647", true, false},  // the marks' margins push it over
+      {"10000000000000000000", false, false},
+  };
+  for (const Case& c : cases) {
+    PdfParams p;
+    p.trim_marks = c.marks;
+    const Export e = run(std::string("<-><svg  width=\"8\" height=") + c.height +
+                             "><rect width='8' height='8'/></svg>",
+                         p);
+    EXPECT_EQ(e.ok, c.ok) << c.height << " " << e.error;
+    if (c.ok) {
+      expect_layout(e.pdf);
+    } else {
+      EXPECT_TRUE(e.pdf.empty());
+      EXPECT_NE(e.error.find("a side can be at most 2147483647 pt"), std::string::npos) << e.error;
+    }
+  }
+  std::string out, error;
+  EXPECT_FALSE(render_pdf_pages({kArt, "<svg width='1' height='100000000000000000000'/>"}, "",
+                                false, true, PdfParams{}, out, nullptr, nullptr, nullptr, &error));
+  EXPECT_NE(error.find("a side can be at most"), std::string::npos) << error;
+}
+
 TEST(PdfExport, NoRootFails) {
   std::string out = "x", error;
   EXPECT_FALSE(

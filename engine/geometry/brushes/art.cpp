@@ -96,6 +96,19 @@ void append_number(std::string& out, double v, bool exact) {
 
 }  // namespace
 
+ArtNode::~ArtNode() {
+  if (children.empty()) return;
+  // Children are moved into one list and emptied before they die, so no destructor below this
+  // one has children of its own to free.
+  std::vector<ArtNode> pending = std::move(children);
+  while (!pending.empty()) {
+    ArtNode last = std::move(pending.back());
+    pending.pop_back();
+    for (ArtNode& c : last.children) pending.push_back(std::move(c));
+    last.children.clear();
+  }
+}
+
 RGB rgb8(int r, int g, int b) { return RGB{r / 255.0, g / 255.0, b / 255.0}; }
 
 RGB gray(double v) { return RGB{1 - v, 1 - v, 1 - v}; }

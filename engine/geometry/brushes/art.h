@@ -34,6 +34,14 @@ struct ArtNode {
   double stroke_opacity = 1;
   double stroke_width = 0;
   double opacity = 1;
+
+  ArtNode() = default;
+  ArtNode(const ArtNode&) = default;
+  ArtNode(ArtNode&&) noexcept = default;
+  ArtNode& operator=(const ArtNode&) = default;
+  ArtNode& operator=(ArtNode&&) noexcept = default;
+  // Frees the subtree without recursing on its depth (art taken from a deep selection).
+  ~ArtNode();
 };
 
 // How art colours follow the stroke colour: 0 none, 1 tints, 2 tints and shades, 3 hue shift

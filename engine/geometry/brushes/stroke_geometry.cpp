@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/brushes/art_brush.h"
+#include "geometry/brushes/ink.h"
 #include "geometry/brushes/nib_sweep.h"
+#include "geometry/brushes/tiles.h"
 #include "geometry/brushes/tracks.h"
 
 namespace svgscene::brushlib {
@@ -271,7 +274,88 @@ Along along_of(const PathData& path, const std::vector<double>* pressures) {
   return a;
 }
 
+std::vector<Piece> ink_impl(const InkBrush& b, const Along& along, double w,
+                            const std::string& name, PointBudget& budget) {
+  if (!std::isfinite(b.size) || !std::isfinite(b.roundness) || !std::isfinite(b.angle) ||
+      !std::isfinite(b.taper_in) || !std::isfinite(b.taper_out) || !std::isfinite(b.tip_taper) ||
+      !finite_dynamics(b.size_dynamics) || !finite_dynamics(b.roundness_dynamics) ||
+      !finite_dynamics(b.angle_dynamics))
+    return {};
+  const bool use_list = follows_pressure(b.size_dynamics) ||
+                        follows_pressure(b.roundness_dynamics) ||
+                        follows_pressure(b.angle_dynamics);
+  const InkDraws draws = ink_draws(b, along.normal, name);
+  const InkTapers tapers = ink_tapers(b, w);
+  const double tol = ink_tolerance(b, w);
+  const std::vector<Track> ts =
+      use_list ? tracks_with_pressure(along.source, tol, pressures_of(along), &budget)
+               : tracks(along.normal, tol, &budget);
+  if (budget.exceeded) return {};
+  std::vector<PathData> paths(draws.ribbons.size());
+  ink_outline(b, ts, draws, tapers, paths, w, &budget);
+  if (budget.exceeded) return {};
+  std::vector<Piece> out;
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    if (paths[k].segs.empty()) continue;
+    Piece piece;
+    piece.path = std::move(paths[k]);
+    piece.opacity = draws.ribbons[k].opacity;
+    out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+// Turns finished art nodes into pieces; nothing once the budget ran out.
+std::vector<Piece> nodes_to_pieces(const std::vector<ArtNode>& nodes, const PointBudget& budget) {
+  std::vector<Piece> out;
+  if (budget.exceeded) return out;
+  for (const ArtNode& n : nodes) art_pieces(n, out, 1);
+  return out;
+}
+
 }  // namespace
+
+std::vector<Piece> art(const ArtBrush& settings, const Along& along, double k,
+                       const std::string& brush_name) {
+  if (!std::isfinite(settings.width) || !std::isfinite(settings.guide_start) ||
+      !std::isfinite(settings.guide_end) || !finite_dynamics(settings.width_dynamics))
+    return {};
+  PointBudget budget;
+  std::vector<Piece> out =
+      nodes_to_pieces(art_brush(settings, along, k, brush_name, &budget), budget);
+  if (!finite_pieces(out)) out.clear();
+  return out;
+}
+
+std::vector<Piece> pattern(const PatternBrush& settings, const Along& along, double k,
+                           const std::string& brush_name) {
+  if (!std::isfinite(settings.scale) || !std::isfinite(settings.spacing) ||
+      !finite_dynamics(settings.scale_dynamics))
+    return {};
+  PointBudget budget;
+  std::vector<Piece> out =
+      nodes_to_pieces(pattern_brush(settings, along, k, brush_name, &budget), budget);
+  if (!finite_pieces(out)) out.clear();
+  return out;
+}
+
+std::vector<Piece> scatter(const ScatterBrush& s, const Along& along, double k,
+                           const std::string& brush_name) {
+  for (const Range* r : {&s.size, &s.spacing, &s.scatter, &s.rotation})
+    if (!std::isfinite(r->min) || !std::isfinite(r->max)) return {};
+  PointBudget budget;
+  std::vector<Piece> out = nodes_to_pieces(scatter_brush(s, along, k, brush_name, &budget), budget);
+  if (!finite_pieces(out)) out.clear();
+  return out;
+}
+
+std::vector<Piece> ink(const InkBrush& settings, const Along& along, double width,
+                       const std::string& brush_name) {
+  PointBudget budget;
+  std::vector<Piece> out = ink_impl(settings, along, width, brush_name, budget);
+  if (!finite_pieces(out)) out.clear();
+  return out;
+}
 
 std::vector<Piece> calligraphic(const Calligraphic& settings, const Along& along, double width,
                                 const std::string& brush_name) {
@@ -300,8 +384,15 @@ std::vector<Piece> stroke_geometry(const Brush& brush, const PathData& path, dou
       return calligraphic(brush.calligraphic, along, w, brush.name);
     case Kind::bristle:
       return bristle(brush.bristle, along, w, brush.name);
+    case Kind::ink:
+      return ink(brush.ink, along, w, brush.name);
+    case Kind::art:
+      return art(brush.art, along, w, brush.name);
+    case Kind::pattern:
+      return pattern(brush.pattern, along, w, brush.name);
+    case Kind::scatter:
+      return scatter(brush.scatter, along, w, brush.name);
     default:
-      // Ink, art, pattern and scatter geometry is not built yet.
       return {};
   }
 }

@@ -1,7 +1,8 @@
 // Stroke geometry: a brushed path turned into the pieces drawn in place of its plain stroke.
-// Calligraphic and bristle brushes give filled outlines in the stroke's ink; the other kinds give
-// nothing until their geometry exists. All chance comes from generators seeded by the path's
-// shape and the brush name, so a path looks the same on every redraw and after a move.
+// Calligraphic, bristle and ink brushes give filled outlines in the stroke's ink; art, pattern and
+// scatter brushes give their art, bent along the path or placed on it. All chance comes from
+// generators seeded by the path's shape and the brush name, so a path looks the same on every
+// redraw and after a move.
 #pragma once
 
 #include <string>
@@ -29,6 +30,14 @@ std::vector<Piece> calligraphic(const Calligraphic& settings, const Along& along
                                 const std::string& brush_name);
 std::vector<Piece> bristle(const Bristle& settings, const Along& along, double width,
                            const std::string& brush_name);
+std::vector<Piece> art(const ArtBrush& settings, const Along& along, double k,
+                       const std::string& brush_name);
+std::vector<Piece> pattern(const PatternBrush& settings, const Along& along, double k,
+                           const std::string& brush_name);
+std::vector<Piece> scatter(const ScatterBrush& settings, const Along& along, double k,
+                           const std::string& brush_name);
+std::vector<Piece> ink(const InkBrush& settings, const Along& along, double width,
+                       const std::string& brush_name);
 // Appends a piece per filled or visibly stroked leaf, opacities multiplied down the tree.
 void art_pieces(const ArtNode& art, std::vector<Piece>& out, double opacity);
 // True when a parameter of the brush's own kind follows pen pressure.

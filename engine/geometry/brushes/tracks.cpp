@@ -220,6 +220,37 @@ std::size_t count_points(const std::vector<Flat>& flats) {
   return n;
 }
 
+}  // namespace
+
+double cubic_flat_length(const Point& p0, const Point& c1, const Point& c2, const Point& p3,
+                         double tolerance) {
+  std::vector<Point> pts;
+  flatten_cubic(p0, c1, c2, p3, std::isnan(tolerance) ? 1e-4 : std::max(tolerance, 1e-4), 0, pts);
+  double total = 0;
+  Point prev = p0;
+  for (const Point& q : pts) {
+    total += q.dist(prev);
+    prev = q;
+  }
+  return total;
+}
+
+std::vector<Polyline> flatten_polylines(const PathData& normal, double tolerance,
+                                        PointBudget* budget) {
+  const double tol = std::isnan(tolerance) ? 1e-4 : std::max(tolerance, 1e-4);
+  std::vector<Flat> flats;
+  if (!flatten_subpaths(normal, nullptr, tol, budget, flats)) return {};
+  if (budget != nullptr && !budget->take(count_points(flats))) return {};
+  std::vector<Polyline> out(flats.size());
+  for (std::size_t i = 0; i < flats.size(); ++i) {
+    out[i].points = std::move(flats[i].pts);
+    out[i].closed = flats[i].closed;
+  }
+  return out;
+}
+
+namespace {
+
 std::vector<Track> tracks_of(const PathData& normal, const std::vector<double>* values,
                              double tolerance, PointBudget* budget) {
   const double tol = std::max(tolerance, 1e-4);

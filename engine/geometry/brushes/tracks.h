@@ -64,6 +64,20 @@ struct Rng {
 // FNV-1a over the brush name and the path's shape relative to its first point (1/64 unit).
 std::uint64_t seed_of(const PathData& path, std::string_view brush_name);
 
+// The length of a cubic flattened by recursive halving at the given tolerance (at least 1e-4),
+// as tracks flatten it.
+double cubic_flat_length(const Point& p0, const Point& c1, const Point& c2, const Point& p3,
+                         double tolerance);
+
+struct Polyline {
+  std::vector<Point> points;
+  bool closed = false;
+};
+// The subpaths of a normal-form path flattened to polylines (tolerance at least 1e-4); empty, and
+// the budget exceeded, once the points would pass the budget.
+std::vector<Polyline> flatten_polylines(const PathData& normal, double tolerance,
+                                        PointBudget* budget = nullptr);
+
 // The tracks of the path in subpath order, without pressure. Segments with a coordinate that is
 // not finite are dropped; a budget, when given, stops flattening at its cap (and marks it
 // exceeded).

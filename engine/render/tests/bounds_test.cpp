@@ -156,7 +156,7 @@ TEST(PaintBounds, GeometryBoxes) {
   EXPECT_TRUE(g.box.empty());
   g = geometryBoundsLocal(f.ctx, f.node("c"));
   EXPECT_DOUBLE_EQ(g.box.x1, 10);
-  EXPECT_TRUE(transform_rect(Rect{}, Mat3{2, 0, 0, 2, 0, 0}).empty());
+  EXPECT_TRUE(mapped_bounds(Rect{}, Mat3{2, 0, 0, 2, 0, 0}).empty());
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ using namespace testing_util;
 // Two patches side by side over the box: red, lime / blue, yellow corners, then all red.
 const std::string kMeshDefs =
     "<defs><meshgradient id='m' x='0' y='0'><meshrow><meshpatch>"
-    "<stop path='l 0.5,0' stop-color='red'/><stop path='l 0,1' stop-color='lime'/>"
-    "<stop path='l -0.5,0' stop-color='blue'/><stop path='l 0,-1' stop-color='yellow'/>"
+    "<stop path='l 0.5,0' stop-color='#ff0000'/><stop path='l 0,1' stop-color='#00ff00'/>"
+    "<stop path='l -0.5,0' stop-color='#0000ff'/><stop path='l 0,-1' stop-color='#ffff00'/>"
     "</meshpatch><meshpatch>"
-    "<stop path='l 0.5,0'/><stop path='l 0,1' stop-color='red'/>"
-    "<stop path='l -0.5,0' stop-color='red'/>"
+    "<stop path='l 0.5,0'/><stop path='l 0,1' stop-color='#ff0000'/>"
+    "<stop path='l -0.5,0' stop-color='#ff0000'/>"
     "</meshpatch></meshrow></meshgradient></defs>";
 
 struct Rendered {

@@ -27,11 +27,11 @@ const Node* find_kind(const Node& n, ElementKind k) {
 const char* kMesh =
     "<svg xmlns='http://www.w3.org/2000/svg'><meshgradient x='0' y='0'>"
     "<meshrow><meshpatch>"
-    "<stop path='l 0.5,0' stop-color='red'/><stop path='l 0,1' stop-color='lime'/>"
-    "<stop path='l -0.5,0' stop-color='blue'/><stop path='l 0,-1' stop-color='yellow'/>"
+    "<stop path='l 0.5,0' stop-color='#ff0000'/><stop path='l 0,1' stop-color='#00ff00'/>"
+    "<stop path='l -0.5,0' stop-color='#0000ff'/><stop path='l 0,-1' stop-color='#ffff00'/>"
     "</meshpatch><meshpatch>"
-    "<stop path='l 0.5,0'/><stop path='l 0,1' stop-color='red'/>"
-    "<stop path='l -0.5,0' stop-color='red'/>"
+    "<stop path='l 0.5,0'/><stop path='l 0,1' stop-color='#ff0000'/>"
+    "<stop path='l -0.5,0' stop-color='#ff0000'/>"
     "</meshpatch></meshrow></meshgradient></svg>";
 
 CanvasPath rect_path(double x0, double y0, double x1, double y1) {
@@ -68,9 +68,9 @@ TEST(MeshPaint, PatchesShareEdgesAndCorners) {
   EXPECT_DOUBLE_EQ(patches[1].points[0].x, 50);
   EXPECT_DOUBLE_EQ(patches[1].points[3].x, 100);
   EXPECT_DOUBLE_EQ(patches[1].points[9].y, 100);
-  EXPECT_EQ(patches[1].colors[0], patches[0].colors[1]);  // shared corner: lime
-  EXPECT_EQ(patches[1].colors[3], patches[0].colors[2]);
-  EXPECT_DOUBLE_EQ(patches[1].colors[1][0], 255);
+  EXPECT_EQ(patches[1].colors[0].g, patches[0].colors[1].g);  // shared corner: lime
+  EXPECT_EQ(patches[1].colors[3].b, patches[0].colors[2].b);
+  EXPECT_DOUBLE_EQ(patches[1].colors[1].r, 255);
   const Document empty = parse("<svg xmlns='http://www.w3.org/2000/svg'><meshgradient/></svg>");
   EXPECT_FALSE(
       meshPatches(*find_kind(empty.root, ElementKind::meshgradient), Rect{0, 0, 1, 1}, patches));

@@ -116,6 +116,23 @@ TEST(UseBounds, BranchingCyclesAreCappedByWork) {
   EXPECT_EQ(sub.x0, 0);
 }
 
+TEST(UseBounds, FansOfUsesAreMeasuredWhole) {
+  // Each level shows the one below four times, ten levels deep: a million paths through the fan
+  // but a few dozen distinct uses. The last corner drawn must count, and the renderer, which asks
+  // for every instance's box, must not redo the fan per instance (a document the render fuzz
+  // target found took half a minute).
+  std::string svg = "<svg><defs><rect id='a0' width='1' height='1'/>";
+  for (int k = 1; k <= 10; ++k) {
+    const std::string below = "#a" + std::to_string(k - 1), s = std::to_string(1 << (k - 1));
+    svg += "<g id='a" + std::to_string(k) + "'><use href='" + below + "'/><use href='" + below +
+           "' x='" + s + "'/><use href='" + below + "' y='" + s + "'/><use href='" + below +
+           "' x='" + s + "' y='" + s + "'/></g>";
+  }
+  svg += "</defs><use id='fan' href='#a10' x='3'/></svg>";
+  const Fixture f(svg);
+  expect_rect(f.bounds("fan"), 3, 0, 1027, 1024);
+}
+
 TEST(UseBounds, DeepNestingStopsAtTheDepthLimit) {
   std::string svg = "<svg><defs><g id='top'>";
   for (int i = 0; i < 60; ++i) svg += "<g>";

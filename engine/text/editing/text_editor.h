@@ -231,6 +231,104 @@ class TextEditor {
   bool apply_para_style(std::size_t a, std::size_t b,
                         const std::map<std::string, std::string>& style);
 
+  // --- Area frame geometry and fitting (each writer works inside the session and leaves it open)
+  // Writes the frame box (sides below 1 become 1), moves a linked frame rectangle half a unit
+  // inside it, and lays the text out again.
+  void reflow_area_to(double x, double y, double w, double h);
+  // The same recorded into `t`; refused (false) while a session is open, which it borrows.
+  bool reflow_area_to_tx(Transaction& t, double x, double y, double w, double h);
+  // A plain, unthreaded, single-row rectangle.
+  bool area_can_fit() const;
+  // The frame height that just holds the text, or -1.
+  double area_fit_height() const;
+  bool fit_area_to_content();
+  bool can_fit_headline() const;
+  // The font size at which the one-line text fills the frame's width, or -1.
+  double headline_fit_size() const;
+  bool fit_headline();
+  // Re-flows the text into its own box inside `t`; refused (false) while a session is open.
+  bool rewrap_tx(Transaction& t);
+
+  // --- Area type options
+  // A change to the frame's options; an absent field leaves its option as it is.
+  struct AreaOptions {
+    std::optional<double> width;
+    std::optional<double> height;
+    std::optional<double> inset;  // all four sides; ignored when any single side is given
+    std::optional<double> inset_top;
+    std::optional<double> inset_right;
+    std::optional<double> inset_bottom;
+    std::optional<double> inset_left;
+    std::optional<std::string> valign;
+    std::optional<std::string> first_baseline;
+    std::optional<double> first_baseline_min;  // read only with first_baseline "fixed"
+  };
+  // The options as they stand.
+  struct AreaOptionValues {
+    double width = 1;
+    double height = 1;
+    double inset_top = 0;
+    double inset_right = 0;
+    double inset_bottom = 0;
+    double inset_left = 0;
+    std::string valign = "top";
+    std::string first_baseline = "legacy";
+    double first_baseline_min = 0;
+  };
+  AreaOptionValues area_options() const;
+  // Writes the change as "Area Type Options" and lays the text out again; false when nothing
+  // changed or the editor cannot edit.
+  bool set_area_options(const AreaOptions& change);
+
+  // --- Rebuilding a thread from what its frames store
+  // Lays the chain that starts at `head` out again from the head's stored text and rewrites
+  // every frame's stored text and lines into `t`. Needs only the measurer.
+  void reflowChainFromAttrTx(std::uint64_t head, Transaction& t);
+  // The same inside the open session; nothing without one.
+  void reflowChainFromAttr(std::uint64_t head);
+
+  // --- Threads of area frames
+  // Which thread commands apply to a selection.
+  struct ThreadCaps {
+    bool create = false;
+    bool release = false;
+    bool remove = false;
+  };
+  static ThreadCaps thread_caps(const Scene& scene, const std::vector<std::uint64_t>& nids);
+  // Each runs in one undo step of its own and commits it; false when refused.
+  static bool thread_create_selection(Scene& scene, const std::vector<std::uint64_t>& nids,
+                                      Measure measure);
+  static bool thread_release_selection(Scene& scene, const std::vector<std::uint64_t>& nids,
+                                       Measure measure);
+  static bool thread_remove_selection(Scene& scene, const std::vector<std::uint64_t>& nids,
+                                      Measure measure);
+  // Threads free frames `nids` (the first is this editor's) in list order, merging their texts
+  // into the head; the session is left open. Refused while a session is already open.
+  bool thread_create(const std::vector<std::uint64_t>& nids);
+  // The forms without a transaction open their own session (refused while one is open) and
+  // leave it open on success.
+  bool thread_link(std::uint64_t next, Transaction& t);
+  bool thread_link(std::uint64_t next);
+  bool thread_release(Transaction& t);
+  bool thread_release();
+  bool thread_remove(Transaction& t);
+  bool thread_remove();
+
+  // --- Text wrap
+  struct WrapCaps {
+    bool make = false;
+    bool release = false;
+  };
+  static WrapCaps wrap_caps(const Scene& scene, const std::vector<std::uint64_t>& nids);
+  // The area text whose wrap the selection belongs to; 0 for none.
+  static std::uint64_t wrap_owner_text(const Scene& scene, const std::vector<std::uint64_t>& nids);
+  // Makes this area text flow around `nids` (its own nid ignored); the session is left open.
+  // Refused while a session is already open.
+  bool wrap_make(const std::vector<std::uint64_t>& nids);
+  // Releases the listed wrap objects, or all of them for an empty list; the session is left open.
+  // Refused while a session is already open.
+  bool wrap_release(const std::vector<std::uint64_t>& nids);
+
   // --- Area text: readers of any text element of the scene (not only the edited one)
   AreaAttrs readAreaAttrs(std::uint64_t text_nid) const;
   AreaFrame readAreaFrame(std::uint64_t text_nid) const;

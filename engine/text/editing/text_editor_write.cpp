@@ -241,6 +241,88 @@ void TextEditor::writeAreaContent() {
   text_node_nid = 0;
 }
 
+void TextEditor::reflowChainFromAttrTx(std::uint64_t head, Transaction& t) {
+  if (!measure) return;
+  // The chain from `head`, each frame once; a broken link ends it at the last good frame.
+  std::vector<std::uint64_t> frames;
+  std::vector<AreaFrame> boxes;
+  std::vector<AreaAttrs> attrs;
+  for (std::uint64_t id = head; id != 0;) {
+    if (std::find(frames.begin(), frames.end(), id) != frames.end()) break;
+    const Node* node = scene.find(id);
+    if (!node || !node->find("data-fnwa-area")) break;
+    frames.push_back(id);
+    boxes.push_back(readAreaFrame(id));
+    attrs.push_back(readAreaAttrs(id));
+    const Attr* next = node->find("data-fnwa-thread-next");
+    id = next && !next->value.empty() ? findByAttrId(next->value) : 0;
+  }
+  if (frames.empty()) return;
+  const Node* head_node = scene.find(head);
+  const std::string text = xml_text_decode(head_node->attr("data-fnwa-text"));
+  // Line breaks come from each frame's own font: stored character styles do not move them.
+  const AreaChainReflow flow = reflow_thread_chain(text, boxes, attrs, measure, nullptr);
+  const std::string stored_runs = head_node->attr("data-fnwa-charstyles");
+  const std::vector<CharStyleRun> runs =
+      stored_runs.empty() ? std::vector<CharStyleRun>{} : parse_char_style_runs(stored_runs);
+  const double head_size = leading_number(head_node->attr("font-size"));
+  const double base_size = head_size > 0 ? head_size : 16;
+  const CharStyle kNone;
+
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const std::uint64_t frame = frames[i];
+    const AreaChainFrame empty;
+    const AreaChainFrame& entry = i < flow.frames.size() ? flow.frames[i] : empty;
+    remove_children(t, scene.find(frame));
+    t.set_attr(frame, "data-fnwa-text", xml_text_encode(entry.text));
+    const bool styled = i == 0 && !runs.empty();
+    if (!styled) remove_attr_if_present(t, scene.find(frame), frame, "data-fnwa-charstyles");
+    std::uint64_t k = 0;
+    for (const AreaTspan& line : entry.reflow.tspans) {
+      if (!styled) {
+        t.insert(frame, k++, make_area_tspan(line, xml_text_encode(line.text)));
+        continue;
+      }
+      Node span = make_area_tspan(line, std::string());
+      // UTF-16 position of the line's start: the runs count in those units.
+      std::size_t u = 0;
+      const std::size_t stop = std::min(line.start, entry.text.size());
+      for (std::size_t p = 0; p < stop;) {
+        const std::size_t len = code_point_length(entry.text, p);
+        u += code_point_u16_units(entry.text, p, len);
+        p += len;
+      }
+      AreaRunState run;
+      const std::string& s = line.text;
+      for (std::size_t p = 0; p < s.size();) {
+        const std::size_t len = code_point_length(s, p);
+        const CharStyle* style = &kNone;
+        for (const CharStyleRun& r : runs) {
+          if (r.s <= u && u < r.e) {
+            style = &r.st;
+            break;
+          }
+        }
+        std::string signature = char_style_key(*style);
+        if (run.pending && signature != run.signature) flush_area_run(span, run, base_size);
+        run.text.append(s, p, len);
+        run.style = *style;
+        run.signature = std::move(signature);
+        run.pending = true;
+        u += code_point_u16_units(s, p, len);
+        p += len;
+      }
+      flush_area_run(span, run, base_size);
+      t.insert(frame, k++, std::move(span));
+    }
+  }
+  text_node_nid = 0;
+}
+
+void TextEditor::reflowChainFromAttr(std::uint64_t head) {
+  if (tx) reflowChainFromAttrTx(head, *tx);
+}
+
 std::map<std::string, std::string> text_element_style_report(const Node& text_element) {
   const CharStyle base = text_base_char_style(&text_element);
   const double font_size = font_size_of(&text_element);

@@ -8,6 +8,8 @@
 #include "scene/scene.h"
 #include "scene/tests/scene_test_util.h"
 #include "scene/writer.h"
+#include "text/editing/area_text.h"
+#include "text/editing/code_points.h"
 
 namespace svgscene::testing {
 
@@ -18,6 +20,15 @@ inline std::string inner_markup(const Scene& scene, std::uint64_t nid) {
     for (const Node& c : n->children) out += serialize(c);
   }
   return out;
+}
+
+// A measurer for area text in which every code point is the font size wide.
+inline double code_point_measure(const std::string& s, const AreaFont& f) {
+  double w = 0;
+  for (std::size_t p = 0; p < s.size(); p += code_point_length(s, p, Utf8Rule::cut_at_break)) {
+    w += f.size;
+  }
+  return w;
 }
 
 // A document whose svg root holds `content`.
