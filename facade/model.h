@@ -289,9 +289,11 @@ class FNWASkiaModel {
   std::optional<int> curShapeStarPoints_;
   std::string curTextFontFamily_ = "Helvetica";
   std::optional<double> curTextFontSize_;
-  // Thumbnail index: nodes of the master as it stood at (thumbScene_, thumbGen_, thumbShape_).
-  std::unordered_map<std::string, const svgscene::Node*> thumbById_;
-  std::unordered_map<std::string, const svgscene::Node*> thumbFrameOf_;
+  // Thumbnail index as the master stood at (thumbScene_, thumbGen_, thumbShape_). It holds nids,
+  // resolved through the scene's index on use: an open preview moves nodes without moving the
+  // counters, and a nid never dangles where a node pointer would.
+  std::unordered_map<std::string, std::uint64_t> thumbById_;
+  std::unordered_map<std::string, std::uint64_t> thumbFrameOf_;
   const svgscene::Scene* thumbScene_ = nullptr;
   std::uint64_t thumbGen_ = 0;
   std::uint64_t thumbShape_ = 0;

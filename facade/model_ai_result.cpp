@@ -120,7 +120,8 @@ std::optional<std::string> FNWASkiaModel::masterAIResultSVGSinceGeneration(
              "\" viewBox=\"" + js_number_to_string(x) + " " + js_number_to_string(y) + " " +
              js_number_to_string(w) + " " + js_number_to_string(h) + "\"";
     } else {
-      size = "viewBox=\"" + fnwa_document_viewbox(scene.root()) + "\"";
+      size = "viewBox=\"" + svgscene::escape_attribute_value(fnwa_document_viewbox(scene.root())) +
+             "\"";
     }
 
     std::string out = fnwa_thumb_start_tag(size);

@@ -121,12 +121,20 @@ nlohmann::json FNWASkiaModel::fontVariationAxes(std::optional<std::string_view> 
   nlohmann::json out = nlohmann::json::array();
   if (!family || family->empty()) return out;
   try {
-    // One engine for the process, made on first use.
+    // One engine for the process, made on first use; callers on several threads take turns, as
+    // the engine and its font services are not safe for concurrent use.
     static std::once_flag once;
     static svgscene::TextEngine* engine = nullptr;
+    static std::mutex engine_mutex;
     std::call_once(once, [] { engine = new svgscene::TextEngine(); });
-    if (!engine || !engine->usable()) return out;
-    for (const auto& axis : engine->variationAxes(std::string(*family), 400, 0)) {
+    if (!engine) return out;
+    std::vector<svgscene::VariationAxisInfo> axes;
+    {
+      const std::lock_guard<std::mutex> lock(engine_mutex);
+      if (!engine->usable()) return out;
+      axes = engine->variationAxes(std::string(*family), 400, 0);
+    }
+    for (const auto& axis : axes) {
       const std::string tag = svgscene::font_axis_tag_name(axis.tag);
       if (tag.size() != 4) continue;
       out.push_back({{"tag", fnwa_utf8_or_empty(tag)},

@@ -39,7 +39,7 @@ void FNWASkiaModel::fnwa_refreshThumbIndex() {
     stack.pop_back();
     if (node->is_element()) {
       if (std::optional<std::string> id = fnwa_attr_exact(*node, "id")) {
-        thumbById_.emplace(std::move(*id), node);
+        thumbById_.emplace(std::move(*id), node->nid);
       }
     }
     for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
@@ -47,7 +47,9 @@ void FNWASkiaModel::fnwa_refreshThumbIndex() {
     }
   }
   std::unordered_set<std::string> frames;
-  fnwa_collect_area_text_frames(master_->root(), frames, &thumbFrameOf_);
+  std::unordered_map<std::string, const Node*> frame_of;
+  fnwa_collect_area_text_frames(master_->root(), frames, &frame_of);
+  for (const auto& [id, frame] : frame_of) thumbFrameOf_.emplace(id, frame->nid);
 }
 
 std::string FNWASkiaModel::fnwa_thumbWrap(const std::string& body,
@@ -82,8 +84,9 @@ std::string FNWASkiaModel::fnwa_thumbWrap(const std::string& body,
     if (!seen.insert(refs[i]).second) continue;
     const auto found = thumbById_.find(refs[i]);
     if (found == thumbById_.end()) continue;
-    if (std::find(nodes.begin(), nodes.end(), found->second) != nodes.end()) continue;
-    const std::string markup = svgscene::serialize(*found->second);
+    const Node* def = master_->find(found->second);
+    if (!def || std::find(nodes.begin(), nodes.end(), def) != nodes.end()) continue;
+    const std::string markup = svgscene::serialize(*def);
     if (markup.size() > kMaxDefinitionBytes) continue;
     collect_references(markup, refs);
     definitions += markup;
@@ -92,7 +95,8 @@ std::string FNWASkiaModel::fnwa_thumbWrap(const std::string& body,
   const Node* svg = svgscene::svg_content(master_->root());
   const std::string styles = svg ? fnwa_defs_style_sheets(*svg) : std::string();
 
-  std::string out = fnwa_thumb_start_tag("viewBox=\"" + viewBox + "\"");
+  std::string out =
+      fnwa_thumb_start_tag("viewBox=\"" + svgscene::escape_attribute_value(viewBox) + "\"");
   if (!styles.empty() || !definitions.empty()) out += "<defs>" + styles + definitions + "</defs>";
   out += body;
   out += mesh_text;
@@ -107,13 +111,15 @@ std::optional<std::string> FNWASkiaModel::masterLayerThumbSVGForElementId(
     fnwa_refreshThumbIndex();
     const std::string key(id);
     auto found = thumbById_.find(key);
-    if (found == thumbById_.end()) {
+    const Node* target = found == thumbById_.end() ? nullptr : master_->find(found->second);
+    if (!target) {
       thumbById_.clear();
       fnwa_refreshThumbIndex();
       found = thumbById_.find(key);
-      if (found == thumbById_.end()) return std::nullopt;
+      target = found == thumbById_.end() ? nullptr : master_->find(found->second);
+      if (!target) return std::nullopt;
     }
-    const Node& element = *found->second;
+    const Node& element = *target;
     std::int64_t total = 0;
     if (maxBytes > 0 && fnwa_thumb_size_exceeds(element, total, maxBytes)) return std::string();
 
@@ -122,9 +128,10 @@ std::optional<std::string> FNWASkiaModel::masterLayerThumbSVGForElementId(
     const std::optional<std::string> shape = fnwa_attr_exact(element, "data-fnwa-area-shape");
     if (shape && !shape->empty()) {
       const auto frame = thumbFrameOf_.find(key);
-      if (frame != thumbFrameOf_.end()) {
-        body += svgscene::serialize(*frame->second);
-        nodes.push_back(frame->second);
+      if (const Node* shape_node =
+              frame == thumbFrameOf_.end() ? nullptr : master_->find(frame->second)) {
+        body += svgscene::serialize(*shape_node);
+        nodes.push_back(shape_node);
       }
     }
     body += fnwa_is_hidden(element) ? svgscene::serialize(fnwa_unhidden_copy(element))

@@ -106,6 +106,17 @@ TEST_F(AIResult, EmptyBoundsTakeTheDocumentBoxAndRemovedRootsVanish) {
   EXPECT_EQ(got.find("still"), std::string::npos);
 }
 
+TEST(AIResultText, TheDocumentViewBoxIsAnEscapedAttributeValue) {
+  FNWASkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG(
+      svg("<g><title>L</title><g id='e'/></g>", " viewBox='0 0 9 9&quot;&gt;&lt;script/&gt;'")));
+  const std::uint64_t since = model.masterGeneration();
+  commit_attr(model, by_id(model, "e")->nid, "class", "x");
+  const std::string got = model.masterAIResultSVGSinceGeneration(since, {}).value_or("");
+  EXPECT_NE(got.find("viewBox=\"0 0 9 9&quot;&gt;&lt;script/&gt;\"><g id='e'"), std::string::npos)
+      << got;
+}
+
 TEST_F(AIResult, BeyondTheLogOnlyNewRootsCount) {
   commit_attr(model, nid("still"), "fill", "red");
   add_loose_rect();

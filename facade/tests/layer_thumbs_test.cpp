@@ -105,6 +105,46 @@ TEST_F(Thumbs, FlatElementsAndDocumentsWithoutSvgGetTheDocumentBox) {
   EXPECT_EQ(fnwa_document_viewbox(svgscene::parse("<x/>").root), "0 0 100 100");
 }
 
+TEST_F(Thumbs, PreviewsThatMoveNodesNeverLeaveTheIndexPointingAtThem) {
+  load(layer("L",
+             "<rect id='a' width='5' height='5' fill='url(#p)'/>"
+             "<g id='box'><rect id='b' width='6' height='6'/></g>"
+             "<pattern id='p' width='2' height='2'><rect width='1' height='1'/></pattern>"));
+  ASSERT_TRUE(element("a").has_value());  // the index is built now
+  const std::uint64_t a = test::by_id(model, "a")->nid;
+  const std::uint64_t p = test::by_id(model, "p")->nid;
+  const std::uint64_t b = test::by_id(model, "b")->nid;
+  svgscene::Transaction* tx = model.openPreview("Preview");
+  ASSERT_NE(tx, nullptr);
+  tx->remove(p);
+  tx->reorder(b, model.master()->parent_of(test::by_id(model, "box")->nid)->nid, 0);
+  tx->remove(a);
+  EXPECT_FALSE(element("a").has_value());
+  EXPECT_NE(element("b").value_or("").find("<rect id='b'"), std::string::npos);
+  model.closePreview();
+  const std::string back = element("a").value_or("");
+  EXPECT_NE(back.find("<pattern id='p'"), std::string::npos) << back;
+}
+
+TEST_F(Thumbs, ViewBoxTextsAreEscapedAttributeValues) {
+  load(layer("L", "<line id='ln' x1='0' y1='5' x2='10' y2='5'/>"),
+       " viewBox='0 0 9 9&quot; onload=&quot;alert(1)&amp;&lt;'");
+  for (const std::optional<std::string>& got :
+       {element("ln"), model.masterLayerThumbSVGForLayer("L", json::object(), 0)}) {
+    ASSERT_TRUE(got.has_value());
+    const svgscene::Document doc = svgscene::parse(*got);
+    const svgscene::Node* root = nullptr;
+    for (const svgscene::Node& c : doc.root.children) {
+      if (c.is_element()) root = &c;
+    }
+    ASSERT_NE(root, nullptr) << *got;
+    EXPECT_EQ(root->attr("onload"), "") << *got;
+    EXPECT_NE(got->find("viewBox=\"0 0 9 9&quot; onload=&quot;alert(1)&amp;&lt;\""),
+              std::string::npos)
+        << *got;
+  }
+}
+
 TEST(ThumbText, Base64DataIsEmptiedOut) {
   EXPECT_EQ(fnwa_empty_base64_images("<image href=\"data:image/png;base64,AAAA\"/>"
                                      "<image href='data:text/plain,hi'/>"),
