@@ -12,13 +12,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "document/appearance/swatch_edits.h"
 #include "document/artboards.h"
 #include "document/review_sync.h"
 #include "facade/layer_rows.h"
 #include "facade/link_rows.h"
+#include "facade/sym_rows.h"
 #include "scene/node.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
@@ -160,6 +163,19 @@ class FNWASkiaModel {
   // The href's bytes; null for what is not an image and for an image without href.
   std::optional<std::string> masterImageHrefDataForNode(std::uint64_t nid) const;
 
+  // --- Symbols palette
+  // Every symbol row, when the rows changed since `revision`; null when they did not. The rows'
+  // revision goes to `current` (when given) either way; on failure an empty list.
+  std::optional<nlohmann::json> masterSymbolRowsAfterRevision(std::uint64_t revision,
+                                                              std::uint64_t* current);
+  // A standalone SVG drawing the symbol; null for what is not a symbol with an id.
+  std::optional<std::string> masterSymbolPreviewForNode(std::uint64_t nid);
+  // Every attribute of the first symbol with that id, names as written; null when none.
+  std::optional<nlohmann::json> masterSymbolAttributes(std::string_view id) const;
+  // The previews of the document's mesh gradients as JSON; "{}" without any; null without a
+  // master or on failure.
+  std::optional<std::string> masterMeshPreviewsJSON() const;
+
   // --- Layers palette: object rows and thumbnails
   // The master scene's revision counter; 0 without a master.
   std::uint64_t masterGeneration() const;
@@ -269,6 +285,9 @@ class FNWASkiaModel {
   void kt5407SyncLinks();
   // Drops every row cache kept for the master.
   void kt5407Reset();
+  void kt5407ResetSymbols();
+  // Brings the symbol rows up to date from the change log.
+  void kt5407SyncSymbols();
   std::string fnwa_thumbWrap(const std::string& body,
                              const std::vector<const svgscene::Node*>& nodes,
                              const std::string& viewBox, const nlohmann::json& meshes);
@@ -302,6 +321,17 @@ class FNWASkiaModel {
   bool linkValid_ = false;
   std::uint64_t linkGen_ = 0;
   std::uint64_t linkStruct_ = 0;
+  std::vector<FNWASymRow> symRows_;
+  std::unordered_set<std::string> symRefIds_;
+  bool symValid_ = false;
+  std::uint64_t symGen_ = 0;
+  std::uint64_t symStruct_ = 0;
+  // Symbol preview index: nids, resolved through the scene's index; all bits set: never built.
+  std::unordered_map<std::string, std::uint64_t> symById_;
+  std::string symStyles_;
+  std::uint64_t symByIdGen_ = ~std::uint64_t{0};
+  std::uint64_t symByIdStruct_ = ~std::uint64_t{0};
+  svgscene::SwatchUsageIndex swatchUsage_;
 };
 
 }  // namespace fenwa

@@ -23,11 +23,12 @@ const Node* image_node(const svgscene::Scene& scene, std::uint64_t nid) {
 void FNWASkiaModel::kt5407Reset() {
   // A new revision even when the next document's rows equal the old ones (both empty, say): a
   // caller holding the old document's revision must not keep rows of a document that is gone.
-  if (linkValid_ || !linkRows_.empty()) ++linkRev_;
+  ++linkRev_;
   linkRows_.clear();
   linkValid_ = false;
   linkGen_ = 0;
   linkStruct_ = 0;
+  kt5407ResetSymbols();
 }
 
 void FNWASkiaModel::kt5407SyncLinks() {
