@@ -163,6 +163,20 @@ class FNWASkiaModel {
   // The href's bytes; null for what is not an image and for an image without href.
   std::optional<std::string> masterImageHrefDataForNode(std::uint64_t nid) const;
 
+  // --- Hiding, locking, names and select-all (elements named by marks or by ids). Each edit is
+  // one undo step and answers whether the document changed.
+  bool masterHideSelection(const std::vector<std::string>& marks);
+  bool masterShowAll();
+  bool masterSetElementsVisible(const std::vector<std::string>& ids, bool visible);
+  bool masterLockSelection(const std::vector<std::string>& marks);
+  bool masterUnlockAll();
+  bool masterSetElementsLocked(const std::vector<std::string>& ids, bool locked);
+  bool masterSetElementName(std::string_view id, std::optional<std::string_view> name);
+  // The marks of what select-all takes in the layer (stamping unmarked elements).
+  std::vector<std::string> masterSelectAllNids(std::optional<std::string_view> layer);
+  // The marks of the selectable elements with these ids, without repeats.
+  std::vector<std::string> masterNidsForElementIds(const std::vector<std::string>& ids);
+
   // --- Symbols palette
   // Every symbol row, when the rows changed since `revision`; null when they did not. The rows'
   // revision goes to `current` (when given) either way; on failure an empty list.

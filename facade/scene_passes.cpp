@@ -238,22 +238,6 @@ bool fnwa_is_graphic_element(const Node& node) {
   return names.count(local(node)) != 0;
 }
 
-bool fnwa_is_selectable_content(const Node& node) {
-  if (!node.is_element()) return false;
-  const std::string_view l = local(node);
-  if (l == "title" || l == "defs" || l == "metadata" || l == "style" || l == "script") {
-    return false;
-  }
-  if (node.attr("id") == "fnwa_guides_layer" || node.find("data-fnwa-guide")) return false;
-  if (node.attr("locked") == "1" || node.attr("data-fnwa-locked") == "true" ||
-      node.attr("data-locked") == "true") {
-    return false;
-  }
-  const std::string display = fnwa_effective_property(node, "display");
-  const std::string visibility = fnwa_effective_property(node, "visibility");
-  return display != "none" && visibility != "hidden" && visibility != "collapse";
-}
-
 Rect visual_bounds_with_stroke(const Node& root, const Node& node) {
   if (!node.is_element()) return {};
   const std::string_view l = local(node);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/align.h"
+#include "document/object_state.h"
 #include "scene/geometry.h"
 #include "scene/id_allocator.h"
 #include "scene/node.h"
@@ -59,7 +60,7 @@ std::uint64_t fnwa_seed_unmarked_nids(svgscene::Node& root, std::uint64_t counte
 
 // --- Kinds
 bool fnwa_is_graphic_element(const svgscene::Node& node);
-bool fnwa_is_selectable_content(const svgscene::Node& node);
+using svgscene::fnwa_is_selectable_content;
 
 // --- Bounds (document coordinates)
 // Own outline with stroke; empty for groups and elements without geometry.
