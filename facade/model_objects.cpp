@@ -44,27 +44,6 @@ void apply_show(svgscene::Transaction& tx, const svgscene::ShowEdit& edit) {
   }
 }
 
-// The largest leading decimal number among the marks; 0 when none.
-std::uint64_t max_numeric_nid(const Node& root) {
-  std::uint64_t best = 0;
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element()) {
-      for (const svgscene::Attr& a : n->attrs) {
-        if (a.name != "data-fnwa-nid") continue;
-        std::uint64_t v = 0;
-        const auto [p, ec] = std::from_chars(a.value.data(), a.value.data() + a.value.size(), v);
-        if (ec == std::errc() && p != a.value.data() && v <= INT64_MAX) best = std::max(best, v);
-        break;
-      }
-    }
-    for (const Node& c : n->children) stack.push_back(&c);
-  }
-  return best;
-}
-
 // The element's mark, stamped with the next counter value when absent or empty (an empty mark
 // names nothing, so it gets a fresh one as an absent one does).
 std::string mark_of(Node& node, std::uint64_t& counter) {
@@ -244,7 +223,7 @@ std::vector<std::string> FNWASkiaModel::masterSelectAllNids(std::optional<std::s
     Node& root = master_->root();
     const std::uint64_t layer_nid =
         fnwa_target_layer_nid(root, layer.value_or(std::string_view()), currentLayer_);
-    std::uint64_t counter = fnwa_dedupe_nids(root, max_numeric_nid(root));
+    std::uint64_t counter = fnwa_dedupe_nids(root, svgscene::max_numeric_nid(root));
     for (const std::uint64_t nid : svgscene::select_all_candidates(root, layer_nid)) {
       if (Node* node = master_->find(nid)) out.push_back(mark_of(*node, counter));
     }
@@ -260,7 +239,7 @@ std::vector<std::string> FNWASkiaModel::masterNidsForElementIds(
   if (!master_ || ids.empty()) return out;
   try {
     Node& root = master_->root();
-    std::uint64_t counter = fnwa_dedupe_nids(root, max_numeric_nid(root));
+    std::uint64_t counter = fnwa_dedupe_nids(root, svgscene::max_numeric_nid(root));
     std::unordered_set<std::string> seen;
     for (const std::string& id : ids) {
       if (id.empty()) continue;

@@ -1,9 +1,13 @@
 #include "document/object_state.h"
 
+#include <charconv>
+#include <cstdint>
 #include <unordered_set>
 
+#include "document/bounds.h"
 #include "document/layers.h"
 #include "scene/hit_visibility.h"
+#include "scene/node_builders.h"
 #include "scene/scene.h"
 #include "scene/svg_content.h"
 
@@ -57,6 +61,64 @@ std::string fnwa_strip_visibility_decls(std::string_view style) {
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (i) out += "; ";
     out += kept[i];
+  }
+  return out;
+}
+
+bool fnwa_is_selectable_kind(const Node& node) {
+  static const std::unordered_set<std::string_view> names = {
+      "a",       "circle",   "ellipse", "foreignObject", "g",      "image", "line", "path",
+      "polygon", "polyline", "rect",    "svg",           "switch", "text",  "use"};
+  if (!node.is_element()) return false;
+  const std::size_t colon = node.tag.find(':');
+  if (colon != std::string::npos && node.tag.compare(0, colon, "svg") != 0) return false;
+  return names.count(localName(node.tag)) != 0;
+}
+
+void fnwa_ensure_nid_attr(Node& node, std::string_view text) {
+  for (const Attr& a : node.attrs) {
+    if (a.name == "data-fnwa-nid") return;
+  }
+  node.attrs.push_back(make_attr("data-fnwa-nid", std::string(text)));
+}
+
+std::uint64_t max_numeric_nid(const Node& root) {
+  std::uint64_t best = 0;
+  std::vector<const Node*> stack{&root};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->is_element()) {
+      for (const Attr& a : n->attrs) {
+        if (a.name != "data-fnwa-nid") continue;
+        std::int64_t v = 0;
+        const char* b = a.value.data();
+        const auto [p, ec] = std::from_chars(b, b + a.value.size(), v);
+        if (ec == std::errc() && p != b && v > 0)
+          best = std::max(best, static_cast<std::uint64_t>(v));
+        break;
+      }
+    }
+    for (const Node& c : n->children) stack.push_back(&c);
+  }
+  return best;
+}
+
+std::vector<std::uint64_t> fnwa_nids_centred_in_rect(const Node& root, const Rect& rect) {
+  std::vector<std::uint64_t> out;
+  if (rect.empty()) return out;
+  for (const LayerInfo& layer : list_layers(root)) {
+    if (!layer.visible || layer.locked) continue;
+    const Node* g = find_node_indexed(root, layer.nid);
+    if (!g) continue;
+    for (const Node& c : g->children) {
+      if (!fnwa_is_selectable_content(c)) continue;
+      const Rect b = absolute_ink_bbox(root, c.nid);
+      if (b.empty()) continue;
+      const double cx = (b.x0 + b.x1) / 2;
+      const double cy = (b.y0 + b.y1) / 2;
+      if (cx >= rect.x0 && cx <= rect.x1 && cy >= rect.y0 && cy <= rect.y1) out.push_back(c.nid);
+    }
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/geometry.h"
 #include "scene/node.h"
 
 namespace svgscene {
@@ -15,6 +16,20 @@ namespace svgscene {
 // The style text without its "display" and "visibility" declarations, the kept ones trimmed and
 // joined with "; "; the text itself, byte for byte, when it holds no such declaration.
 std::string fnwa_strip_visibility_decls(std::string_view style);
+
+// An element of a kind the selection takes: a, circle, ellipse, foreignObject, g, image, line,
+// path, polygon, polyline, rect, svg, switch, text or use, unprefixed or with the prefix "svg".
+bool fnwa_is_selectable_kind(const Node& node);
+// Appends "data-fnwa-nid" with the text unless the element has an attribute of that exact name.
+// Directly on the node, outside any transaction.
+void fnwa_ensure_nid_attr(Node& node, std::string_view text);
+// The largest value among the "data-fnwa-nid" marks that begins with a decimal number (the
+// leading number counts; texts without one, or beyond the signed 64-bit range, are passed over);
+// 0 when none.
+std::uint64_t max_numeric_nid(const Node& root);
+// Top-level children of visible, unlocked layers that select-all may take and whose ink centre
+// lies in the rectangle.
+std::vector<std::uint64_t> fnwa_nids_centred_in_rect(const Node& root, const Rect& rect);
 
 // Whether select-all may take the element: an element that is not a title, defs, metadata, style
 // or script, not the guides layer or a guide, not locked by its own lock attributes, and not
