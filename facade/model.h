@@ -177,6 +177,18 @@ class FNWASkiaModel {
   // The marks of the selectable elements with these ids, without repeats.
   std::vector<std::string> masterNidsForElementIds(const std::vector<std::string>& ids);
 
+  // --- Guides (addressed by element id). Create, move, delete and clear leave an open preview
+  // alone; making guides from the selection and releasing them end it first.
+  bool masterCreateGuide(std::optional<std::string_view> orientation, double coord);
+  bool masterMoveGuideId(std::optional<std::string_view> id, double coord);
+  bool masterDeleteGuideId(std::optional<std::string_view> id);
+  // How many elements became guides.
+  std::int64_t masterMakeGuidesFromSelection(const std::vector<std::string>& marks);
+  bool masterCanMakeGuides(const std::vector<std::string>& marks) const;
+  bool masterClearGuides();
+  // The marks of the page-wide lines the guides became; empty when none.
+  std::vector<std::string> masterReleaseGuidesInLayer(std::optional<std::string_view> layer);
+
   // --- Symbols palette
   // Every symbol row, when the rows changed since `revision`; null when they did not. The rows'
   // revision goes to `current` (when given) either way; on failure an empty list.

@@ -6,6 +6,7 @@
 #include "document/object_state.h"
 #include "facade/fnwa_nids_from_strings.h"
 #include "facade/model.h"
+#include "facade/object_marks.h"
 #include "facade/scene_passes.h"
 #include "scene/scene.h"
 
@@ -44,9 +45,11 @@ void apply_show(svgscene::Transaction& tx, const svgscene::ShowEdit& edit) {
   }
 }
 
+}  // namespace
+
 // The element's mark, stamped with the next counter value when absent or empty (an empty mark
 // names nothing, so it gets a fresh one as an absent one does).
-std::string mark_of(Node& node, std::uint64_t& counter) {
+std::string fnwa_mark_of(Node& node, std::uint64_t& counter) {
   for (svgscene::Attr& a : node.attrs) {
     if (a.name != "data-fnwa-nid") continue;
     if (!a.value.empty()) return a.value;
@@ -59,8 +62,6 @@ std::string mark_of(Node& node, std::uint64_t& counter) {
   fnwa_ensure_nid_attr(node, text);
   return text;
 }
-
-}  // namespace
 
 bool FNWASkiaModel::masterHideSelection(const std::vector<std::string>& marks) {
   if (!master_) return false;
@@ -225,7 +226,7 @@ std::vector<std::string> FNWASkiaModel::masterSelectAllNids(std::optional<std::s
         fnwa_target_layer_nid(root, layer.value_or(std::string_view()), currentLayer_);
     std::uint64_t counter = fnwa_dedupe_nids(root, svgscene::max_numeric_nid(root));
     for (const std::uint64_t nid : svgscene::select_all_candidates(root, layer_nid)) {
-      if (Node* node = master_->find(nid)) out.push_back(mark_of(*node, counter));
+      if (Node* node = master_->find(nid)) out.push_back(fnwa_mark_of(*node, counter));
     }
     return out;
   } catch (const std::exception&) {
@@ -246,7 +247,7 @@ std::vector<std::string> FNWASkiaModel::masterNidsForElementIds(
       const std::uint64_t nid = svgscene::fnwa_selectable_nid_for_id(root, id);
       Node* node = nid ? master_->find(nid) : nullptr;
       if (!node) continue;
-      std::string mark = mark_of(*node, counter);
+      std::string mark = fnwa_mark_of(*node, counter);
       if (seen.insert(mark).second) out.push_back(std::move(mark));
     }
     return out;
