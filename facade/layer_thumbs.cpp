@@ -151,10 +151,12 @@ std::string fnwa_empty_base64_images(std::string text) {
     const std::size_t data = text.find("data:", pos);
     if (data == std::string::npos) break;
     out.append(text, pos, data - pos);
-    std::size_t end = text.find_first_of("\"'", data);
+    // The URI also ends at a "<": base64 data never holds one, and a "data:" in text content
+    // or in a value left unclosed must not swallow the markup after it.
+    std::size_t end = text.find_first_of("\"'<", data);
     if (end == std::string::npos) end = text.size();
-    const std::size_t base64 = text.find("base64,", data + 1);
-    if (base64 != std::string::npos && base64 + 7 <= end) {
+    if (std::string_view(text).substr(data + 1, end - data - 1).find("base64,") !=
+        std::string_view::npos) {
       out += "data:,";
     } else {
       out.append(text, data, end - data);

@@ -23,7 +23,8 @@ std::string fnwa_thumb_viewbox(const svgscene::Node& root, const svgscene::Node&
 svgscene::Node fnwa_unhidden_copy(const svgscene::Node& element);
 // Every style sheet in the root svg element's defs, serialised in document order.
 std::string fnwa_defs_style_sheets(const svgscene::Node& svg);
-// Every "data:" URI holding "base64," replaced by "data:,", so thumbnails stay small.
+// Every "data:" URI holding "base64," replaced by "data:,", so thumbnails stay small. A URI runs
+// to the next quote or "<" (or the end).
 std::string fnwa_empty_base64_images(std::string text);
 // The start tag of a thumbnail or result SVG: the three namespaces, then `attrs`.
 std::string fnwa_thumb_start_tag(std::string_view attrs);

@@ -151,6 +151,11 @@ TEST(ThumbText, Base64DataIsEmptiedOut) {
             "<image href=\"data:,\"/><image href='data:text/plain,hi'/>");
   EXPECT_EQ(fnwa_empty_base64_images("x data:;base64,QQ"), "x data:,");
   EXPECT_EQ(fnwa_empty_base64_images("data:a'base64,"), "data:a'base64,");
+  // Text content and unclosed values never lose the markup after them.
+  EXPECT_EQ(fnwa_empty_base64_images("<text>data: base64,x</text><rect id='r'/></svg>"),
+            "<text>data:,</text><rect id='r'/></svg>");
+  EXPECT_EQ(fnwa_empty_base64_images("<image href='data:;base64,AA</svg>"),
+            "<image href='data:,</svg>");
 }
 
 TEST(ThumbText, ReferencesFollowUrlAndHref) {
