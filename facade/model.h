@@ -174,6 +174,11 @@ class FNWASkiaModel {
   bool masterSetElementName(std::string_view id, std::optional<std::string_view> name);
   // The marks of what select-all takes in the layer (stamping unmarked elements).
   std::vector<std::string> masterSelectAllNids(std::optional<std::string_view> layer);
+  // The marks of what the Select menu's criterion picks among the direct children of visible,
+  // unlocked layers, given the current marks (the scene's selection when they name nothing);
+  // null without a master, for a null criterion or one that cannot be answered.
+  std::optional<std::vector<std::string>> masterSelectAdvanced(
+      std::optional<std::string_view> criterion, const std::vector<std::string>& currentNids);
   // The marks of the selectable elements with these ids, without repeats.
   std::vector<std::string> masterNidsForElementIds(const std::vector<std::string>& ids);
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "document/object_state.h"
+#include "document/select_criteria.h"
 #include "facade/fnwa_nids_from_strings.h"
 #include "facade/model.h"
 #include "facade/object_marks.h"
@@ -253,6 +254,36 @@ std::vector<std::string> FNWASkiaModel::masterNidsForElementIds(
     return out;
   } catch (const std::exception&) {
     return {};
+  }
+}
+
+std::vector<std::uint64_t> fnwa_current_or_scene_selection(const Node& root,
+                                                           const std::vector<std::string>& marks,
+                                                           const svgscene::Scene& scene) {
+  std::vector<std::uint64_t> nids = fnwa_nids_from_strings(marks, root);
+  return nids.empty() ? scene.selection : nids;
+}
+
+std::optional<std::vector<std::string>> FNWASkiaModel::masterSelectAdvanced(
+    std::optional<std::string_view> criterion, const std::vector<std::string>& currentNids) {
+  if (!master_ || !criterion) return std::nullopt;
+  try {
+    Node& root = master_->root();
+    const std::vector<std::uint64_t> current =
+        fnwa_current_or_scene_selection(root, currentNids, *master_);
+    const std::optional<std::vector<std::uint64_t>> picked = svgscene::select_by_criterion(
+        root, *criterion, current,
+        [&root](const Node& node) { return fnwa_area_text_partner(root, node); });
+    if (!picked) return std::nullopt;
+    std::uint64_t counter = svgscene::max_numeric_nid(root);
+    std::vector<std::string> out;
+    out.reserve(picked->size());
+    for (const std::uint64_t nid : *picked) {
+      if (Node* node = master_->find(nid)) out.push_back(fnwa_mark_of(*node, counter));
+    }
+    return out;
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
 }
 
