@@ -182,6 +182,11 @@ class FNWASkiaModel {
   // The marks of the selectable elements with these ids, without repeats.
   std::vector<std::string> masterNidsForElementIds(const std::vector<std::string>& ids);
 
+  // --- File > Import of an SVG file: one undo step "Import SVG"; the marks of what was placed
+  // (the group named after the file when there were several elements); empty when nothing was.
+  std::vector<std::string> masterImportSVGFile(std::string_view text, std::string_view name,
+                                               std::optional<std::pair<double, double>> centerAt);
+
   // --- Guides (addressed by element id). Create, move, delete and clear leave an open preview
   // alone; making guides from the selection and releasing them end it first.
   bool masterCreateGuide(std::optional<std::string_view> orientation, double coord);
