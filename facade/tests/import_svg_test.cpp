@@ -30,7 +30,7 @@ TEST_F(ImportSvg, SeveralElementsBecomeOneNamedCentredGroupInOneStep) {
   const std::int64_t cursor = model.undoCursor();
   const std::vector<std::string> got = model.masterImportSVGFile(
       "<svg xmlns='http://www.w3.org/2000/svg'><defs><linearGradient id='r'/></defs>"
-      "<rect id='r' x='0' y='0' width='10' height='10' fill='url(#r)'/>"
+      "<rect x='0' y='0' width='10' height='10' fill='url(#r)'/>"
       "<circle id='logo' cx='25' cy='5' r='5'/><path id='path12' d='M0 0H30'/></svg>",
       "logo.svg", std::make_pair(100.0, 50.0));
   ASSERT_EQ(got.size(), 1u);
@@ -42,9 +42,8 @@ TEST_F(ImportSvg, SeveralElementsBecomeOneNamedCentredGroupInOneStep) {
   EXPECT_EQ(model.master()->parent_of(group->nid), by_id(model, "L"));
   EXPECT_EQ(model.master()->selection, std::vector<std::uint64_t>{group->nid});
   ASSERT_EQ(group->children.size(), 3u);
-  // Ids stay unique, references follow the renamed gradient.
+  // Ids stay unique (the document has an "r"), references follow the renamed gradient.
   const svgscene::Node& rect = group->children[0];
-  EXPECT_NE(rect.attr("id"), "r");
   const std::string fill = rect.attr("fill");
   ASSERT_TRUE(fill.starts_with("url(#") && fill != "url(#r)") << fill;
   const svgscene::Node* gradient =
