@@ -1,8 +1,8 @@
 // What the palettes poll, asked of a loaded model: the layer rows, the thumbnails of every listed
 // object and layer, every symbol's preview, the AI result since revision 0, the image and symbol
 // rows. Never a crash, a hang or an exception; every SVG text handed out is one whole svg element
-// and, when the loaded markup had no unclosed element, reads back without one; every JSON result
-// dumps.
+// and, when the loaded markup was well formed, reads back without an unclosed element; every JSON
+// result dumps.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -24,6 +24,21 @@ inline void check_poll_svg(const std::optional<std::string>& text, bool closed_i
   if (closed_input && has_unclosed_element(svgscene::parse(*text).root)) __builtin_trap();
 }
 
+// An attribute value holding "<" (which XML forbids) is written back as read and need not read
+// back as one value in another context.
+inline bool has_markup_in_value(const svgscene::Node& root) {
+  std::vector<const svgscene::Node*> stack{&root};
+  while (!stack.empty()) {
+    const svgscene::Node* n = stack.back();
+    stack.pop_back();
+    for (const svgscene::Attr& a : n->attrs) {
+      if (a.value.find('<') != std::string::npos) return true;
+    }
+    for (const svgscene::Node& c : n->children) stack.push_back(&c);
+  }
+  return false;
+}
+
 inline void poll_layer_rows(FNWASkiaModel& model, const nlohmann::json& rows, int& budget,
                             bool closed) {
   for (const nlohmann::json& row : rows) {
@@ -37,7 +52,10 @@ inline void poll_layer_rows(FNWASkiaModel& model, const nlohmann::json& rows, in
 
 inline void poll_palettes(FNWASkiaModel& model, std::string_view loaded) {
   const svgscene::Document doc = svgscene::parse(loaded);
-  const bool closed = !has_unclosed_element(doc.root) && doc.stats.stray_end_tags == 0;
+  // Markup read with unclosed elements, stray end tags or stray characters in a tag is kept as
+  // read (or loses the strays once the tag is rebuilt), so copies of it need not read back whole.
+  const bool closed =
+      !has_unclosed_element(doc.root) && doc.stats.stray_end_tags == 0 && !has_lossy_tag(doc.root);
   const std::optional<nlohmann::json> layers = model.masterLayerObjects();
   if (!layers) __builtin_trap();
   (void)layers->dump();
