@@ -17,13 +17,6 @@ namespace {
 
 bool is_tag(const Node& node, std::string_view tag) { return node.is_element() && node.tag == tag; }
 
-std::string trim_blanks(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t\n\r");
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(" \t\n\r");
-  return std::string(text.substr(start, end - start + 1));
-}
-
 // The use's target id when it points into this document ("#id"); null otherwise.
 std::optional<std::string> local_use_target(const Node& use) {
   std::optional<std::string> href = fnwa_attr_exact(use, "href");
@@ -78,7 +71,7 @@ std::string fnwa_symbol_name(const Node& symbol, const std::string& id) {
   if (!title) return id;
   std::string markup;
   for (const Node& c : title->children) markup += svgscene::serialize(c);
-  std::string name = svgscene::decode_text_references(trim_blanks(markup));
+  std::string name = svgscene::decode_text_references(svgscene::trim_ascii_space(markup));
   return name.empty() ? id : name;
 }
 

@@ -15,15 +15,6 @@ namespace svgscene {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\n\r";
-
-std::string_view trim_blanks(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(kBlanks);
-  return text.substr(start, end - start + 1);
-}
-
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -35,22 +26,23 @@ std::string lower_ascii(std::string_view text) {
 }  // namespace
 
 std::string fnwa_strip_visibility_decls(std::string_view style) {
-  std::vector<std::string_view> kept;
+  std::vector<std::string> kept;
   bool dropped = false;
   std::size_t pos = 0;
   while (pos <= style.size()) {
     const std::size_t semi = style.find(';', pos);
     const std::size_t end = semi == std::string_view::npos ? style.size() : semi;
-    const std::string_view piece = trim_blanks(style.substr(pos, end - pos));
+    std::string piece = trim_ascii_space(style.substr(pos, end - pos));
     if (!piece.empty()) {
       const std::size_t colon = piece.find(':');
-      const std::string name = colon == std::string_view::npos
-                                   ? std::string()
-                                   : lower_ascii(trim_blanks(piece.substr(0, colon)));
+      const std::string name =
+          colon == std::string_view::npos
+              ? std::string()
+              : lower_ascii(trim_ascii_space(std::string_view(piece).substr(0, colon)));
       if (name == "display" || name == "visibility") {
         dropped = true;
       } else {
-        kept.push_back(piece);
+        kept.push_back(std::move(piece));
       }
     }
     if (semi == std::string_view::npos) break;

@@ -19,15 +19,6 @@ namespace svgscene {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\n\r\f\v";
-
-std::string trimmed(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(kBlanks);
-  return std::string(text.substr(start, end - start + 1));
-}
-
 bool all_digits(std::string_view text) {
   if (text.empty()) return false;
   for (const char c : text) {
@@ -70,7 +61,7 @@ std::string title_text(const Node& element) {
     for (const Node& t : c.children) {
       if (t.type == NodeType::Text) text += t.text;
     }
-    return trimmed(decode_text_references(text));
+    return trim_whitespace(decode_text_references(text));
   }
   return {};
 }
@@ -85,21 +76,21 @@ bool is_definition(const Node& node) {
 std::string fnwa_import_display_name(const Node& element) {
   for (const Attr& a : element.attrs) {
     if (localName(a.name) == "label") {
-      std::string label = trimmed(a.value);
+      std::string label = trim_whitespace(a.value);
       if (!label.empty()) return label;
       break;
     }
   }
   for (const Attr& a : element.attrs) {
     if (a.name == "serif:id") {
-      std::string serif = trimmed(a.value);
+      std::string serif = trim_whitespace(a.value);
       if (!serif.empty()) return serif;
       break;
     }
   }
   std::string title = title_text(element);
   if (!title.empty()) return title;
-  const std::string id = trimmed(element.attr("id"));
+  const std::string id = trim_whitespace(element.attr("id"));
   if (id.empty() || generated_id(id, localName(element.tag))) return {};
   return id;
 }
