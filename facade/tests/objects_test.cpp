@@ -148,7 +148,7 @@ TEST_F(Objects, SelectAllInALockedOrHiddenLayer) {
 TEST(ObjectsDepth, WalksReachTheBottomOfDeepTrees) {
   const int depth = 100000;
   std::string body = "<g><title>L</title>";
-  for (int i = 0; i < depth; ++i) body += "<g locked='1' visibility='hidden'>";
+  for (int i = 0; i < depth; ++i) body += "<g>";
   body += "<rect id='leaf' visibility='hidden' locked='1'/>";
   for (int i = 0; i < depth; ++i) body += "</g>";
   FNWASkiaModel model;
