@@ -71,6 +71,66 @@ bool is_definition(const Node& node) {
   return l == "defs" || l == "metadata" || l == "title" || l == "desc";
 }
 
+// A length in points: a number, then (blanks removed) no unit, "pt", "px", "in", "mm", "cm" or
+// "pc"; none for anything else.
+std::optional<double> length_in_points(std::string_view text) {
+  double value = 0;
+  const std::size_t used = read_c_double(text, value);
+  if (used == 0) return std::nullopt;
+  std::string unit;
+  for (const char c : text.substr(used)) {
+    if (!std::isspace(static_cast<unsigned char>(c))) unit += c;
+  }
+  static const std::pair<const char*, double> factors[] = {{"", 1},
+                                                           {"pt", 1},
+                                                           {"px", 0.75},
+                                                           {"in", 72},
+                                                           {"mm", 2.834645669291339},
+                                                           {"cm", 28.346456692913385},
+                                                           {"pc", 12}};
+  for (const auto& [name, factor] : factors) {
+    if (unit == name) return value * factor;
+  }
+  return std::nullopt;
+}
+
+// The file's viewBox mapped into the document: "scale(sx,sy)" from its width and height to its
+// viewBox, then "translate(-vx,-vy)"; none when the viewBox cannot be read.
+std::optional<std::string> viewbox_mapping(const Node& svg) {
+  std::string box = svg.attr("viewBox");
+  if (box.empty()) return std::nullopt;
+  for (char& c : box) {
+    if (c == ',') c = ' ';
+  }
+  double v[4] = {0, 0, 0, 0};
+  std::string_view rest = box;
+  for (double& n : v) {
+    const std::size_t start = rest.find_first_not_of(" \t\n\r\f\v");
+    if (start == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(start);
+    const std::size_t used = read_c_double(rest, n);
+    if (used == 0) return std::nullopt;
+    rest.remove_prefix(used);
+  }
+  if (!(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
+  double sx = 1;
+  double sy = 1;
+  const std::optional<double> w = length_in_points(svg.attr("width"));
+  const std::optional<double> h = length_in_points(svg.attr("height"));
+  if (w && h && *w > 0 && *h > 0) {
+    sx = std::fabs(*w - v[2]) <= 0.02 ? 1 : *w / v[2];
+    sy = std::fabs(*h - v[3]) <= 0.02 ? 1 : *h / v[3];
+  }
+  std::string t;
+  if (sx != 1 || sy != 1)
+    t = "scale(" + js_number_to_string(sx) + "," + js_number_to_string(sy) + ")";
+  if (v[0] != 0 || v[1] != 0) {
+    if (!t.empty()) t += ' ';
+    t += "translate(" + js_number_to_string(-v[0]) + "," + js_number_to_string(-v[1]) + ")";
+  }
+  return t;
+}
+
 }  // namespace
 
 std::string fnwa_import_display_name(const Node& element) {
@@ -135,6 +195,27 @@ std::vector<std::uint64_t> import_svg_file(Scene& scene, std::string_view text,
     (is_definition(c) ? definitions : content).push_back(std::move(c));
   }
   if (content.empty()) return {};
+  // Content drawn in the file's viewBox goes into the document's units: groups take the mapping
+  // themselves, anything else is wrapped in one group that carries it.
+  if (const std::optional<std::string> mapping =
+          container != &doc.root ? viewbox_mapping(*container) : std::nullopt) {
+    bool all_groups = true;
+    for (const Node& c : content) all_groups = all_groups && localName(c.tag) == "g";
+    if (all_groups) {
+      for (Node& g : content) {
+        if (!mapping->empty()) {
+          const std::string old = g.attr("transform");
+          node_set_attrs(g, {{"transform", old.empty() ? *mapping : *mapping + " " + old}});
+        }
+      }
+    } else {
+      Node wrap = make_element("g");
+      if (!mapping->empty()) node_set_attrs(wrap, {{"transform", *mapping}});
+      wrap.children = std::move(content);
+      content.clear();
+      content.push_back(std::move(wrap));
+    }
+  }
 
   IdAllocator ids(scene.root());
   Transaction tx = scene.begin("Import SVG");

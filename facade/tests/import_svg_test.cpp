@@ -93,6 +93,32 @@ TEST_F(ImportSvg, OutsideMarkupIsSanitisedAndFailuresLeaveNoStep) {
   EXPECT_EQ(model.undoCursor(), cursor);
 }
 
+TEST_F(ImportSvg, TheFilesViewBoxMapsIntoTheDocument) {
+  const struct {
+    const char* svg_attrs;
+    const char* body;
+    const char* transform;
+  } cases[] = {
+      {" viewBox='0 0 100 100' width='200' height='200'", "<rect width='1' height='1'/>",
+       "scale(2,2)"},
+      {" viewBox='10,20,100,100'", "<rect width='1' height='1'/>", "translate(-10,-20)"},
+      {" viewBox='0 0 100 100' width='100.01' height='50%'", "<rect width='1' height='1'/>", ""},
+      {" viewBox='0 0 50 50' width='100pt' height='100'",
+       "<g transform='rotate(5)'><rect width='1' height='1'/></g>", "scale(2,2) rotate(5)"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> got =
+        model.masterImportSVGFile(std::string("<svg xmlns='http://www.w3.org/2000/svg'") +
+                                      c.svg_attrs + ">" + c.body + "</svg>",
+                                  "f.svg", std::nullopt);
+    ASSERT_EQ(got.size(), 1u) << c.svg_attrs;
+    const svgscene::Node* g = placed(got[0]);
+    EXPECT_EQ(g->tag, "g");
+    EXPECT_EQ(g->attr("transform"), c.transform) << c.svg_attrs;
+    EXPECT_EQ(g->attr("data-name"), "f.svg");
+  }
+}
+
 TEST(ImportNames, SeededOnlyOutsideDefinitionsAndNeverOverExistingNames) {
   svgscene::Document doc = svgscene::parse(
       "<svg><defs><rect id='inDefs'/></defs><rect id='named' data-name=''/>"
