@@ -232,9 +232,9 @@ NidSet choose_dropped(const Node& root, const Node& content, const Rect& board,
         continue;
       }
       for (const Node& k : c.children) {
-        if (fnwa_is_graphic_element(k)) crop(k);
+        if (fnwa_is_selectable_kind(k)) crop(k);
       }
-    } else if (fnwa_is_graphic_element(c)) {
+    } else if (fnwa_is_selectable_kind(c)) {
       crop(c);
     }
   }
@@ -355,7 +355,7 @@ std::optional<std::string> fnwa_artboard_deliverable_svg(
     const std::string translate = "translate(" + svgscene::js_number_to_string(-board.x) + "," +
                                   svgscene::js_number_to_string(-board.y) + ")";
     for (Node& c : copy_content->children) {
-      if (!c.is_element() || !(layers.count(c.nid) || fnwa_is_graphic_element(c))) continue;
+      if (!c.is_element() || !(layers.count(c.nid) || fnwa_is_selectable_kind(c))) continue;
       const std::string old = c.attr("transform");
       fnwa_set_attr_exact(c, "transform", old.empty() ? translate : translate + " " + old);
     }

@@ -62,6 +62,11 @@ FNWASkiaModel::~FNWASkiaModel() {
 
 void FNWASkiaModel::retireMasterState() {
   if (master_) svgscene::unregister_indexed_scene(master_.get());
+  thumbById_.clear();
+  thumbFrameOf_.clear();
+  thumbScene_ = nullptr;
+  ++aiMasterEpoch_;
+  kt5407Reset();
 }
 
 void FNWASkiaModel::discardMaster() {

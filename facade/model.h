@@ -11,11 +11,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "document/appearance/swatch_edits.h"
 #include "document/artboards.h"
 #include "document/review_sync.h"
+#include "facade/layer_rows.h"
+#include "facade/link_rows.h"
+#include "facade/sym_rows.h"
 #include "scene/node.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
@@ -132,6 +138,104 @@ class FNWASkiaModel {
   bool masterLayerMergeDown(std::optional<std::string_view> name);
   bool masterLayerMergeAll();
   bool masterLayersReverse();
+
+  // --- Selection and document summaries
+  void* masterSceneOpaquePtr() { return master_.get(); }
+  // The "data-fnwa-nid" marks of the selected elements, in selection order.
+  std::vector<std::string> masterSelectionNids() const;
+  std::vector<std::uint64_t> masterNodeIdsForNids(const std::vector<std::string>& marks) const;
+  std::optional<std::string> selectedPanelJSONWithPathEdit(bool pathEdit) const;
+  std::optional<std::string> selectedPanelJSONForNids(const std::vector<std::string>& marks,
+                                                      bool pathEdit) const;
+  // {"objects": n, "layers": n}; {} without a master.
+  nlohmann::json masterDocumentCounts() const;
+  // [{"tag", "min", "def", "max", "hidden"}, ...] of the family at weight 400, upright.
+  static nlohmann::json fontVariationAxes(std::optional<std::string_view> family);
+
+  // --- Links palette: placed images
+  // Every image row, when the rows changed since `revision`; null when they did not. The rows'
+  // revision goes to `current` (when given) either way; on failure an empty list.
+  std::optional<nlohmann::json> masterImageRowsAfterRevision(std::uint64_t revision,
+                                                             std::uint64_t* current);
+  // The image's href ("se:orig-href" first with `original`); "" without one; null for what is
+  // not an image.
+  std::optional<std::string> masterImageHrefForNode(std::uint64_t nid, bool original) const;
+  // The href's bytes; null for what is not an image and for an image without href.
+  std::optional<std::string> masterImageHrefDataForNode(std::uint64_t nid) const;
+
+  // --- Hiding, locking, names and select-all (elements named by marks or by ids). Each edit is
+  // one undo step and answers whether the document changed.
+  bool masterHideSelection(const std::vector<std::string>& marks);
+  bool masterShowAll();
+  bool masterSetElementsVisible(const std::vector<std::string>& ids, bool visible);
+  bool masterLockSelection(const std::vector<std::string>& marks);
+  bool masterUnlockAll();
+  bool masterSetElementsLocked(const std::vector<std::string>& ids, bool locked);
+  bool masterSetElementName(std::string_view id, std::optional<std::string_view> name);
+  // The marks of what select-all takes in the layer (stamping unmarked elements).
+  std::vector<std::string> masterSelectAllNids(std::optional<std::string_view> layer);
+  // The marks of what the Select menu's criterion picks among the direct children of visible,
+  // unlocked layers, given the current marks (the scene's selection when they name nothing);
+  // null without a master, for a null criterion or one that cannot be answered.
+  std::optional<std::vector<std::string>> masterSelectAdvanced(
+      std::optional<std::string_view> criterion, const std::vector<std::string>& currentNids);
+  // The marks of the selectable elements with these ids, without repeats.
+  std::vector<std::string> masterNidsForElementIds(const std::vector<std::string>& ids);
+
+  // --- File > Import of an SVG file: one undo step "Import SVG"; the marks of what was placed
+  // (the group named after the file when there were several elements); empty when nothing was.
+  std::vector<std::string> masterImportSVGFile(std::string_view text, std::string_view name,
+                                               std::optional<std::pair<double, double>> centerAt);
+
+  // --- Guides (addressed by element id). Create, move, delete and clear leave an open preview
+  // alone; making guides from the selection and releasing them end it first.
+  bool masterCreateGuide(std::optional<std::string_view> orientation, double coord);
+  bool masterMoveGuideId(std::optional<std::string_view> id, double coord);
+  bool masterDeleteGuideId(std::optional<std::string_view> id);
+  // How many elements became guides.
+  std::int64_t masterMakeGuidesFromSelection(const std::vector<std::string>& marks);
+  bool masterCanMakeGuides(const std::vector<std::string>& marks) const;
+  bool masterClearGuides();
+  // The marks of the page-wide lines the guides became; empty when none.
+  std::vector<std::string> masterReleaseGuidesInLayer(std::optional<std::string_view> layer);
+
+  // --- Symbols palette
+  // Every symbol row, when the rows changed since `revision`; null when they did not. The rows'
+  // revision goes to `current` (when given) either way; on failure an empty list.
+  std::optional<nlohmann::json> masterSymbolRowsAfterRevision(std::uint64_t revision,
+                                                              std::uint64_t* current);
+  // A standalone SVG drawing the symbol; null for what is not a symbol with an id.
+  std::optional<std::string> masterSymbolPreviewForNode(std::uint64_t nid);
+  // Every attribute of the first symbol with that id, names as written; null when none.
+  std::optional<nlohmann::json> masterSymbolAttributes(std::string_view id) const;
+  // The previews of the document's mesh gradients as JSON; "{}" without any; null without a
+  // master or on failure.
+  std::optional<std::string> masterMeshPreviewsJSON() const;
+
+  // --- Layers palette: object rows and thumbnails
+  // The master scene's revision counter; 0 without a master.
+  std::uint64_t masterGeneration() const;
+  // Rises whenever the master is replaced or discarded: revisions compare only within an epoch.
+  std::uint64_t masterEpoch() const { return aiMasterEpoch_; }
+  // The artwork roots in document order: children of layers and loose top-level objects.
+  std::vector<std::uint64_t> masterArtworkRootIds() const;
+  // A self-contained SVG of the artwork roots changed since revision `since` (only new ones when
+  // the change log no longer reaches back), framed to their bounds; "" when none; null without a
+  // master or when nothing moved since.
+  std::optional<std::string> masterAIResultSVGSinceGeneration(
+      std::uint64_t since, const std::vector<std::uint64_t>& baseline) const;
+  // Plain copies of every layer's object rows; null without a master or when building fails.
+  std::shared_ptr<const FNWALayerRowsSnapshot> masterLayerObjectsSnapshot() const;
+  std::optional<nlohmann::json> masterLayerObjects() const;
+  // Self-contained SVG of an element or of a layer's content, with what it refers to; `meshes`
+  // maps element ids to markup drawn over them. "" when larger than `maxBytes` (0 or less: no
+  // limit) or, for a layer, without drawable content; null without a master or no such target.
+  std::optional<std::string> masterLayerThumbSVGForElementId(std::string_view id,
+                                                             const nlohmann::json& meshes,
+                                                             std::int64_t maxBytes);
+  std::optional<std::string> masterLayerThumbSVGForLayer(std::string_view name,
+                                                         const nlohmann::json& meshes,
+                                                         std::int64_t maxBytes);
 
   // --- Document settings and colours
   bool masterSetColorMode(std::optional<std::string_view> mode);
@@ -256,6 +360,18 @@ class FNWASkiaModel {
   void retireMasterState();
   // The nid of the named layer after closing an open preview; 0 without a master or layer.
   std::uint64_t layerForCommand(const std::optional<std::string_view>& name);
+  // Brings the id index of the thumbnails up to date with the master.
+  void fnwa_refreshThumbIndex();
+  // Brings the image rows up to date from the change log.
+  void kt5407SyncLinks();
+  // Drops every row cache kept for the master.
+  void kt5407Reset();
+  void kt5407ResetSymbols();
+  // Brings the symbol rows up to date from the change log.
+  void kt5407SyncSymbols();
+  std::string fnwa_thumbWrap(const std::string& body,
+                             const std::vector<const svgscene::Node*>& nodes,
+                             const std::string& viewBox, const nlohmann::json& meshes);
 
   std::unique_ptr<svgscene::Document> doc_;
   std::unique_ptr<svgscene::Scene> master_;
@@ -273,6 +389,30 @@ class FNWASkiaModel {
   std::optional<int> curShapeStarPoints_;
   std::string curTextFontFamily_ = "Helvetica";
   std::optional<double> curTextFontSize_;
+  // Thumbnail index as the master stood at (thumbScene_, thumbGen_, thumbShape_). It holds nids,
+  // resolved through the scene's index on use: an open preview moves nodes without moving the
+  // counters, and a nid never dangles where a node pointer would.
+  std::unordered_map<std::string, std::uint64_t> thumbById_;
+  std::unordered_map<std::string, std::uint64_t> thumbFrameOf_;
+  const svgscene::Scene* thumbScene_ = nullptr;
+  std::uint64_t thumbGen_ = 0;
+  std::uint64_t thumbShape_ = 0;
+  std::uint64_t aiMasterEpoch_ = 0;
+  std::vector<FNWALinkRow> linkRows_;
+  bool linkValid_ = false;
+  std::uint64_t linkGen_ = 0;
+  std::uint64_t linkStruct_ = 0;
+  std::vector<FNWASymRow> symRows_;
+  std::unordered_set<std::string> symRefIds_;
+  bool symValid_ = false;
+  std::uint64_t symGen_ = 0;
+  std::uint64_t symStruct_ = 0;
+  // Symbol preview index: nids, resolved through the scene's index; all bits set: never built.
+  std::unordered_map<std::string, std::uint64_t> symById_;
+  std::string symStyles_;
+  std::uint64_t symByIdGen_ = ~std::uint64_t{0};
+  std::uint64_t symByIdStruct_ = ~std::uint64_t{0};
+  svgscene::SwatchUsageIndex swatchUsage_;
 };
 
 }  // namespace fenwa

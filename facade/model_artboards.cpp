@@ -46,7 +46,7 @@ void fnwa_artboard_artwork_hook(Node& root, svgscene::Transaction& tx,
   lists.reserve(carries.size());
   for (const svgscene::ArtboardCarry& carry : carries) {
     std::vector<std::uint64_t> list;
-    for (std::uint64_t nid : fnwa_artwork_nids_in_rect(root, carry.from)) {
+    for (std::uint64_t nid : fnwa_nids_centred_in_rect(root, carry.from)) {
       if (taken.insert(nid).second) list.push_back(nid);
     }
     lists.push_back(std::move(list));

@@ -128,14 +128,6 @@ std::string fnwa_declared_style_value(const Node& node, std::string_view name) {
   return v == "inherit" ? std::string() : v;
 }
 
-std::string fnwa_strip_hiding_style(std::string_view style) {
-  std::vector<StyleDeclaration> kept;
-  for (StyleDeclaration& d : fnwa_parse_style(style)) {
-    if (d.first != "display" && d.first != "visibility") kept.push_back(std::move(d));
-  }
-  return fnwa_join_style(kept);
-}
-
 const Node* fnwa_find_node_by_id(const Node& node, std::string_view id) {
   const Node* found = nullptr;
   walk(node, [&](const Node& n) {
@@ -165,28 +157,6 @@ void fnwa_node_set_attr(Node& node, std::string_view name, std::string_view valu
     }
   }
   node.attrs.push_back(svgscene::make_attr(std::string(name), std::string(value)));
-}
-
-void fnwa_ensure_nid_attr(Node& node, std::string_view text) {
-  if (node.find("data-fnwa-nid")) return;
-  node.attrs.push_back(svgscene::make_attr("data-fnwa-nid", std::string(text)));
-}
-
-std::uint64_t collect_nids(const Node& node, std::uint64_t start) {
-  std::uint64_t best = start;
-  walk(node, [&](const Node& n) {
-    if (n.is_element()) {
-      if (const svgscene::Attr* a = n.find("data-fnwa-nid")) {
-        std::uint64_t v = 0;
-        const char* b = a->value.data();
-        const char* e = b + a->value.size();
-        auto [p, ec] = std::from_chars(b, e, v);
-        if (ec == std::errc() && p == e && !a->value.empty()) best = std::max(best, v);
-      }
-    }
-    return true;
-  });
-  return best;
 }
 
 std::uint64_t fnwa_dedupe_nids(Node& root, std::uint64_t counter) {
@@ -228,32 +198,6 @@ std::uint64_t fnwa_seed_unmarked_nids(Node& root, std::uint64_t counter) {
   return counter;
 }
 
-bool fnwa_is_graphic_element(const Node& node) {
-  static const std::unordered_set<std::string_view> names = {
-      "a",       "circle",   "ellipse", "foreignObject", "g",      "image", "line", "path",
-      "polygon", "polyline", "rect",    "svg",           "switch", "text",  "use"};
-  if (!node.is_element()) return false;
-  const std::size_t colon = node.tag.find(':');
-  if (colon != std::string::npos && node.tag.compare(0, colon, "svg") != 0) return false;
-  return names.count(local(node)) != 0;
-}
-
-bool fnwa_is_selectable_content(const Node& node) {
-  if (!node.is_element()) return false;
-  const std::string_view l = local(node);
-  if (l == "title" || l == "defs" || l == "metadata" || l == "style" || l == "script") {
-    return false;
-  }
-  if (node.attr("id") == "fnwa_guides_layer" || node.find("data-fnwa-guide")) return false;
-  if (node.attr("locked") == "1" || node.attr("data-fnwa-locked") == "true" ||
-      node.attr("data-locked") == "true") {
-    return false;
-  }
-  const std::string display = fnwa_effective_property(node, "display");
-  const std::string visibility = fnwa_effective_property(node, "visibility");
-  return display != "none" && visibility != "hidden" && visibility != "collapse";
-}
-
 Rect visual_bounds_with_stroke(const Node& root, const Node& node) {
   if (!node.is_element()) return {};
   const std::string_view l = local(node);
@@ -265,27 +209,6 @@ Rect visual_bounds_with_stroke(const Node& root, const Node& node) {
 Rect fnwa_visual_bounds(const Node& root, const Node& node) {
   if (!node.is_element() || is_definition_kind(node)) return {};
   return svgscene::ink_bbox_of(root, node);
-}
-
-std::vector<std::uint64_t> fnwa_artwork_nids_in_rect(const Node& root, const Rect& rect) {
-  std::vector<std::uint64_t> out;
-  if (rect.empty()) return out;
-  for (const svgscene::LayerInfo& layer : svgscene::list_layers(root)) {
-    if (!layer.visible || layer.locked) continue;
-    const Node* g = svgscene::find_node_indexed(root, layer.nid);
-    if (!g) continue;
-    for (const Node& c : g->children) {
-      if (!fnwa_is_selectable_content(c)) continue;
-      const Rect b = svgscene::absolute_ink_bbox(root, c.nid);
-      if (b.empty()) continue;
-      const double cx = (b.x0 + b.x1) / 2;
-      const double cy = (b.y0 + b.y1) / 2;
-      if (cx >= rect.x0 && cx <= rect.x1 && cy >= rect.y0 && cy <= rect.y1) {
-        out.push_back(c.nid);
-      }
-    }
-  }
-  return out;
 }
 
 void retarget_area_and_thread_links(Node& copy, const RenameMap& map) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/align.h"
+#include "document/object_state.h"
 #include "scene/geometry.h"
 #include "scene/id_allocator.h"
 #include "scene/node.h"
@@ -41,34 +42,29 @@ std::string fnwa_style_or_attr(const svgscene::Node& node, std::string_view name
 std::string fnwa_attr_or_style(const svgscene::Node& node, std::string_view name);
 // What an element declares itself (style first); empty for "inherit" and non-elements.
 std::string fnwa_declared_style_value(const svgscene::Node& node, std::string_view name);
-// The style text without its display and visibility declarations.
-std::string fnwa_strip_hiding_style(std::string_view style);
 
 // --- Lookups and marks
 const svgscene::Node* fnwa_find_node_by_id(const svgscene::Node& node, std::string_view id);
 std::uint64_t fnwa_find_nid_by_id(const svgscene::Node& root, std::string_view id);
 // Sets the first attribute with that local name in place, else appends one.
 void fnwa_node_set_attr(svgscene::Node& node, std::string_view name, std::string_view value);
-void fnwa_ensure_nid_attr(svgscene::Node& node, std::string_view text);
-// The largest decimal "data-fnwa-nid" in the subtree, starting from `start`.
-std::uint64_t collect_nids(const svgscene::Node& node, std::uint64_t start);
+using svgscene::fnwa_ensure_nid_attr;
+using svgscene::max_numeric_nid;
 // Later holders of a repeated mark get counter + 1, + 2, ...; the counter afterwards.
 std::uint64_t fnwa_dedupe_nids(svgscene::Node& root, std::uint64_t counter);
 // Marks unmarked drawables (and, inside defs, only elements with an id); the counter afterwards.
 std::uint64_t fnwa_seed_unmarked_nids(svgscene::Node& root, std::uint64_t counter);
 
 // --- Kinds
-bool fnwa_is_graphic_element(const svgscene::Node& node);
-bool fnwa_is_selectable_content(const svgscene::Node& node);
+using svgscene::fnwa_is_selectable_content;
+using svgscene::fnwa_is_selectable_kind;
 
 // --- Bounds (document coordinates)
 // Own outline with stroke; empty for groups and elements without geometry.
 svgscene::Rect visual_bounds_with_stroke(const svgscene::Node& root, const svgscene::Node& node);
 // With stroke, united with the descendants; definitions measure empty.
 svgscene::Rect fnwa_visual_bounds(const svgscene::Node& root, const svgscene::Node& node);
-// Top-level children of visible, unlocked layers whose ink centre lies in the rectangle.
-std::vector<std::uint64_t> fnwa_artwork_nids_in_rect(const svgscene::Node& root,
-                                                     const svgscene::Rect& rect);
+using svgscene::fnwa_nids_centred_in_rect;
 
 // The page box: visual bounds with stroke, groups through their children, cut to a clip path;
 // definitions measure empty.

@@ -1,8 +1,9 @@
-// Loads arbitrary text into a model and saves it, then loads the saved text and saves again: never
-// a crash, a hang or an exception, and the second save equals the first (what a save bakes, the
-// next load takes back). The comparison is left out for markup with unclosed elements, stray end
-// tags or stray characters in a tag: the writer keeps such text as it was read (or drops the stray
-// characters once the tag is rebuilt), so content a load appends reads back somewhere else.
+// Loads arbitrary text into a model, polls what the palettes show (palette_polls.h) and saves it,
+// then loads the saved text and saves again: never a crash, a hang or an exception, and the second
+// save equals the first (what a save bakes, the next load takes back). The comparison is left out
+// for markup with unclosed elements, stray end tags or stray characters in a tag: the writer keeps
+// such text as it was read (or drops the stray characters once the tag is rebuilt), so content a
+// load appends reads back somewhere else.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "facade/model.h"
 #include "fuzz_helpers.h"
+#include "palette_polls.h"
 #include "scene/reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   fenwa::FNWASkiaModel model;
   if (!model.loadMasterSVG(text)) __builtin_trap();
+  if (size <= 32 * 1024) fenwa::fuzz::poll_palettes(model, text);
   const std::optional<std::string> first = model.serializeMasterForSave();
   if (!first) __builtin_trap();
   fenwa::FNWASkiaModel again;

@@ -132,7 +132,7 @@ Node make_guide_line(std::string_view orientation, double position, double page_
 std::uint64_t create_guide(Scene& scene, std::string_view orientation, double position,
                            double page_width, double page_height, const GuideIdMaker& id_maker) {
   if (orientation != "v" && orientation != "h") return 0;
-  if (!svg_content(scene.root())) return 0;
+  if (!std::isfinite(position) || !svg_content(scene.root())) return 0;
   Node line = make_guide_line(orientation, position, page_width, page_height, make_id(id_maker));
   Transaction tx = scene.begin("Create Guide", false);
   const std::uint64_t layer = ensure_guides_layer(scene, tx);
@@ -148,7 +148,7 @@ std::uint64_t create_guide(Scene& scene, std::string_view orientation, double po
 
 bool guide_move(Scene& scene, std::uint64_t nid, double position) {
   const Node* n = scene.find(nid);
-  if (!n || !is_guide(*n)) return false;
+  if (!n || !is_guide(*n) || !std::isfinite(position)) return false;
   const std::string text = fmt(std::round(position));
   const bool v = n->attr(kGuideAttr) == "v";
   const std::string a = v ? "x1" : "y1";

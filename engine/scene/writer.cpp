@@ -161,6 +161,25 @@ std::string Attr::emit() const {
   return out;
 }
 
+std::string escape_attribute_value(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '"') {
+      out += "&quot;";
+    } else if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string escape_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());

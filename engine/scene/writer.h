@@ -15,6 +15,9 @@ std::string serialize(const Document& doc);
 // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;"; every other byte unchanged. Text nodes are
 // written with their characters as held, so text put into them must be escaped first.
 std::string escape_text(std::string_view text);
+// The text as a double-quoted attribute value: escape_text, and '"' -> "&quot;". For decoded
+// values put into markup built by hand.
+std::string escape_attribute_value(std::string_view text);
 
 // The shortest text that reads back as the same double, laid out like ECMAScript's
 // Number-to-String ("0" for zero, infinities and NaN).

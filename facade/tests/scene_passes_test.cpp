@@ -81,7 +81,7 @@ TEST(NidMarks, DedupeSeedAndCollect) {
       "<rect id=\"a\" data-fnwa-nid=\"7\"/><rect id=\"b\" data-fnwa-nid=\"7\"/>"
       "<rect data-fnwa-nid=\"x\"/><defs><path id=\"p\"/><path/></defs><circle/>"
       "<clipPath/>");
-  EXPECT_EQ(collect_nids(s.root(), 0), 7u);
+  EXPECT_EQ(max_numeric_nid(s.root()), 7u);
   EXPECT_EQ(fnwa_dedupe_nids(s.root(), 10), 11u);
   EXPECT_EQ(by_id(s, "a").attr("data-fnwa-nid"), "7");
   EXPECT_EQ(by_id(s, "b").attr("data-fnwa-nid"), "11");
@@ -143,9 +143,9 @@ TEST(Selection, UnitsAndArtworkInRect) {
   const auto units = fnwa_selection_units(s.root(), nids);
   ASSERT_EQ(units.size(), 1u);
   EXPECT_EQ(units[0], (svgscene::AlignUnit{by_id(s, "f").nid, by_id(s, "t").nid}));
-  EXPECT_EQ(fnwa_artwork_nids_in_rect(s.root(), {0, 0, 5, 5}),
+  EXPECT_EQ(fnwa_nids_centred_in_rect(s.root(), {0, 0, 5, 5}),
             (std::vector<std::uint64_t>{by_id(s, "f").nid}));
-  EXPECT_TRUE(fnwa_artwork_nids_in_rect(s.root(), {}).empty());
+  EXPECT_TRUE(fnwa_nids_centred_in_rect(s.root(), {}).empty());
 }
 
 TEST(LibraryItems, PrefixedIdsAndFollowingReferences) {

@@ -75,7 +75,7 @@ struct Collector {
   void add_shape(const Node& element, const std::string& f, const std::string& s) {
     std::string fill_value = f.empty() ? std::string("#000000") : f;
     if (localName(element.tag) == "text") {
-      const auto report = text_element_style_report(element);
+      const auto report = text_fill_style_report(element);
       if (const auto it = report.find("fill"); it != report.end()) {
         if (it->second == kMixedMarker) {
           fill.mixed = true;
@@ -274,7 +274,7 @@ void selection_painted(const Node& root, const std::vector<const Node*>& element
   selection_painted(ids, root, elements, fill, stroke);
 }
 
-std::map<std::string, std::string> text_element_style_report(const Node& element) {
+std::map<std::string, std::string> text_fill_style_report(const Node& element) {
   std::map<std::string, std::string> report;
   if (!element.is_element()) return report;
   const std::string base = element.attr("fill");
@@ -342,7 +342,7 @@ std::map<std::string, std::string> text_element_style_report(const Node& element
 
 bool text_fill_mixed(const Node& element) {
   if (localName(element.tag) != "text") return false;
-  const auto report = text_element_style_report(element);
+  const auto report = text_fill_style_report(element);
   const auto it = report.find("fill");
   return it != report.end() && it->second == kMixedMarker;
 }

@@ -43,6 +43,6 @@ bool text_fill_mixed(const Node& element);
 
 // The character-style report of a text element over its whole text; only "fill" is reported:
 // the one fill every character shows, or " mixed". No entry when the text has no character.
-std::map<std::string, std::string> text_element_style_report(const Node& element);
+std::map<std::string, std::string> text_fill_style_report(const Node& element);
 
 }  // namespace svgscene

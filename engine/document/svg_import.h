@@ -1,0 +1,40 @@
+// File > Import of an SVG file: the file's elements named after their own labels, pasted on top
+// of a layer in one transaction (one group named after the file when there are several), centred
+// on a point. Outside markup is sanitised first; pasted ids are made unique in the document.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/geometry.h"
+#include "scene/node.h"
+#include "scene/scene.h"
+
+namespace svgscene {
+
+// The name the layers palette shows for an imported element: a "label" attribute (any prefix),
+// "serif:id", the title child's text, or an id the editor did not generate (not "fnwa_...",
+// "svg_..._N" or the element name followed by digits); trimmed; empty when none.
+std::string fnwa_import_display_name(const Node& element);
+// Gives shapes, groups, texts, images and uses without a "data-name" their display name; the
+// content of defs, clip paths, masks, patterns, symbols, markers, styles, metadata, titles and
+// descriptions is left alone.
+void fnwa_seed_import_names(Node& root);
+
+struct SvgImportPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// "Import SVG": the top-level elements of the file go at the end of `parent` (a layer or the
+// svg element), as one group named `name` (when not empty) when there are several, centred on
+// `centre` when given, and become the selection. The nids of what was placed (the group alone
+// when grouping happened); empty, with no undo step, when nothing could be placed.
+std::vector<std::uint64_t> import_svg_file(Scene& scene, std::string_view text,
+                                           std::string_view name, std::uint64_t parent,
+                                           std::optional<SvgImportPoint> centre);
+
+}  // namespace svgscene
