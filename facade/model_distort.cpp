@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 
-#include "facade/expand_appearance_stages.h"
+#include "artwork_ops/expand_appearance.h"
 #include "facade/model.h"
 #include "facade/scene_passes.h"
+#include "geometry/brushes/expand.h"
+#include "geometry/brushes/operations.h"
 #include "geometry/distort/distort.h"
 #include "geometry/distort/expand_appearance.h"
 #include "geometry/distort/hatch.h"
@@ -21,28 +22,6 @@ namespace fenwa {
 namespace {
 
 using svgscene::Node;
-
-std::mutex& stage_mutex() {
-  static std::mutex m;
-  return m;
-}
-ExpandAppearanceStage& brush_stage() {
-  static ExpandAppearanceStage s;
-  return s;
-}
-ExpandAppearanceStage& filter_stage() {
-  static ExpandAppearanceStage s;
-  return s;
-}
-ExpandAppearanceStage copy_stage(ExpandAppearanceStage& s) {
-  std::lock_guard lock(stage_mutex());
-  return s;
-}
-
-bool stage_applies(const ExpandAppearanceStage& s, const svgscene::Scene& scene,
-                   const std::vector<std::uint64_t>& nids) {
-  return s.applies && s.expand && s.applies(scene, nids);
-}
 
 svgscene::DistortSpec spec_from_json(const nlohmann::json& dict) {
   svgscene::DistortSpec spec;
@@ -59,15 +38,6 @@ svgscene::DistortSpec spec_from_json(const nlohmann::json& dict) {
 
 }  // namespace
 
-void fnwa_set_brush_expand_stage(ExpandAppearanceStage stage) {
-  std::lock_guard lock(stage_mutex());
-  brush_stage() = std::move(stage);
-}
-
-void fnwa_set_filter_expand_stage(ExpandAppearanceStage stage) {
-  std::lock_guard lock(stage_mutex());
-  filter_stage() = std::move(stage);
-}
 
 namespace {
 
@@ -195,9 +165,9 @@ bool FNWASkiaModel::masterCanExpandAppearance(const std::vector<std::string>& ma
   try {
     const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(master_->root(), marks);
     if (nids.empty()) return false;
-    return stage_applies(copy_stage(filter_stage()), *master_, nids) ||
+    return svgscene::can_expand_drop_shadows(*master_, nids) ||
            svgscene::can_expand_appearance(*master_, nids) ||
-           stage_applies(copy_stage(brush_stage()), *master_, nids);
+           svgscene::brushlib::any_brushed(master_->root(), nids);
   } catch (...) {
     return false;
   }
@@ -210,19 +180,22 @@ std::vector<std::string> FNWASkiaModel::masterExpandAppearance(
     closePreview();
     const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(master_->root(), marks);
     if (nids.empty()) return {};
-    const ExpandAppearanceStage brushes = copy_stage(brush_stage());
-    if (stage_applies(brushes, *master_, nids)) {
-      std::vector<std::uint64_t> made = brushes.expand(*master_, nids);
+    svgscene::IdAllocator allocator(master_->root());
+    const auto next_id = [&allocator] { return allocator.next(); };
+    // Brush strokes first; when they made artwork the chain stops there.
+    if (svgscene::brushlib::any_brushed(master_->root(), nids)) {
+      std::vector<std::uint64_t> made = svgscene::brushlib::expand_brushes(*master_, nids, next_id);
       if (!made.empty()) {
-        made.insert(made.end(), nids.begin(), nids.end());
+        for (const std::uint64_t n : nids)
+          if (master_->find(n) != nullptr) made.push_back(n);
         return marks_of(*this, made);
       }
     }
     const svgscene::LiveEffectBakeResult baked = svgscene::bake_live_effects(*master_, nids);
-    const ExpandAppearanceStage filters = copy_stage(filter_stage());
-    if (stage_applies(filters, *master_, nids)) {
-      const std::vector<std::uint64_t> reported = filters.expand(*master_, nids);
-      if (!reported.empty()) return marks_of(*this, reported);
+    if (svgscene::can_expand_drop_shadows(*master_, nids)) {
+      const svgscene::ExpandAppearanceResult shadows =
+          svgscene::expand_appearance(*master_, nids, next_id);
+      if (shadows.committed) return marks_of(*this, shadows.selection);
     }
     return baked.ok ? marks_of(*this, baked.nodes) : std::vector<std::string>{};
   } catch (...) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "facade/expand_appearance_stages.h"
 #include "facade/model.h"
 #include "model_test_util.h"
 
@@ -65,21 +64,30 @@ TEST_F(ModelDistort, PreviewThatChangesNothingIsNotKept) {
   EXPECT_FALSE(model.masterDistortPreview({mark("p")}, {{"kind", "roughen"}, {"size", 3}}, false));
 }
 
-TEST_F(ModelDistort, ExpandAppearanceStagesRunInOrder) {
-  std::vector<std::string> calls;
-  fnwa_set_filter_expand_stage(
-      {[&](const svgscene::Scene&, const std::vector<std::uint64_t>&) { return true; },
-       [&](svgscene::Scene&, const std::vector<std::uint64_t>& nids) {
-         calls.push_back("filter");
-         return nids;
-       }});
-  ASSERT_EQ(model.masterPunkBloat({mark("p")}, 30).size(), 1u);
+// The chain: live distortions are baked, then drop shadows expanded, in their own steps; the
+// answer is what the shadow stage made.
+TEST(ModelExpandAppearance, BakesLiveDistortionsThenExpandsDropShadows) {
+  FNWASkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG(
+      svg("<defs><filter id='ds'><feDropShadow dx='4' dy='3' stdDeviation='0'/></filter></defs>"
+          "<g><title>L</title><path id='p' d='M0 0 L100 0 L100 50 L0 50 Z' fill='red'/>"
+          "<rect id='r' x='120' y='0' width='40' height='40' filter='url(#ds)'/></g>")));
+  model.masterSeedUnmarkedNids();
+  const auto mark = [&](const char* id) { return by_id(model, id)->attr("data-fnwa-nid"); };
+  EXPECT_FALSE(model.masterCanExpandAppearance({mark("p")}));
   EXPECT_TRUE(model.masterCanExpandAppearance({mark("r")}));
-  EXPECT_EQ(model.masterExpandAppearance({mark("p")}), std::vector<std::string>{mark("p")});
-  EXPECT_EQ(calls, std::vector<std::string>{"filter"});
-  // The live distortion was baked before the filter stage ran.
+  ASSERT_EQ(model.masterPunkBloat({mark("p")}, 30).size(), 1u);
+  EXPECT_TRUE(model.masterCanExpandAppearance({mark("p")}));
+
+  const std::size_t before = model.master()->history.steps.size();
+  const std::vector<std::string> out = model.masterExpandAppearance({mark("p"), mark("r")});
+  ASSERT_EQ(out.size(), 1u);  // the group holding the shadow and the rectangle
   EXPECT_EQ(by_id(model, "p")->find("data-fnwa-effect"), nullptr);
-  fnwa_set_filter_expand_stage({});
+  EXPECT_EQ(by_id(model, "r")->find("filter"), nullptr);
+  EXPECT_EQ(model.master()->history.steps.size(), before + 2);
+  EXPECT_FALSE(model.masterCanExpandAppearance({mark("p"), mark("r")}));
+  EXPECT_TRUE(model.masterExpandAppearance({mark("p"), mark("r")}).empty());
+  EXPECT_EQ(model.master()->history.steps.size(), before + 2);
 }
 
 TEST_F(ModelDistort, CreateOutlinesThroughTheRenderer) {
