@@ -14,6 +14,7 @@
 #include "geometry/distort/expand_appearance.h"
 #include "geometry/distort/hatch.h"
 #include "geometry/distort/text_outlines.h"
+#include "geometry/path_ops/selection_effects.h"
 #include "render/text_outline_pieces.h"
 #include "scene/id_allocator.h"
 
@@ -131,12 +132,25 @@ bool FNWASkiaModel::masterDistortPreview(const std::vector<std::string>& marks,
     closePreview();
     const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(master_->root(), marks);
     if (nids.empty()) return false;
+    const svgscene::DistortSpec parsed = spec_from_json(spec);
     svgscene::Transaction* tx = openPreview("distort-preview");
     if (tx == nullptr) return false;
-    const svgscene::DistortResult r =
-        svgscene::distort_preview(*master_, *tx, nids, spec_from_json(spec), edit);
-    if (!r.ok) closePreview();
-    return r.ok;
+    bool ok = false;
+    if (parsed.kind == "roughen") {
+      // Roughen is a path effect of the path operations, previewed in the same transaction.
+      const auto param = [&](const char* key) {
+        const auto it = parsed.params.find(key);
+        return it == parsed.params.end() || !std::isfinite(it->second) ? 0.0 : it->second;
+      };
+      const double seg = param("segLength"), deviation = param("deviation");
+      const auto seed = static_cast<unsigned>(std::clamp(param("seed"), 0.0, 4294967295.0));
+      ok = seg > 0 && deviation > 0 &&
+           svgscene::roughen_selection_in_tx(*master_, *tx, nids, seg, deviation, seed, false).ok;
+    } else {
+      ok = svgscene::distort_preview(*master_, *tx, nids, parsed, edit).ok;
+    }
+    if (!ok) closePreview();
+    return ok;
   } catch (...) {
     closePreview();
     return false;

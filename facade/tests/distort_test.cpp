@@ -61,7 +61,13 @@ TEST_F(ModelDistort, TwirlReadBackEditAndExpand) {
 TEST_F(ModelDistort, PreviewThatChangesNothingIsNotKept) {
   EXPECT_FALSE(model.masterDistortPreview({mark("p")}, {{"kind", "twirl"}, {"angle", 0}}, false));
   EXPECT_EQ(model.preview(), nullptr);
+  // Roughen previews through the path effect: refused without a length and a deviation.
   EXPECT_FALSE(model.masterDistortPreview({mark("p")}, {{"kind", "roughen"}, {"size", 3}}, false));
+  const std::string before = by_id(model, "p")->attr("d");
+  EXPECT_TRUE(model.masterDistortPreview(
+      {mark("p")}, {{"kind", "roughen"}, {"segLength", 5}, {"deviation", 2}, {"seed", 7}}, false));
+  ASSERT_NE(model.preview(), nullptr);
+  EXPECT_NE(by_id(model, "p")->attr("d"), before);
 }
 
 // The chain: live distortions are baked, then drop shadows expanded, in their own steps; the
