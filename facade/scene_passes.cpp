@@ -172,16 +172,21 @@ void fnwa_ensure_nid_attr(Node& node, std::string_view text) {
   node.attrs.push_back(svgscene::make_attr("data-fnwa-nid", std::string(text)));
 }
 
+std::optional<std::uint64_t> fnwa_nid_counter_value(std::string_view text) {
+  std::uint64_t v = 0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p == text.data() || v > kMaxNidCounter) return std::nullopt;
+  return v;
+}
+
 std::uint64_t collect_nids(const Node& node, std::uint64_t start) {
   std::uint64_t best = start;
   walk(node, [&](const Node& n) {
     if (n.is_element()) {
       if (const svgscene::Attr* a = n.find("data-fnwa-nid")) {
-        std::uint64_t v = 0;
-        const char* b = a->value.data();
-        const char* e = b + a->value.size();
-        auto [p, ec] = std::from_chars(b, e, v);
-        if (ec == std::errc() && p == e && !a->value.empty()) best = std::max(best, v);
+        if (const std::optional<std::uint64_t> v = fnwa_nid_counter_value(a->value)) {
+          best = std::max(best, *v);
+        }
       }
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,7 +51,13 @@ std::uint64_t fnwa_find_nid_by_id(const svgscene::Node& root, std::string_view i
 // Sets the first attribute with that local name in place, else appends one.
 void fnwa_node_set_attr(svgscene::Node& node, std::string_view name, std::string_view value);
 void fnwa_ensure_nid_attr(svgscene::Node& node, std::string_view text);
-// The largest decimal "data-fnwa-nid" in the subtree, starting from `start`.
+// Marks above this do not count for the largest mark: counting on from a mark near 2^64 would
+// wrap onto marks in use (and beyond 2^53 a mark no longer survives a trip through a double).
+constexpr std::uint64_t kMaxNidCounter = std::uint64_t{1} << 53;
+// The whole number a mark begins with, when it is at most kMaxNidCounter.
+std::optional<std::uint64_t> fnwa_nid_counter_value(std::string_view text);
+// The largest "data-fnwa-nid" in the subtree (leading number, at most kMaxNidCounter), starting
+// from `start`.
 std::uint64_t collect_nids(const svgscene::Node& node, std::uint64_t start);
 // Later holders of a repeated mark get counter + 1, + 2, ...; the counter afterwards.
 std::uint64_t fnwa_dedupe_nids(svgscene::Node& root, std::uint64_t counter);
