@@ -46,6 +46,7 @@ nlohmann::json nidStringsForNodes(svgscene::Scene& scene, const std::vector<std:
       if (!counter) counter = collect_nids(scene.root(), 0);
       mark = std::to_string(++*counter);
       fnwa_node_set_attr(*n, "data-fnwa-nid", mark);
+      svgscene::forget_nid_text_index();
     }
     out.push_back(fnwa_utf8_or_empty(mark));
   }

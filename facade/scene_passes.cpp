@@ -170,6 +170,7 @@ void fnwa_node_set_attr(Node& node, std::string_view name, std::string_view valu
 void fnwa_ensure_nid_attr(Node& node, std::string_view text) {
   if (node.find("data-fnwa-nid")) return;
   node.attrs.push_back(svgscene::make_attr("data-fnwa-nid", std::string(text)));
+  svgscene::forget_nid_text_index();
 }
 
 std::optional<std::uint64_t> fnwa_nid_counter_value(std::string_view text) {
@@ -205,6 +206,7 @@ std::uint64_t fnwa_dedupe_nids(Node& root, std::uint64_t counter) {
       ++counter;
       const std::string text = std::to_string(counter);
       svgnorm::set_attr_value(a, text);
+      svgscene::forget_nid_text_index();
       seen.insert(text);
       break;
     }

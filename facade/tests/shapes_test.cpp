@@ -85,6 +85,16 @@ TEST(ElementIds, GivesDrawablesOutsideDefsAnId) {
   EXPECT_EQ(m.undoLabel(), "Add");  // no step of its own
 }
 
+TEST(NidStrings, AMarkWrittenOutsideTheHistoryIsFoundAfterAMiss) {
+  FNWASkiaModel m;
+  ASSERT_TRUE(m.loadMasterSVG(svg("<g><title>L</title><rect id='a'/></g>")));
+  svgscene::Scene& s = *m.master();
+  EXPECT_EQ(svgscene::find_by_nid_indexed(s.root(), "1"), nullptr);
+  EXPECT_EQ(svgscene::find_by_nid_indexed(s.root(), "1"), nullptr);  // remembered as missing
+  EXPECT_EQ(nidStringsForNodes(s, {by_id(m, "a")->nid}), json{"1"});
+  EXPECT_EQ(svgscene::find_by_nid_indexed(s.root(), "1"), by_id(m, "a"));
+}
+
 class CreateShape : public ::testing::Test {
  protected:
   void SetUp() override {
