@@ -16,6 +16,7 @@
 #include "facade/styling_helpers.h"
 #include "geometry/corners/live_corner_edits.h"
 #include "scene/node_builders.h"
+#include "scene/transforms.h"
 #include "scene/writer.h"
 #include "text/editing/text_editor.h"
 
@@ -73,14 +74,9 @@ bool fnwa_parent_and_index(const Node& root, std::uint64_t nid, std::uint64_t& p
 }
 
 bool fnwa_invert_affine(const svgscene::Mat3& m, svgscene::Mat3& out) {
-  const double det = m.a * m.d - m.b * m.c;
-  if (!(std::fabs(det) >= 1e-12) || !std::isfinite(det)) return false;
-  const double a = m.d / det;
-  const double b = -m.b / det;
-  const double c = -m.c / det;
-  const double d = m.a / det;
-  out = svgscene::Mat3{a, b, c, d, -(a * m.e + c * m.f), -(b * m.e + d * m.f)};
-  return true;
+  const std::optional<svgscene::Mat3> inv = svgscene::invert_transform(m);
+  if (inv) out = *inv;
+  return inv.has_value();
 }
 
 void fnwa_clear_char_style_keys(svgscene::Scene& scene, svgscene::Transaction& tx,

@@ -92,14 +92,9 @@ bool checked_op(const PathData& a, bool eo_a, const PathData& b, bool eo_b, Bool
 Mat3 mapping_into(const Mat3& from, const Mat3& into_inverse) { return into_inverse.mul(from); }
 
 bool invert(const Mat3& m, Mat3& out) {
-  const double det = m.a * m.d - m.b * m.c;
-  if (!(std::fabs(det) >= 1e-12) || !std::isfinite(det)) return false;
-  const double a = m.d / det;
-  const double b = -m.b / det;
-  const double c = -m.c / det;
-  const double d = m.a / det;
-  out = Mat3{a, b, c, d, -(a * m.e + c * m.f), -(b * m.e + d * m.f)};
-  return true;
+  const std::optional<Mat3> inv = invert_transform(m);
+  if (inv) out = *inv;
+  return inv.has_value();
 }
 
 struct Operand {
