@@ -157,6 +157,20 @@ TEST_F(Styling, SwitchPaint) {
   EXPECT_EQ(model.undoLabel(), "Switch fill and stroke");
 }
 
+TEST_F(Styling, SwitchPaintReadsWhatShows) {
+  // A text shows the paint of the element holding its first character; a shape inherits.
+  load(
+      "<g id='g' stroke='#0f0'><rect id='r' data-fnwa-nid='1' width='4' height='4'/></g>"
+      "<text id='t' data-fnwa-nid='2' fill='#111'><title>x</title> <tspan fill='#222'>a</tspan>"
+      "</text><image id='i' data-fnwa-nid='3'/>");
+  EXPECT_FALSE(model.masterSwitchPaint(json{"3"}));  // declares neither paint
+  ASSERT_TRUE(model.masterSwitchPaint(json{"1", "2"}));
+  EXPECT_EQ(attr("r", "fill"), "#0f0");
+  EXPECT_EQ(attr("r", "stroke"), "#000000");
+  EXPECT_EQ(attr("t", "fill"), "none");
+  EXPECT_EQ(attr("t", "stroke"), "#222");
+}
+
 TEST_F(Styling, ColorPreviewIsRolledBackByPreviewsAndEdits) {
   load("<rect id='r' data-fnwa-nid='1' width='4' height='4' fill='#111' stroke-width='0'/>");
   const std::string before = doc();
