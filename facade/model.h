@@ -291,6 +291,60 @@ class FNWASkiaModel {
                                                           bool minify = false,
                                                           std::int64_t styling = 0) const;
 
+  // --- Attribute edits (node-id arrays are JSON arrays of node-id strings; other elements and
+  // other types resolve to nothing). Every edit first rolls an open preview back.
+  bool masterChangeAttribute(const nlohmann::json& nids, std::optional<std::string_view> name,
+                             double number);
+  bool masterSetOpacity(const nlohmann::json& nids, double percent);
+  bool masterSetStrokeAttr(const nlohmann::json& nids, std::optional<std::string_view> attr,
+                           std::optional<std::string_view> value);
+  bool masterSetBlendMode(const nlohmann::json& nids, std::optional<std::string_view> mode);
+  bool masterSetStrokeAlign(const nlohmann::json& nids, std::optional<std::string_view> mode);
+  bool masterSetKnockout(const nlohmann::json& nids, bool on);
+  bool masterSetCornerRadius(const nlohmann::json& nids, double radius);
+  bool masterSetNonScalingStroke(const nlohmann::json& nids, bool on);
+
+  // --- Tool options
+  void masterSetEyedropperOptionsFill(bool fill, bool stroke, bool strokeWeight, bool opacity,
+                                      bool character);
+  void masterSetPencilOptionsEditSelected(bool editSelected, double withinPx);
+  void masterSetPencilPressureWidth(bool on);
+  void masterSetPencilOpacityLink(bool linked, double amount);
+  struct ToolOptions {
+    bool edFill = true, edStroke = true, edStrokeWeight = true, edOpacity = true,
+         edCharacter = true;
+    bool pencilEditSelected = true;
+    double pencilWithinPx = 12.0;
+    bool pencilPressureWidth = true;
+    bool pencilOpacityLinked = false;
+    double pencilOpacityAmount = 1.0;
+  };
+  const ToolOptions& toolOptions() const { return tools_; }
+
+  // --- Paint
+  nlohmann::json masterPaintTargetNids(const nlohmann::json& nids, std::string_view family);
+  nlohmann::json currentPaintForFamily(std::string_view family) const;
+  bool masterSetColor(const nlohmann::json& nids, std::optional<std::string_view> target,
+                      std::optional<std::string_view> value);
+  bool masterSetDefaultPaints(const nlohmann::json& nids);
+  bool masterSwitchPaint(const nlohmann::json& nids);
+  // A live colour preview in the preview slot; refused (NO) for a colour no paint reads.
+  bool masterSetColorPreview(const nlohmann::json& nids, std::optional<std::string_view> target,
+                             std::optional<std::string_view> value);
+  void masterClearColorPreview();
+
+  // --- Ids and shapes
+  std::int64_t masterEnsureElementIds();
+  std::optional<std::string> masterCreateShape(std::optional<std::string_view> kind,
+                                               std::optional<std::string_view> currentLayer,
+                                               double x, double y, double w, double h);
+
+  // --- Pathfinder
+  nlohmann::json masterPathfinder(const nlohmann::json& nids, std::optional<std::string_view> op);
+  nlohmann::json masterPathfinderEx(const nlohmann::json& nids, std::optional<std::string_view> op);
+  bool masterLastPathfinderEmptied() const { return lastPathfinderEmptied_; }
+  nlohmann::json masterPathfinderOperands() const;
+
   // --- Review comments
   nlohmann::json masterComments() const;
   std::string masterCommentArtboardAtX(double x, double y) const;
@@ -372,6 +426,8 @@ class FNWASkiaModel {
   std::string fnwa_thumbWrap(const std::string& body,
                              const std::vector<const svgscene::Node*>& nodes,
                              const std::string& viewBox, const nlohmann::json& meshes);
+  // Rolls an open preview back, then resolves the node-id strings; empty without a master.
+  std::vector<std::uint64_t> editTargets(const nlohmann::json& nids);
 
   std::unique_ptr<svgscene::Document> doc_;
   std::unique_ptr<svgscene::Scene> master_;
@@ -388,6 +444,8 @@ class FNWASkiaModel {
   std::optional<int> curShapeSides_;
   std::optional<int> curShapeStarPoints_;
   std::string curTextFontFamily_ = "Helvetica";
+  ToolOptions tools_;
+  bool lastPathfinderEmptied_ = false;
   std::optional<double> curTextFontSize_;
   // Thumbnail index as the master stood at (thumbScene_, thumbGen_, thumbShape_). It holds nids,
   // resolved through the scene's index on use: an open preview moves nodes without moving the

@@ -286,7 +286,7 @@ void FNWASkiaModel::masterSeedUnmarkedNids() {
   if (!master_) return;
   try {
     Node& root = master_->root();
-    fnwa_seed_unmarked_nids(root, max_numeric_nid(root));
+    fnwa_seed_unmarked_nids(root, fnwa_dedupe_nids(root, max_numeric_nid(root)));
   } catch (...) {
   }
 }

@@ -170,6 +170,7 @@ std::uint64_t fnwa_dedupe_nids(Node& root, std::uint64_t counter) {
       ++counter;
       const std::string text = std::to_string(counter);
       svgnorm::set_attr_value(a, text);
+      svgscene::forget_nid_text_index();
       seen.insert(text);
       break;
     }

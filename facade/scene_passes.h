@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,6 +50,8 @@ std::uint64_t fnwa_find_nid_by_id(const svgscene::Node& root, std::string_view i
 // Sets the first attribute with that local name in place, else appends one.
 void fnwa_node_set_attr(svgscene::Node& node, std::string_view name, std::string_view value);
 using svgscene::fnwa_ensure_nid_attr;
+using svgscene::fnwa_nid_counter_value;
+using svgscene::kMaxNidCounter;
 using svgscene::max_numeric_nid;
 // Later holders of a repeated mark get counter + 1, + 2, ...; the counter afterwards.
 std::uint64_t fnwa_dedupe_nids(svgscene::Node& root, std::uint64_t counter);

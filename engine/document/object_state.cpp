@@ -72,6 +72,14 @@ void fnwa_ensure_nid_attr(Node& node, std::string_view text) {
     if (a.name == "data-fnwa-nid") return;
   }
   node.attrs.push_back(make_attr("data-fnwa-nid", std::string(text)));
+  forget_nid_text_index();  // written outside a transaction: the text index must not trust itself
+}
+
+std::optional<std::uint64_t> fnwa_nid_counter_value(std::string_view text) {
+  std::uint64_t v = 0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p == text.data() || v > kMaxNidCounter) return std::nullopt;
+  return v;
 }
 
 std::uint64_t max_numeric_nid(const Node& root) {
@@ -83,11 +91,8 @@ std::uint64_t max_numeric_nid(const Node& root) {
     if (n->is_element()) {
       for (const Attr& a : n->attrs) {
         if (a.name != "data-fnwa-nid") continue;
-        std::int64_t v = 0;
-        const char* b = a.value.data();
-        const auto [p, ec] = std::from_chars(b, b + a.value.size(), v);
-        if (ec == std::errc() && p != b && v > 0)
-          best = std::max(best, static_cast<std::uint64_t>(v));
+        if (const std::optional<std::uint64_t> v = fnwa_nid_counter_value(a.value))
+          best = std::max(best, *v);
         break;
       }
     }

@@ -23,9 +23,14 @@ bool fnwa_is_selectable_kind(const Node& node);
 // Appends "data-fnwa-nid" with the text unless the element has an attribute of that exact name.
 // Directly on the node, outside any transaction.
 void fnwa_ensure_nid_attr(Node& node, std::string_view text);
+// Marks above this do not count for the largest mark: counting on from a mark near 2^64 would
+// wrap onto marks in use (and beyond 2^53 a mark no longer survives a trip through a double).
+constexpr std::uint64_t kMaxNidCounter = std::uint64_t{1} << 53;
+// The whole number a mark begins with, when it is at most kMaxNidCounter.
+std::optional<std::uint64_t> fnwa_nid_counter_value(std::string_view text);
 // The largest value among the "data-fnwa-nid" marks that begins with a decimal number (the
-// leading number counts; texts without one, or beyond the signed 64-bit range, are passed over);
-// 0 when none.
+// leading number counts; texts without one, or above kMaxNidCounter, are passed over); 0 when
+// none.
 std::uint64_t max_numeric_nid(const Node& root);
 // Top-level children of visible, unlocked layers that select-all may take and whose ink centre
 // lies in the rectangle.

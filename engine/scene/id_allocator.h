@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "scene/node.h"
 
@@ -25,7 +25,12 @@ class IdAllocator {
 
  private:
   std::string prefix_;
-  std::unordered_set<std::string> used_;
+  // Every id handed out is the prefix and a counter in canonical decimal, so only ids of that
+  // form can collide: their counters, sorted, are all that is kept. (Trying each candidate
+  // against a set of every id cost a whole pass over the ids per call in documents whose ids run
+  // svg_1, svg_2, ...)
+  std::vector<std::uint64_t> taken_;
+  std::size_t next_taken_ = 0;
   std::uint64_t counter_ = 0;
 };
 

@@ -178,6 +178,9 @@ struct NidTextCache {
   const Node* root = nullptr;
   std::uint64_t revision = 0;
   std::unordered_map<std::string, std::uint64_t> nids;
+  // The index was built at `revision` and nothing was written outside a transaction since: a
+  // text it lacks names no node, and asking for it rebuilds nothing.
+  bool complete = false;
 };
 
 NidTextCache& nid_text_cache() {
@@ -338,8 +341,10 @@ const Node* find_by_nid_indexed(const Node& root, const std::string& text) {
   };
   if (c.scene == s && c.root == &root && c.revision == s->revision()) {
     if (const Node* n = from_cache()) return n;
+    if (c.complete) return nullptr;
   }
   c.nids.clear();
+  c.complete = true;
   c.scene = s;
   c.root = &root;
   c.revision = s->revision();
@@ -355,6 +360,16 @@ const Node* find_by_nid_indexed(const Node& root, const std::string& text) {
     for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
   }
   return from_cache();
+}
+
+void forget_nid_text_index() {
+  NidTextCache& c = nid_text_cache();
+  std::lock_guard lock(c.mutex);
+  c.scene = nullptr;
+  c.root = nullptr;
+  c.revision = 0;
+  c.nids.clear();
+  c.complete = false;
 }
 
 }  // namespace svgscene

@@ -170,6 +170,10 @@ const Node* find_parent_indexed(const Node& root, std::uint64_t nid);
 // `out` as it was, when no node below the root carries the nid.
 bool find_chain_indexed(const Node& root, std::uint64_t nid, std::vector<const Node*>& out);
 // The first element in pre-order whose "data-fnwa-nid" attribute equals `text` byte for byte.
+// The index is rebuilt when the scene's revision moves, not for every text it lacks, so stale
+// texts cost a hash lookup.
 const Node* find_by_nid_indexed(const Node& root, const std::string& text);
+// Drops that index: call after writing "data-fnwa-nid" values outside a transaction.
+void forget_nid_text_index();
 
 }  // namespace svgscene

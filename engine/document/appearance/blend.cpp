@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "document/appearance/colors.h"
+#include "scene/attr_labels.h"
+#include "scene/style_decl.h"
 
 namespace svgscene {
 namespace {
@@ -86,6 +88,42 @@ EditResult set_knockout(Scene& scene, const std::vector<std::uint64_t>& nids, bo
     tx.set_attr(nid, "data-fnwa-knockout", on ? std::optional<std::string>("1") : std::nullopt);
     const Node* n = scene.find(nid);
     if (n && !n->attr("data-knockout").empty()) tx.set_attr(nid, "data-knockout", std::nullopt);
+  }
+  return commit_edit(scene, tx);
+}
+
+namespace {
+
+bool style_declares_vector_effect(const Node& n) {
+  for (const StyleDecl& d : parse_style_decls(n.attr("style"))) {
+    if (d.name == "vector-effect" && !d.value.empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EditResult set_non_scaling_stroke(Scene& scene, const std::vector<std::uint64_t>& nids, bool on) {
+  std::vector<std::uint64_t> targets;
+  bool any_set = false;
+  for (std::uint64_t nid : nids) {
+    const Node* n = scene.find(nid);
+    if (!n || !n->is_element()) continue;
+    targets.push_back(nid);
+    any_set = any_set || !n->attr("vector-effect").empty() || style_declares_vector_effect(*n);
+  }
+  if (targets.empty() || (!on && !any_set)) return {};
+  Transaction tx = scene.begin(attr_change_label("vector-effect"), false);
+  const std::string value = on ? "non-scaling-stroke" : "none";
+  for (std::uint64_t nid : targets) {
+    if (const Node* n = scene.find(nid)) tx_set_attr_unshadowed(tx, *n, "vector-effect", value);
+  }
+  tx.set_selection(targets);
+  if (tx.set.empty()) {
+    scene.rollback(tx);
+    EditResult r;
+    r.ok = true;
+    return r;
   }
   return commit_edit(scene, tx);
 }

@@ -29,4 +29,10 @@ bool knockout_of(const Node& node);
 // Sets or clears knockout on the selected groups, dropping the legacy attribute.
 EditResult set_knockout(Scene& scene, const std::vector<std::uint64_t>& nids, bool on);
 
+// vector-effect "non-scaling-stroke" (on) or "none" (off), written so that no declaration of the
+// element's own style hides it, in one "Non-Scaling Stroke" step selecting the targets. Off on
+// targets none of which carries a vector-effect opens no transaction. ok is false for no target;
+// changed only when a step was recorded.
+EditResult set_non_scaling_stroke(Scene& scene, const std::vector<std::uint64_t>& nids, bool on);
+
 }  // namespace svgscene

@@ -45,26 +45,6 @@ std::vector<std::uint64_t> selected_elements(const Scene& scene,
   return kept;
 }
 
-void tx_apply_color(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& nids,
-                    PaintTarget target, const std::string& paint, const PaintHook& hook,
-                    const std::string& stroke_width) {
-  const std::vector<std::uint64_t> targets = collect_paint_targets(scene, nids, target);
-  const std::string attr = paintTargetName(target);
-  for (std::uint64_t nid : targets)
-    if (const Node* n = scene.find(nid)) tx_set_attr_unshadowed(tx, *n, attr, paint);
-  if (target == PaintTarget::stroke && paint != "none")
-    tx_ensure_visible_stroke_width(tx, scene, targets, stroke_width);
-  if (hook) hook(tx);
-  const std::string link = swatch_link_name(target);
-  for (std::uint64_t nid : nids) {
-    const Node* n = scene.find(nid);
-    if (!n) continue;
-    std::vector<std::uint64_t> leaves;
-    for_each_paint_leaf(*n, [&](std::uint64_t leaf) { leaves.push_back(leaf); });
-    for (std::uint64_t leaf : leaves) tx.set_attr(leaf, link, std::nullopt);
-  }
-}
-
 PaintResult finish(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& kept,
                    PaintResult r) {
   tx.set_selection(kept);
@@ -165,6 +145,26 @@ std::vector<PaintedElement> painted_elements(const Node& svg) {
 }
 
 }  // namespace
+
+void tx_apply_color(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& nids,
+                    PaintTarget target, const std::string& paint, const PaintHook& hook,
+                    const std::string& stroke_width) {
+  const std::vector<std::uint64_t> targets = collect_paint_targets(scene, nids, target);
+  const std::string attr = paintTargetName(target);
+  for (std::uint64_t nid : targets)
+    if (const Node* n = scene.find(nid)) tx_set_attr_unshadowed(tx, *n, attr, paint);
+  if (target == PaintTarget::stroke && paint != "none")
+    tx_ensure_visible_stroke_width(tx, scene, targets, stroke_width);
+  if (hook) hook(tx);
+  const std::string link = swatch_link_name(target);
+  for (std::uint64_t nid : nids) {
+    const Node* n = scene.find(nid);
+    if (!n) continue;
+    std::vector<std::uint64_t> leaves;
+    for_each_paint_leaf(*n, [&](std::uint64_t leaf) { leaves.push_back(leaf); });
+    for (std::uint64_t leaf : leaves) tx.set_attr(leaf, link, std::nullopt);
+  }
+}
 
 std::optional<std::string> paint_text_for(std::string_view value) {
   if (value == "none" || value == "one") return std::string("none");

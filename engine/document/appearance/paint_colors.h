@@ -48,6 +48,13 @@ void for_each_paint_leaf(const Node& node, const std::function<void(std::uint64_
 void tx_autolink_swatches(Scene& scene, Transaction& tx, const SwatchIdMaker& make_id,
                           std::int32_t& created, std::int32_t& linked);
 
+// Writes the paint on the targets inside the caller's transaction (groups reached through, lines
+// and polylines selected directly skipped for the fill), gives a visible stroke its width, runs
+// the hook and drops the swatch link. `paint` is written as given: normalise it first.
+void tx_apply_color(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& nids,
+                    PaintTarget target, const std::string& paint, const PaintHook& hook,
+                    const std::string& stroke_width);
+
 PaintResult set_color(Scene& scene, const std::vector<std::uint64_t>& nids, PaintTarget target,
                       std::string_view value, const SwatchIdMaker& make_id, const PaintHook& hook,
                       const std::string& stroke_width);
