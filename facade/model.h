@@ -389,6 +389,20 @@ class FNWASkiaModel {
                                                      double x, double y, double w, double h,
                                                      double rx);
 
+  // --- Spray and shaper. Spray options are a JSON object (width, density, dotWidth, ...; a
+  // missing key, a value of another type or a number that is not finite keeps the default).
+  std::optional<std::string> masterSprayStroke(const nlohmann::json& points,
+                                               std::optional<std::string_view> layer);
+  std::optional<std::string> masterSprayStroke(const nlohmann::json& points,
+                                               std::optional<std::string_view> layer,
+                                               double width);
+  std::optional<std::string> masterSprayStroke(const nlohmann::json& points,
+                                               std::optional<std::string_view> layer,
+                                               const nlohmann::json& params);
+  // kind: rect, ellipse, circle, polygon or line; geometry: attribute names and values in turn.
+  std::optional<std::string> masterShaperCreate(std::optional<std::string_view> kind,
+                                                const std::vector<std::string>& geometry);
+
  private:
   static void initializeClass();
   // Unregisters the master and drops the state tied to it; the scene itself stays.

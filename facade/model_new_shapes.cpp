@@ -18,31 +18,26 @@ namespace fenwa {
 namespace {
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
+using NewShape = FnwaNewShape;
 
 std::string num(double v) { return svgscene::js_number_to_string(v); }
 
-}  // namespace
-
-namespace {
-
-struct NewShape {
-  std::string tag;
-  Attrs geometry;
-  bool line = false;
-};
-
-}  // namespace
-
-namespace {
-
-// Finds the layer, builds the element with a fresh id and inserts it.
 std::optional<std::string> insert_shape(svgscene::Scene& scene,
                                         std::optional<std::string_view> layer,
                                         const std::string& current, NewShape shape,
                                         const svgscene::ShapePaint& paint, const std::string& label,
                                         bool select) {
-  const std::uint64_t target =
-      fnwa_target_layer_nid(scene.root(), layer ? *layer : std::string_view(), current);
+  return fnwa_insert_new_shape(scene, layer ? *layer : std::string_view(), current,
+                               std::move(shape), paint, label, select);
+}
+
+}  // namespace
+
+std::optional<std::string> fnwa_insert_new_shape(svgscene::Scene& scene, std::string_view layer,
+                                                 const std::string& current, FnwaNewShape shape,
+                                                 const svgscene::ShapePaint& paint,
+                                                 const std::string& label, bool select) {
+  const std::uint64_t target = fnwa_target_layer_nid(scene.root(), layer, current);
   if (target == 0) return std::nullopt;
   svgscene::IdAllocator ids(scene.root());
   Attrs attrs = std::move(shape.geometry);
@@ -67,8 +62,6 @@ std::optional<std::string> insert_shape(svgscene::Scene& scene,
   if (marks.empty()) return std::nullopt;
   return marks.front();
 }
-
-}  // namespace
 
 std::optional<std::string> FNWASkiaModel::masterCreatePath(std::optional<std::string_view> d,
                                                            std::optional<std::string_view> layer,
