@@ -104,6 +104,15 @@ std::vector<std::uint64_t> layer_candidates(Scene& scene) {
   return out;
 }
 
+// The document boxes of the candidates, measured before any edit: an edit invalidates the
+// scene's index, and cutting one shape never moves another.
+std::vector<Rect> boxes_of(const Node& root, const std::vector<std::uint64_t>& nids) {
+  std::vector<Rect> out;
+  out.reserve(nids.size());
+  for (std::uint64_t n : nids) out.push_back(absolute_bbox(root, n));
+  return out;
+}
+
 struct Step {
   Scene& scene;
   IdAllocator ids;
@@ -155,13 +164,15 @@ CutOpResult erase_stroke(Scene& scene, const std::vector<Point>& track_in, doubl
   const Rect brush_box = brush.bbox();
   const std::vector<std::uint64_t> candidates = layer_candidates(scene);
   if (candidates.empty()) return {};
-  Step step(scene, "Erase");
   const Node& root = scene.root();
-  for (std::uint64_t n : candidates) {
+  const std::vector<Rect> boxes = boxes_of(root, candidates);
+  Step step(scene, "Erase");
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::uint64_t n = candidates[i];
+    const Rect& box = boxes[i];
+    if (box.empty() || !overlaps(box, brush_box)) continue;
     const Node* s = scene.find(n);
     if (s == nullptr) continue;
-    const Rect box = absolute_bbox(root, n);
-    if (box.empty() || !overlaps(box, brush_box)) continue;
     const bool unfilled = localName(s->tag) == "line" || attr_or_style(*s, "fill") == "none";
     const PathData e = node_geometry(*s);
     if (e.segs.empty()) continue;
@@ -230,12 +241,15 @@ CutOpResult path_erase_stroke(Scene& scene, const std::vector<Point>& track_in, 
   auto drop = [&](std::uint64_t n) {
     selection.erase(std::remove(selection.begin(), selection.end(), n), selection.end());
   };
+  const std::vector<Rect> boxes = boxes_of(root, candidates);
   Step step(scene, "Path Eraser");
-  for (std::uint64_t n : candidates) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::uint64_t n = candidates[i];
+    const Rect& box = boxes[i];
+    if (!box.empty() && !overlaps(box, brush_box)) continue;
     const Node* s = scene.find(n);
     if (s == nullptr) continue;
-    const Rect box = absolute_bbox(root, n);
-    if (box.empty() ? localName(s->tag) != "line" : !overlaps(box, brush_box)) continue;
+    if (box.empty() && localName(s->tag) != "line") continue;
     const PathData e = node_geometry(*s);
     if (e.segs.empty()) continue;
     const std::optional<Mat3> inv = invert_transform(absolute_transform(root, n));
@@ -288,9 +302,9 @@ CutOpResult knife_cut_stroke(Scene& scene, const std::vector<Point>& stroke_in,
     candidates = layer_candidates(scene);
   }
   if (candidates.empty()) return {};
+  const std::vector<Rect> boxes = boxes_of(root, candidates);
   Rect extent;
-  for (std::uint64_t n : candidates) {
-    const Rect b = absolute_bbox(root, n);
+  for (const Rect& b : boxes) {
     if (b.empty()) continue;
     extent.add(b.x0, b.y0);
     extent.add(b.x1, b.y1);
@@ -305,11 +319,13 @@ CutOpResult knife_cut_stroke(Scene& scene, const std::vector<Point>& stroke_in,
   Step step(scene, "Knife");
   double tol = diag * 0.00001;
   tol = tol < 0.000001 ? 0.000001 : std::min(tol, 0.01);
-  for (std::uint64_t n : candidates) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::uint64_t n = candidates[i];
+    const Rect& box = boxes[i];
+    if (!box.empty() && !overlaps(box, region_box)) continue;
     const Node* s = scene.find(n);
     if (s == nullptr) continue;
-    const Rect box = absolute_bbox(root, n);
-    if (box.empty() ? localName(s->tag) != "line" : !overlaps(box, region_box)) continue;
+    if (box.empty() && localName(s->tag) != "line") continue;
     const PathData e = node_geometry(*s);
     if (e.segs.empty()) continue;
     const Mat3 t = absolute_transform(root, n);

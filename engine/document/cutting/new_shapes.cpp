@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "geometry/freehand/insert_step.h"
 #include "scene/writer.h"
 
 namespace svgscene {
@@ -78,16 +79,7 @@ std::uint64_t insert_new_shape(Scene& scene, std::uint64_t layer, Node element,
                                const std::string& label, bool select) {
   const Node* parent = layer == 0 ? nullptr : scene.find(layer);
   if (parent == nullptr) return 0;
-  const std::size_t count = parent->children.size();
-  Transaction tx = scene.begin(label);
-  const std::uint64_t nid = tx.insert(layer, count, std::move(element));
-  if (nid == 0) {
-    scene.rollback(tx);
-    return 0;
-  }
-  if (select) tx.set_selection({nid});
-  scene.commit(tx);
-  return nid;
+  return insert_step(scene, label, layer, parent->children.size(), std::move(element), 0, select);
 }
 
 }  // namespace svgscene
