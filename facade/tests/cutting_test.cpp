@@ -4,10 +4,13 @@
 #include <limits>
 
 #include "document/cutting/cut_pieces.h"
+#include "document/cutting/cutting_ops.h"
 #include "facade/model.h"
 #include "model_test_util.h"
 #include "scene/node_builders.h"
 #include "scene/path_data.h"
+#include "scene/reader.h"
+#include "scene/tree_helpers.h"
 #include "scene/writer.h"
 
 namespace fenwa {
@@ -317,6 +320,27 @@ TEST_F(Cutting, EveryCutEndsAnOpenPreviewFirst) {
       EXPECT_EQ(c.attr("fill"), "red");
     }
   }
+}
+
+// The engine's walkers on a bare scene: the model's load passes are not what is measured here.
+TEST(CuttingEngine, DeepGroupsDoNotExhaustTheStack) {
+  constexpr int kDepth = 100000;
+  std::string text = "<svg xmlns='http://www.w3.org/2000/svg'><g><title>L</title><g id='top'>";
+  text.reserve(kDepth * 8 + 300);
+  for (int i = 0; i < kDepth; ++i) text += "<g>";
+  text += "<rect id='r' width='200' height='100'/><text><tspan fill='red'>A</tspan></text>";
+  for (int i = 0; i < kDepth; ++i) text += "</g>";
+  text += "</g></g></svg>";
+  svgscene::Scene scene(svgscene::parse(text));
+  const std::uint64_t top = svgscene::find_element_by_id(scene.root(), "top")->nid;
+  const std::uint64_t rect = svgscene::find_element_by_id(scene.root(), "r")->nid;
+  EXPECT_EQ(svgscene::collect_erasable(scene.root(), top), std::vector<std::uint64_t>{rect});
+  EXPECT_TRUE(svgscene::shape_builder_apply(scene, "M0 0 L10 0 L10 10 Z", {rect}, true, 0, {},
+                                            "Shape Builder")
+                  .changed);
+  EXPECT_TRUE(svgscene::knife_cut_stroke(scene, {{-10, 50}, {210, 50}}, {top}).changed);
+  EXPECT_TRUE(svgscene::erase_stroke(scene, {{20, 0}, {20, 100}}, 4).changed);
+  EXPECT_TRUE(svgscene::path_erase_stroke(scene, {{180, 0}, {180, 100}}, 4, {top}).changed);
 }
 
 }  // namespace
