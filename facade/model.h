@@ -18,6 +18,7 @@
 
 #include "document/appearance/swatch_edits.h"
 #include "document/artboards.h"
+#include "document/cutting/cutting_ops.h"
 #include "document/review_sync.h"
 #include "facade/layer_rows.h"
 #include "facade/link_rows.h"
@@ -408,12 +409,62 @@ class FNWASkiaModel {
   std::vector<std::string> masterGeneratorRefill(std::string_view definition, std::string_view nid,
                                                  std::string_view label);
 
+  // --- Cutting tools. Track points are JSON arrays of [x, y] in document coordinates; entries
+  // that are not two finite numbers are skipped. Each call ends an open preview first.
+  std::vector<std::string> masterShapeBuilder(std::optional<std::string_view> region,
+                                              const std::vector<std::string>& sources, bool remove,
+                                              std::optional<std::string_view> paintFrom = {},
+                                              std::optional<std::string_view> label = {});
+  std::int64_t masterShapeBuilderOperands() const;
+  bool masterEraseStroke(const nlohmann::json& points, double width = 0);
+  bool masterPathErase(const nlohmann::json& points, double width,
+                       const std::vector<std::string>& targets);
+  bool masterKnifeCut(const nlohmann::json& points, const std::vector<std::string>& targets);
+
+  // --- New paths and shapes: the nid string of the new element, or none.
+  std::optional<std::string> masterCreatePath(std::optional<std::string_view> d,
+                                              std::optional<std::string_view> layer, bool select);
+  std::optional<std::string> masterPlaceShapePath(std::optional<std::string_view> d, double size,
+                                                  double pageWidth, double pageHeight,
+                                                  std::optional<std::string_view> layer);
+  std::optional<std::string> masterCreateLine(std::optional<std::string_view> layer, double x1,
+                                              double y1, double x2, double y2);
+  std::optional<std::string> masterCreatePolygon(std::optional<std::string_view> layer, double cx,
+                                                 double cy, double r, double rot);
+  std::optional<std::string> masterCreatePolygon(std::optional<std::string_view> layer, double cx,
+                                                 double cy, double r, std::int64_t sides,
+                                                 double rot);
+  std::optional<std::string> masterCreateStar(std::optional<std::string_view> layer, double cx,
+                                              double cy, double r, double rot);
+  std::optional<std::string> masterCreateStar(std::optional<std::string_view> layer, double cx,
+                                              double cy, double r1, double r2,
+                                              std::int64_t points, double rot);
+  std::optional<std::string> masterCreateRoundedRect(std::optional<std::string_view> layer,
+                                                     double x, double y, double w, double h,
+                                                     double rx);
+
+  // --- Spray and shaper. Spray options are a JSON object (width, density, dotWidth, ...; a
+  // missing key, a value of another type or a number that is not finite keeps the default).
+  std::optional<std::string> masterSprayStroke(const nlohmann::json& points,
+                                               std::optional<std::string_view> layer);
+  std::optional<std::string> masterSprayStroke(const nlohmann::json& points,
+                                               std::optional<std::string_view> layer,
+                                               double width);
+  std::optional<std::string> masterSprayStroke(const nlohmann::json& points,
+                                               std::optional<std::string_view> layer,
+                                               const nlohmann::json& params);
+  // kind: rect, ellipse, circle, polygon or line; geometry: attribute names and values in turn.
+  std::optional<std::string> masterShaperCreate(std::optional<std::string_view> kind,
+                                                const std::vector<std::string>& geometry);
+
  private:
   static void initializeClass();
   // Unregisters the master and drops the state tied to it; the scene itself stays.
   void retireMasterState();
   // The nid of the named layer after closing an open preview; 0 without a master or layer.
   std::uint64_t layerForCommand(const std::optional<std::string_view>& name);
+  // The current shape paint; the stroke width falls back to the given text.
+  svgscene::ShapePaint currentShapePaint(const char* fallback_width) const;
   // Brings the id index of the thumbnails up to date with the master.
   void fnwa_refreshThumbIndex();
   // Brings the image rows up to date from the change log.

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "facade/model.h"
+#include "facade/model_cutting_util.h"
 #include "facade/scene_passes.h"
 #include "facade/styling_helpers.h"
 #include "scene/id_allocator.h"
@@ -13,23 +14,6 @@ namespace fenwa {
 
 using svgscene::Node;
 
-namespace {
-
-// Fill, stroke (unless none), width, and round joins and caps on a visible stroke.
-void apply_new_shape_style(std::vector<std::pair<std::string, std::string>>& attrs,
-                           const std::string& fill, const std::string& stroke,
-                           const std::string& width, bool joins_and_caps) {
-  attrs.emplace_back("fill", fill);
-  const bool no_stroke = fnwa_paint_is_none(stroke);
-  if (!no_stroke) attrs.emplace_back("stroke", stroke);
-  attrs.emplace_back("stroke-width", width);
-  if (joins_and_caps && !no_stroke) {
-    attrs.emplace_back("stroke-linejoin", "round");
-    attrs.emplace_back("stroke-linecap", "round");
-  }
-}
-
-}  // namespace
 
 std::int64_t FNWASkiaModel::masterEnsureElementIds() {
   if (!master_) return 0;
@@ -75,49 +59,28 @@ std::optional<std::string> FNWASkiaModel::masterCreateShape(
   }
   try {
     closePreview();
-    svgscene::Scene& scene = *master_;
-    const std::uint64_t layer = fnwa_target_layer_nid(
-        scene.root(), currentLayer ? *currentLayer : std::string_view(), currentLayer_);
-    if (layer == 0) return std::nullopt;
-    const std::string id = svgscene::IdAllocator(scene.root()).next();
     using svgscene::js_num;
-    std::vector<std::pair<std::string, std::string>> attrs;
-    std::string tag = "rect";
+    FnwaNewShape shape;
     std::string label = "Create rect";
     if (*kind == "ellipse") {
-      tag = "ellipse";
       label = "Create ellipse";
-      attrs = {{"cx", js_num(x + w / 2)},
-               {"cy", js_num(y + h / 2)},
-               {"rx", js_num(w / 2)},
-               {"ry", js_num(h / 2)},
-               {"id", id}};
+      shape.tag = "ellipse";
+      shape.geometry = {{"cx", js_num(x + w / 2)},
+                        {"cy", js_num(y + h / 2)},
+                        {"rx", js_num(w / 2)},
+                        {"ry", js_num(h / 2)}};
     } else {
-      attrs = {{"x", js_num(x)}, {"y", js_num(y)}, {"width", js_num(w)}, {"height", js_num(h)}};
+      shape.tag = "rect";
+      shape.geometry = {{"x", js_num(x)}, {"y", js_num(y)}, {"width", js_num(w)}, {"height", js_num(h)}};
       if (*kind == "roundedrect") {
         label = "Create rounded rect";
-        attrs.emplace_back("rx", "10");
-        attrs.emplace_back("ry", "10");
+        shape.geometry.emplace_back("rx", "10");
+        shape.geometry.emplace_back("ry", "10");
       }
-      attrs.emplace_back("id", id);
     }
-    apply_new_shape_style(attrs, curShapeFill_, curShapeStroke_,
-                          fnwa_optional_num_text(curShapeStrokeWidth_, "1.5"), true);
-    attrs.emplace_back("style", "pointer-events:inherit");
-    const Node* parent = scene.find(layer);
-    if (!parent) return std::nullopt;
-    const std::size_t index = parent->children.size();
-    svgscene::Transaction tx = scene.begin(label, false);
-    const std::uint64_t nid = tx.insert(layer, index, fnwa_make_element(tag, attrs));
-    if (nid == 0) {
-      scene.rollback(tx);
-      return std::nullopt;
-    }
-    tx.set_selection({nid});
-    scene.commit(tx);
-    const nlohmann::json marks = nidStringsForNodes(scene, {nid});
-    if (marks.empty()) return std::nullopt;
-    return marks.front().get<std::string>();
+    return fnwa_insert_new_shape(*master_, currentLayer ? *currentLayer : std::string_view(),
+                                 currentLayer_, std::move(shape), currentShapePaint("1.5"), label,
+                                 true);
   } catch (...) {
     return std::nullopt;
   }
