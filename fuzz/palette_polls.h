@@ -55,7 +55,7 @@ inline void poll_palettes(FNWASkiaModel& model, std::string_view loaded) {
   // Markup read with unclosed elements, stray end tags or stray characters in a tag is kept as
   // read (or loses the strays once the tag is rebuilt), so copies of it need not read back whole.
   const bool closed = !has_unclosed_element(doc.root) && doc.stats.stray_end_tags == 0 &&
-                      !has_lossy_tag(doc.root) && !has_markup_in_value(doc.root);
+                      doc.stats.lossy_tags == 0 && !has_markup_in_value(doc.root);
   const std::optional<nlohmann::json> layers = model.masterLayerObjects();
   if (!layers) __builtin_trap();
   (void)layers->dump();
