@@ -333,6 +333,22 @@ class FNWASkiaModel {
                                                        std::string_view hatchJSON);
   std::optional<std::string> masterHatchDefForSelection(const std::vector<std::string>& marks);
   std::vector<std::string> masterRemoveHatchFromSelection(const std::vector<std::string>& marks);
+  // --- Conversions (model_conversions.cpp); selections and answers are element marks
+  std::vector<std::string> masterConvertToPath(const std::vector<std::string>& marks);
+  std::vector<std::string> masterResetBoundingBox(const std::vector<std::string>& marks);
+  bool masterCanResetBoundingBox(const std::vector<std::string>& marks);
+  std::vector<std::string> masterOutlineStroke(const std::vector<std::string>& marks);
+  bool masterCanOutlineStroke(const std::vector<std::string>& marks);
+  // A missing join is "miter".
+  std::vector<std::string> masterOffsetPath(const std::vector<std::string>& marks, double dist,
+                                            std::optional<std::string_view> join);
+  bool masterCanOffsetPath(const std::vector<std::string>& marks);
+  std::vector<std::string> masterExpandSelection(const std::vector<std::string>& marks,
+                                                 bool outlineStroke);
+  // A missing background counts as empty (white).
+  bool masterFlattenTransparency(const std::vector<std::string>& marks,
+                                 std::optional<std::string_view> background);
+  bool masterCanFlattenTransparency(const std::vector<std::string>& marks);
   // --- Pattern generators (node ids as decimal text)
   static std::string masterGeneratorList();
   static std::optional<std::string> masterGeneratorPreview(std::string_view definition,
