@@ -349,6 +349,42 @@ class FNWASkiaModel {
   bool masterFlattenTransparency(const std::vector<std::string>& marks,
                                  std::optional<std::string_view> background);
   bool masterCanFlattenTransparency(const std::vector<std::string>& marks);
+  // --- Stacking, layer moves and distribution (model_structure.cpp); an area text and its frame
+  // shape always go together
+  bool masterZOrder(const std::vector<std::string>& marks, std::optional<std::string_view> op);
+  bool masterReorder(const std::vector<std::string>& marks, bool up, std::int64_t steps);
+  bool masterReorderElementId(std::string_view elementId, bool up, std::int64_t steps);
+  bool masterMoveElementIds(const std::vector<std::string>& ids,
+                            std::optional<std::string_view> layer);
+  bool masterDistribute(const std::vector<std::string>& marks,
+                        std::optional<std::string_view> type);
+  // --- Compound paths, blends, crop marks, groups, clipping and symbols (model_structure.cpp)
+  std::vector<std::string> masterCompoundMake(const std::vector<std::string>& marks);
+  std::vector<std::string> masterCompoundRelease(const std::vector<std::string>& marks);
+  std::vector<std::string> masterBlendMake(const std::vector<std::string>& marks,
+                                           std::int64_t steps);
+  std::vector<std::string> masterBlendSetSteps(const std::vector<std::string>& marks,
+                                               std::int64_t steps);
+  std::vector<std::string> masterBlendRelease(const std::vector<std::string>& marks);
+  // {"make", "release", "steps"}.
+  nlohmann::json masterBlendCaps(const std::vector<std::string>& marks);
+  // The argument itself on success.
+  std::vector<std::string> masterCropMarksMake(const std::vector<std::string>& marks);
+  bool masterCropMarksRelease();
+  // {"make", "release"}.
+  nlohmann::json masterCropMarksCaps(const std::vector<std::string>& marks);
+  // The group entered for editing in isolation; 0 leaves it.
+  void masterSetIsolationContext(std::uint64_t nid) { isolationContext_ = nid; }
+  std::vector<std::string> masterGroup(const std::vector<std::string>& marks,
+                                       std::optional<std::string_view> currentLayer);
+  std::vector<std::string> masterUngroup(const std::vector<std::string>& marks);
+  std::vector<std::string> masterClipMake(const std::vector<std::string>& marks);
+  std::vector<std::string> masterClipRelease(const std::vector<std::string>& marks);
+  std::vector<std::string> masterSymbolCreate(const std::vector<std::string>& marks);
+  // Out-pointers may be null; all false without a master.
+  void masterClipCaps(const std::vector<std::string>& marks, bool* make, bool* release);
+  void masterStructureCaps(const std::vector<std::string>& marks, bool* ungroup,
+                           bool* ungroupClippedOnly, bool* compoundRelease);
   // --- Pattern generators (node ids as decimal text)
   static std::string masterGeneratorList();
   static std::optional<std::string> masterGeneratorPreview(std::string_view definition,
@@ -429,6 +465,7 @@ class FNWASkiaModel {
   std::uint64_t symByIdGen_ = ~std::uint64_t{0};
   std::uint64_t symByIdStruct_ = ~std::uint64_t{0};
   svgscene::SwatchUsageIndex swatchUsage_;
+  std::uint64_t isolationContext_ = 0;
 };
 
 }  // namespace fenwa
