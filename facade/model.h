@@ -385,6 +385,15 @@ class FNWASkiaModel {
   void masterClipCaps(const std::vector<std::string>& marks, bool* make, bool* release);
   void masterStructureCaps(const std::vector<std::string>& marks, bool* ungroup,
                            bool* ungroupClippedOnly, bool* compoundRelease);
+  // --- Whole-path edits (model_path_edits.cpp); answers are element marks
+  std::vector<std::string> masterJoinPaths(const std::vector<std::string>& marks);
+  std::vector<std::string> masterJoinCloseOpenPath(const std::vector<std::string>& marks);
+  // 0 nothing to join, 1 join two paths, 2 close one path.
+  std::int64_t masterJoinMode(const std::vector<std::string>& marks);
+  bool masterSmoothPaths(const std::vector<std::string>& marks);
+  bool masterAddAnchorPoints(const std::vector<std::string>& marks);
+  std::vector<std::string> masterSubdividePaths(const std::vector<std::string>& marks);
+  std::vector<std::string> masterRoundCorners(const std::vector<std::string>& marks, double radius);
   // --- Pattern generators (node ids as decimal text)
   static std::string masterGeneratorList();
   static std::optional<std::string> masterGeneratorPreview(std::string_view definition,
