@@ -394,6 +394,18 @@ class FNWASkiaModel {
   bool masterAddAnchorPoints(const std::vector<std::string>& marks);
   std::vector<std::string> masterSubdividePaths(const std::vector<std::string>& marks);
   std::vector<std::string> masterRoundCorners(const std::vector<std::string>& marks, double radius);
+  // --- Path filters (model_path_filters.cpp): roughen, trim, hatch lines and stamps along paths
+  std::vector<std::string> masterRoughen(const std::vector<std::string>& marks, double segLength,
+                                         double deviation, std::uint32_t seed);
+  std::vector<std::string> masterTrimPath(const std::vector<std::string>& marks, double start,
+                                          double stop, bool complement);
+  std::vector<std::string> masterHatchFill(const std::vector<std::string>& marks, double angle,
+                                           double spacing, double lineWidth,
+                                           std::optional<std::string_view> color);
+  // Stamps 1-3 and styles 1-2 as given; anything else is 0.
+  std::vector<std::string> masterPatternAlongPath(const std::vector<std::string>& marks,
+                                                  std::int64_t stamp, double size, double spacing,
+                                                  double phase, std::int64_t style);
   // --- Pattern generators (node ids as decimal text)
   static std::string masterGeneratorList();
   static std::optional<std::string> masterGeneratorPreview(std::string_view definition,

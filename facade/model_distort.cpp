@@ -33,6 +33,9 @@ svgscene::DistortSpec spec_from_json(const nlohmann::json& dict) {
       if (it->is_string()) spec.kind = it->get<std::string>();
     } else if (it->is_number()) {
       spec.params[it.key()] = it->get<double>();
+    } else if (it->is_boolean()) {
+      // Flags (zig zag's "smooth", tweak's "anchors", "in" and "out") travel as booleans too.
+      spec.params[it.key()] = it->get<bool>() ? 1.0 : 0.0;
     }
   }
   return spec;
