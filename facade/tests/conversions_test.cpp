@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "facade/model.h"
+#include "model_fixture.h"
 #include "model_test_util.h"
 
 namespace fenwa {
@@ -9,17 +10,7 @@ namespace {
 using test::by_id;
 using test::svg;
 
-class ModelConversions : public ::testing::Test {
- protected:
-  void load(const std::string& body) {
-    ASSERT_TRUE(model.loadMasterSVG(svg(body)));
-    model.masterSeedUnmarkedNids();
-  }
-  std::string mark(const char* id) { return by_id(model, id)->attr("data-fnwa-nid"); }
-  std::size_t steps() { return model.master()->history.steps.size(); }
-  std::string text() { return model.serializeMaster().value_or(""); }
-  FNWASkiaModel model;
-};
+class ModelConversions : public test::ModelFixture {};
 
 TEST_F(ModelConversions, ConvertToPathSkipsGroupsAndUndoRestoresTheDocument) {
   load(

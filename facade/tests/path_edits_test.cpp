@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "facade/model.h"
+#include "model_fixture.h"
 #include "model_test_util.h"
 #include "scene/path_data.h"
 
@@ -12,17 +13,7 @@ namespace {
 using test::by_id;
 using test::svg;
 
-class ModelPathEdits : public ::testing::Test {
- protected:
-  void load(const std::string& body) {
-    ASSERT_TRUE(model.loadMasterSVG(svg(body)));
-    model.masterSeedUnmarkedNids();
-  }
-  std::string mark(const char* id) { return by_id(model, id)->attr("data-fnwa-nid"); }
-  std::size_t steps() { return model.master()->history.steps.size(); }
-  std::string text() { return model.serializeMaster().value_or(""); }
-  FNWASkiaModel model;
-};
+class ModelPathEdits : public test::ModelFixture {};
 
 constexpr const char* kTwo =
     "<g id='L'><title>L</title>"

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "facade/model.h"
+#include "model_fixture.h"
 #include "model_test_util.h"
 
 namespace fenwa {
@@ -12,20 +13,15 @@ namespace {
 using test::by_id;
 using test::svg;
 
-class ModelPathFilters : public ::testing::Test {
+class ModelPathFilters : public test::ModelFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(model.loadMasterSVG(
-        svg("<g><title>L</title><path id='p' d='M0 0 L100 0 L100 50 L0 50 Z' fill='red'/>"
-            "<rect id='r' x='120' y='0' width='40' height='40'/></g>")));
-    model.masterSeedUnmarkedNids();
+    load(
+        "<g><title>L</title><path id='p' d='M0 0 L100 0 L100 50 L0 50 Z' fill='red'/>"
+        "<rect id='r' x='120' y='0' width='40' height='40'/></g>");
     before = text();
   }
-  std::string mark(const char* id) { return by_id(model, id)->attr("data-fnwa-nid"); }
-  std::size_t steps() { return model.master()->history.steps.size(); }
-  std::string text() { return model.serializeMaster().value_or(""); }
   std::string d(const char* id) { return by_id(model, id)->attr("d"); }
-  FNWASkiaModel model;
   std::string before;
 };
 

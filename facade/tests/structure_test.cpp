@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "facade/model.h"
+#include "model_fixture.h"
 #include "model_test_util.h"
 
 namespace fenwa {
@@ -9,15 +10,8 @@ namespace {
 using test::by_id;
 using test::svg;
 
-class ModelStructure : public ::testing::Test {
+class ModelStructure : public test::ModelFixture {
  protected:
-  void load(const std::string& body) {
-    ASSERT_TRUE(model.loadMasterSVG(svg(body)));
-    model.masterSeedUnmarkedNids();
-  }
-  std::string mark(const char* id) { return by_id(model, id)->attr("data-fnwa-nid"); }
-  std::size_t steps() { return model.master()->history.steps.size(); }
-  std::string text() { return model.serializeMaster().value_or(""); }
   // Ids of the element's element children, in order.
   std::string order(const char* id) {
     std::string out;
@@ -25,7 +19,6 @@ class ModelStructure : public ::testing::Test {
       if (c.is_element() && !c.attr("id").empty()) out += c.attr("id") + " ";
     return out;
   }
-  FNWASkiaModel model;
 };
 
 constexpr const char* kLayers =
