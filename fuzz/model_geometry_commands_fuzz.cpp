@@ -12,6 +12,11 @@
 
 #include "facade/model.h"
 
+// Font discovery for text outlines keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libfreetype.so\n";
+}
+
 namespace {
 
 constexpr const char* kDocument =
