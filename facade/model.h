@@ -388,6 +388,79 @@ class FNWASkiaModel {
                                                        std::string_view hatchJSON);
   std::optional<std::string> masterHatchDefForSelection(const std::vector<std::string>& marks);
   std::vector<std::string> masterRemoveHatchFromSelection(const std::vector<std::string>& marks);
+  // --- Conversions (model_conversions.cpp); selections and answers are element marks
+  std::vector<std::string> masterConvertToPath(const std::vector<std::string>& marks);
+  std::vector<std::string> masterResetBoundingBox(const std::vector<std::string>& marks);
+  bool masterCanResetBoundingBox(const std::vector<std::string>& marks);
+  std::vector<std::string> masterOutlineStroke(const std::vector<std::string>& marks);
+  bool masterCanOutlineStroke(const std::vector<std::string>& marks);
+  // A missing join is "miter".
+  std::vector<std::string> masterOffsetPath(const std::vector<std::string>& marks, double dist,
+                                            std::optional<std::string_view> join);
+  bool masterCanOffsetPath(const std::vector<std::string>& marks);
+  std::vector<std::string> masterExpandSelection(const std::vector<std::string>& marks,
+                                                 bool outlineStroke);
+  // A missing background counts as empty (white).
+  bool masterFlattenTransparency(const std::vector<std::string>& marks,
+                                 std::optional<std::string_view> background);
+  bool masterCanFlattenTransparency(const std::vector<std::string>& marks);
+  // --- Stacking, layer moves and distribution (model_structure.cpp); an area text and its frame
+  // shape always go together
+  bool masterZOrder(const std::vector<std::string>& marks, std::optional<std::string_view> op);
+  bool masterReorder(const std::vector<std::string>& marks, bool up, std::int64_t steps);
+  bool masterReorderElementId(std::string_view elementId, bool up, std::int64_t steps);
+  bool masterMoveElementIds(const std::vector<std::string>& ids,
+                            std::optional<std::string_view> layer);
+  bool masterDistribute(const std::vector<std::string>& marks,
+                        std::optional<std::string_view> type);
+  // --- Compound paths, blends, crop marks, groups, clipping and symbols (model_structure.cpp)
+  std::vector<std::string> masterCompoundMake(const std::vector<std::string>& marks);
+  std::vector<std::string> masterCompoundRelease(const std::vector<std::string>& marks);
+  std::vector<std::string> masterBlendMake(const std::vector<std::string>& marks,
+                                           std::int64_t steps);
+  std::vector<std::string> masterBlendSetSteps(const std::vector<std::string>& marks,
+                                               std::int64_t steps);
+  std::vector<std::string> masterBlendRelease(const std::vector<std::string>& marks);
+  // {"make", "release", "steps"}.
+  nlohmann::json masterBlendCaps(const std::vector<std::string>& marks);
+  // The argument itself on success.
+  std::vector<std::string> masterCropMarksMake(const std::vector<std::string>& marks);
+  bool masterCropMarksRelease();
+  // {"make", "release"}.
+  nlohmann::json masterCropMarksCaps(const std::vector<std::string>& marks);
+  // The group entered for editing in isolation; 0 leaves it.
+  void masterSetIsolationContext(std::uint64_t nid) { isolationContext_ = nid; }
+  std::vector<std::string> masterGroup(const std::vector<std::string>& marks,
+                                       std::optional<std::string_view> currentLayer);
+  std::vector<std::string> masterUngroup(const std::vector<std::string>& marks);
+  std::vector<std::string> masterClipMake(const std::vector<std::string>& marks);
+  std::vector<std::string> masterClipRelease(const std::vector<std::string>& marks);
+  std::vector<std::string> masterSymbolCreate(const std::vector<std::string>& marks);
+  // Out-pointers may be null; all false without a master.
+  void masterClipCaps(const std::vector<std::string>& marks, bool* make, bool* release);
+  void masterStructureCaps(const std::vector<std::string>& marks, bool* ungroup,
+                           bool* ungroupClippedOnly, bool* compoundRelease);
+  // --- Whole-path edits (model_path_edits.cpp); answers are element marks
+  std::vector<std::string> masterJoinPaths(const std::vector<std::string>& marks);
+  std::vector<std::string> masterJoinCloseOpenPath(const std::vector<std::string>& marks);
+  // 0 nothing to join, 1 join two paths, 2 close one path.
+  std::int64_t masterJoinMode(const std::vector<std::string>& marks);
+  bool masterSmoothPaths(const std::vector<std::string>& marks);
+  bool masterAddAnchorPoints(const std::vector<std::string>& marks);
+  std::vector<std::string> masterSubdividePaths(const std::vector<std::string>& marks);
+  std::vector<std::string> masterRoundCorners(const std::vector<std::string>& marks, double radius);
+  // --- Path filters (model_path_filters.cpp): roughen, trim, hatch lines and stamps along paths
+  std::vector<std::string> masterRoughen(const std::vector<std::string>& marks, double segLength,
+                                         double deviation, std::uint32_t seed);
+  std::vector<std::string> masterTrimPath(const std::vector<std::string>& marks, double start,
+                                          double stop, bool complement);
+  std::vector<std::string> masterHatchFill(const std::vector<std::string>& marks, double angle,
+                                           double spacing, double lineWidth,
+                                           std::optional<std::string_view> color);
+  // Stamps 1-3 and styles 1-2 as given; anything else is 0.
+  std::vector<std::string> masterPatternAlongPath(const std::vector<std::string>& marks,
+                                                  std::int64_t stamp, double size, double spacing,
+                                                  double phase, std::int64_t style);
   // --- Pattern generators (node ids as decimal text)
   static std::string masterGeneratorList();
   static std::optional<std::string> masterGeneratorPreview(std::string_view definition,
@@ -522,6 +595,7 @@ class FNWASkiaModel {
   std::uint64_t symByIdGen_ = ~std::uint64_t{0};
   std::uint64_t symByIdStruct_ = ~std::uint64_t{0};
   svgscene::SwatchUsageIndex swatchUsage_;
+  std::uint64_t isolationContext_ = 0;
 };
 
 }  // namespace fenwa

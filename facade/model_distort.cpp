@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "artwork_ops/expand_appearance.h"
+#include "facade/conversion_frame.h"
 #include "facade/model.h"
 #include "facade/scene_passes.h"
 #include "geometry/brushes/expand.h"
@@ -32,6 +33,9 @@ svgscene::DistortSpec spec_from_json(const nlohmann::json& dict) {
       if (it->is_string()) spec.kind = it->get<std::string>();
     } else if (it->is_number()) {
       spec.params[it.key()] = it->get<double>();
+    } else if (it->is_boolean()) {
+      // Flags (zig zag's "smooth", tweak's "anchors", "in" and "out") travel as booleans too.
+      spec.params[it.key()] = it->get<bool>() ? 1.0 : 0.0;
     }
   }
   return spec;
@@ -39,22 +43,7 @@ svgscene::DistortSpec spec_from_json(const nlohmann::json& dict) {
 
 }  // namespace
 
-
 namespace {
-
-// Marks of the given nids (new nodes are marked first), skipping nodes that are gone.
-std::vector<std::string> marks_of(FNWASkiaModel& model, const std::vector<std::uint64_t>& nids) {
-  std::vector<std::string> out;
-  if (nids.empty() || model.master() == nullptr) return out;
-  model.masterSeedUnmarkedNids();
-  for (std::uint64_t nid : nids) {
-    const Node* n = model.master()->find(nid);
-    if (n == nullptr) continue;
-    std::string mark = n->attr("data-fnwa-nid");
-    if (!mark.empty()) out.push_back(std::move(mark));
-  }
-  return out;
-}
 
 template <typename Run>
 std::vector<std::string> run_distort(FNWASkiaModel& model, const std::vector<std::string>& marks,
@@ -66,7 +55,7 @@ std::vector<std::string> run_distort(FNWASkiaModel& model, const std::vector<std
     if (nids.empty()) return {};
     const svgscene::DistortResult r = run(*model.master(), nids);
     if (!r.ok) return {};
-    return marks_of(model, r.nids);
+    return fnwa_marks_of(model, r.nids);
   } catch (...) {
     return {};
   }
@@ -202,16 +191,16 @@ std::vector<std::string> FNWASkiaModel::masterExpandAppearance(
       if (!made.empty()) {
         for (const std::uint64_t n : nids)
           if (master_->find(n) != nullptr) made.push_back(n);
-        return marks_of(*this, made);
+        return fnwa_marks_of(*this, made);
       }
     }
     const svgscene::LiveEffectBakeResult baked = svgscene::bake_live_effects(*master_, nids);
     if (svgscene::can_expand_drop_shadows(*master_, nids)) {
       const svgscene::ExpandAppearanceResult shadows =
           svgscene::expand_appearance(*master_, nids, next_id);
-      if (shadows.committed) return marks_of(*this, shadows.selection);
+      if (shadows.committed) return fnwa_marks_of(*this, shadows.selection);
     }
-    return baked.ok ? marks_of(*this, baked.nodes) : std::vector<std::string>{};
+    return baked.ok ? fnwa_marks_of(*this, baked.nodes) : std::vector<std::string>{};
   } catch (...) {
     return {};
   }
@@ -228,7 +217,7 @@ std::vector<std::string> FNWASkiaModel::masterCreateOutlines(
     const svgscene::IdSource ids = [&allocator] { return allocator.next(); };
     const svgscene::TextOutlineResult r =
         svgscene::create_outlines(*master_, nids, ids, svgscene::text_outline_pieces);
-    return r.ok ? marks_of(*this, r.groups) : std::vector<std::string>{};
+    return r.ok ? fnwa_marks_of(*this, r.groups) : std::vector<std::string>{};
   } catch (...) {
     return {};
   }
@@ -241,7 +230,7 @@ std::vector<std::string> FNWASkiaModel::masterApplyHatchToSelection(
     closePreview();
     const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(master_->root(), marks);
     if (nids.empty()) return {};
-    return marks_of(*this, svgscene::apply_hatch_json(*master_, nids, hatchJSON));
+    return fnwa_marks_of(*this, svgscene::apply_hatch_json(*master_, nids, hatchJSON));
   } catch (...) {
     return {};
   }
@@ -270,7 +259,7 @@ std::vector<std::string> FNWASkiaModel::masterRemoveHatchFromSelection(
     if (groups.empty()) return {};
     const svgscene::HatchRemoveResult r =
         svgscene::remove_hatch_from_selection(*master_, groups, std::string());
-    return r.ok ? marks_of(*this, r.selection) : std::vector<std::string>{};
+    return r.ok ? fnwa_marks_of(*this, r.selection) : std::vector<std::string>{};
   } catch (...) {
     return {};
   }
