@@ -96,13 +96,6 @@ bool writable_attr_name(std::string_view name) {
   return true;
 }
 
-std::string attr_change_key(std::uint64_t nid, std::string_view key) {
-  std::string k = std::to_string(nid);
-  k.push_back('\x1f');
-  k.append(key);
-  return k;
-}
-
 }  // namespace
 
 void Transaction::set_attr(std::uint64_t nid, const std::string& name,
@@ -166,13 +159,15 @@ void Transaction::set_attr(std::uint64_t nid, const std::string& name,
     new_value->rebuild = true;
   }
 
-  const std::string map_key = attr_change_key(nid, key);
-  if (auto it = attr_changes.find(map_key); it != attr_changes.end()) {
-    SetAttrChange* record = it->second;
+  std::vector<SetAttrChange*>& records = attr_changes[nid];
+  if (auto it = std::find_if(records.begin(), records.end(),
+                             [&](const SetAttrChange* r) { return r->key == key; });
+      it != records.end()) {
+    SetAttrChange* record = *it;
     if (same_attr_state(new_value, record->before)) {
       // Back where the transaction found it: the attribute as it was, and no record.
       put_attr(element, key, record->before, record->position);
-      attr_changes.erase(it);
+      records.erase(it);
       auto& changes = set.changes;
       changes.erase(std::find_if(changes.begin(), changes.end(),
                                  [&](const auto& c) { return c.get() == record; }));
@@ -190,7 +185,7 @@ void Transaction::set_attr(std::uint64_t nid, const std::string& name,
   record->before = std::move(old_value);
   record->after = std::move(new_value);
   record->position = position;
-  attr_changes.emplace(map_key, record.get());
+  records.push_back(record.get());
   set.changes.push_back(std::move(record));
 }
 
@@ -212,14 +207,7 @@ void Transaction::set_ordered_attrs(std::uint64_t nid, std::vector<Attr> attrs) 
   // Earlier attribute records of this element now lie before the list change in the set: a
   // later set_attr must not fold into them, or redo would replay it before the list change and
   // lose it. It starts a record of its own instead.
-  const std::string prefix = attr_change_key(nid, "");
-  for (auto it = attr_changes.begin(); it != attr_changes.end();) {
-    if (it->first.compare(0, prefix.size(), prefix) == 0) {
-      it = attr_changes.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  attr_changes.erase(nid);
 }
 
 std::uint64_t Transaction::insert(std::uint64_t parent, std::uint64_t index, Node node) {

@@ -62,8 +62,9 @@ class Transaction {
 
   ChangeSet set;
   std::deque<std::pair<std::uint64_t, Node>> derived;
-  // nid "\x1f" local name -> the record holding this transaction's change of that attribute.
-  std::unordered_map<std::string, SetAttrChange*> attr_changes;
+  // Per element, the records holding this transaction's change of each attribute (matched by
+  // local name): keyed by nid so that an edit costs no text key.
+  std::unordered_map<std::uint64_t, std::vector<SetAttrChange*>> attr_changes;
   bool preview = false;
   std::vector<std::uint64_t> selection_at_begin;
 
