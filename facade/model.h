@@ -265,6 +265,8 @@ class FNWASkiaModel {
   std::optional<std::string> masterPageToSelection(const std::vector<std::string>& marks);
   // Gives unmarked drawables a fresh "data-fnwa-nid" (outside the history).
   void masterSeedUnmarkedNids();
+  // The marks of the nodes (unmarked ones are marked first), skipping nodes that are gone.
+  std::vector<std::string> masterMarksForNids(const std::vector<std::uint64_t>& nids);
 
   // --- Artboards
   nlohmann::json masterArtboards() const;

@@ -15,6 +15,7 @@
 #include "document/clipboard.h"
 #include "facade/fnwa_visual_bounds.h"
 #include "facade/model.h"
+#include "facade/object_marks.h"
 #include "facade/save_passes.h"
 #include "facade/scene_passes.h"
 #include "freehand/brush_expand.h"
@@ -35,20 +36,6 @@ using svgscene::Node;
 namespace brushlib = svgscene::brushlib;
 
 constexpr std::size_t kDefsBudget = 262144;
-
-// Marks of the given nids (new nodes are marked first), skipping nodes that are gone.
-std::vector<std::string> marks_for(FNWASkiaModel& model, const std::vector<std::uint64_t>& nids) {
-  std::vector<std::string> out;
-  if (nids.empty() || model.master() == nullptr) return out;
-  model.masterSeedUnmarkedNids();
-  for (std::uint64_t nid : nids) {
-    const Node* n = model.master()->find(nid);
-    if (n == nullptr) continue;
-    std::string mark = n->attr("data-fnwa-nid");
-    if (!mark.empty()) out.push_back(std::move(mark));
-  }
-  return out;
-}
 
 bool is_stroke_group(const Node& node) {
   svgscene::BrushMeta meta;
@@ -186,8 +173,8 @@ std::optional<std::string> FNWASkiaModel::masterDefineBrushJSON(
     const std::vector<std::string>& marks) {
   if (!master_) return std::nullopt;
   try {
-    std::vector<std::uint64_t> nids = fnwa_nids_from_strings(master_->root(), marks);
-    if (nids.empty()) nids = master_->selection;
+    const std::vector<std::uint64_t> nids =
+        fnwa_current_or_scene_selection(master_->root(), marks, *master_);
     if (nids.empty()) return std::nullopt;
     return brush_definition_json(master_->root(), nids, *master_);
   } catch (...) {
@@ -415,7 +402,7 @@ std::optional<std::vector<std::string>> FNWASkiaModel::masterApplyBrushToSelecti
       if (group != 0) made.push_back(group);
     }
     if (made.empty()) return std::nullopt;
-    return marks_for(*this, made);
+    return masterMarksForNids(made);
   } catch (...) {
     return std::nullopt;
   }
@@ -475,7 +462,7 @@ std::optional<std::vector<std::string>> FNWASkiaModel::masterRemoveBrushFromSele
       if (r.ok && r.nid != 0) made.push_back(r.nid);
     }
     if (made.empty()) return std::nullopt;
-    return marks_for(*this, made);
+    return masterMarksForNids(made);
   } catch (...) {
     return std::nullopt;
   }
@@ -590,7 +577,7 @@ std::optional<std::string> FNWASkiaModel::masterPencilStroke(
                                   redrawing ? "Redraw" : "", &meta,
                                   velocity.usable() ? &velocity : nullptr, &stamp_paint);
         if (r.ok && r.nid != 0) {
-          const auto marks = marks_for(*this, {r.nid});
+          const auto marks = masterMarksForNids({r.nid});
           if (!marks.empty()) return marks.front();
         }
       }
@@ -610,7 +597,7 @@ std::optional<std::string> FNWASkiaModel::masterPencilStroke(
         scene, parent, index, pts, fit_zoom, paint, ids, true, redrawing ? &redraw : nullptr,
         pressure.values.empty() ? nullptr : &pressure);
     if (!r.ok || r.nid == 0) return std::nullopt;
-    const auto marks = marks_for(*this, {r.nid});
+    const auto marks = masterMarksForNids({r.nid});
     if (marks.empty()) return std::nullopt;
     return marks.front();
   } catch (...) {

@@ -71,18 +71,8 @@ void fnwa_set_filter_expand_stage(ExpandAppearanceStage stage) {
 
 namespace {
 
-// Marks of the given nids (new nodes are marked first), skipping nodes that are gone.
 std::vector<std::string> marks_of(FNWASkiaModel& model, const std::vector<std::uint64_t>& nids) {
-  std::vector<std::string> out;
-  if (nids.empty() || model.master() == nullptr) return out;
-  model.masterSeedUnmarkedNids();
-  for (std::uint64_t nid : nids) {
-    const Node* n = model.master()->find(nid);
-    if (n == nullptr) continue;
-    std::string mark = n->attr("data-fnwa-nid");
-    if (!mark.empty()) out.push_back(std::move(mark));
-  }
-  return out;
+  return model.masterMarksForNids(nids);
 }
 
 template <typename Run>
@@ -287,6 +277,19 @@ std::vector<std::string> FNWASkiaModel::masterRemoveHatchFromSelection(
   } catch (...) {
     return {};
   }
+}
+
+std::vector<std::string> FNWASkiaModel::masterMarksForNids(const std::vector<std::uint64_t>& nids) {
+  std::vector<std::string> out;
+  if (nids.empty() || !master_) return out;
+  masterSeedUnmarkedNids();
+  for (std::uint64_t nid : nids) {
+    const Node* n = master_->find(nid);
+    if (n == nullptr) continue;
+    std::string mark = n->attr("data-fnwa-nid");
+    if (!mark.empty()) out.push_back(std::move(mark));
+  }
+  return out;
 }
 
 }  // namespace fenwa

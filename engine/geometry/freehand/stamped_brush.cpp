@@ -34,21 +34,6 @@ void read_name(const nlohmann::json& obj, const char* key, Enum& field,
     field = from_name(v->get<std::string>());
 }
 
-IdMap element_ids(const Node& top) {
-  IdMap ids;
-  std::vector<const Node*> stack{&top};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element()) {
-      if (const Attr* id = n->find("id"); id != nullptr && !id->value.empty())
-        ids.emplace(id->value, n);
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
-  return ids;
-}
-
 double segment_distance(const Point& p, const Point& a, const Point& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
@@ -186,7 +171,7 @@ Rect brush_markup_bounds(std::string_view markup) {
   const Document doc = parse(text);
   for (const Node& svg : doc.root.children) {
     if (!svg.is_element() || localName(svg.tag) != "svg") continue;
-    const IdMap ids = element_ids(svg);
+    const IdMap ids = id_map_of(svg);
     for (const Node& child : svg.children)
       if (child.is_element()) add_subtree_bounds(child, local_transform(child), r, ids, 0);
   }
