@@ -368,6 +368,8 @@ class FNWASkiaModel {
   // A stamped-brush definition of the marked objects (the selection when none resolves); the
   // document is not changed.
   std::optional<std::string> masterDefineBrushJSON(const std::vector<std::string>& marks);
+  // The same with symbol instances broken and texts outlined first, on a scratch copy.
+  std::optional<std::string> masterDefinePatternJSON(const std::vector<std::string>& marks);
   // The same for hatches; `marksJSON` is a JSON array of marks (anything else: the selection).
   std::optional<std::string> masterDefineHatchJSON(std::string_view marksJSON);
   std::optional<std::string> masterDefsMarkupForMarkup(std::string_view markup) const;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "brushes/art_selection.h"
 #include "brushes/brush.h"
@@ -13,6 +15,7 @@
 #include "brushes/operations.h"
 #include "brushes/pieces.h"
 #include "document/clipboard.h"
+#include "document/symbols.h"
 #include "facade/fnwa_visual_bounds.h"
 #include "facade/model.h"
 #include "facade/object_marks.h"
@@ -23,7 +26,9 @@
 #include "freehand/curve_fit.h"
 #include "freehand/pencil.h"
 #include "freehand/stamped_brush.h"
+#include "geometry/distort/text_outlines.h"
 #include "geometry/path_effects.h"
+#include "render/text_outline_pieces.h"
 #include "scene/id_allocator.h"
 #include "scene/shape_path_d.h"
 #include "scene/writer.h"
@@ -91,6 +96,51 @@ std::optional<std::string> brush_definition_json(const Node& root,
                      {"h", has_box ? box.y1 - box.y0 : 0.0},
                      {"count", nids.size()}};
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The `use` elements at and below the listed nodes, depth first in document order.
+void collect_use_nids(const svgscene::Scene& scene, const std::vector<std::uint64_t>& nids,
+                      std::vector<std::uint64_t>& out) {
+  for (std::uint64_t nid : nids) {
+    const Node* top = scene.find(nid);
+    if (top == nullptr) continue;
+    std::vector<const Node*> stack{top};
+    while (!stack.empty()) {
+      const Node* n = stack.back();
+      stack.pop_back();
+      if (n->is_element() && n->kind == svgscene::ElementKind::use) out.push_back(n->nid);
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
+    }
+  }
+}
+
+// The listed nodes that still exist, with the new nodes that no kept node holds, in document
+// order without repeats.
+std::vector<std::uint64_t> merge_replaced_nids(const svgscene::Scene& scene,
+                                               const std::vector<std::uint64_t>& list,
+                                               const std::vector<std::uint64_t>& added) {
+  std::unordered_set<std::uint64_t> kept;
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t nid : list)
+    if (scene.find(nid) != nullptr && kept.insert(nid).second) out.push_back(nid);
+  for (std::uint64_t nid : added) {
+    if (scene.find(nid) == nullptr) continue;
+    bool inside = false;
+    for (const Node* up = scene.parent_of(nid); up != nullptr && !inside;
+         up = scene.parent_of(up->nid))
+      inside = kept.count(up->nid) != 0 && up->nid != 0;
+    if (!inside) out.push_back(nid);
+  }
+  std::vector<std::uint64_t> order;
+  svgscene::collect_descendant_nids(scene.root(), order);
+  std::unordered_map<std::uint64_t, std::size_t> position;
+  for (std::size_t i = 0; i < order.size(); ++i) position.emplace(order[i], i);
+  std::erase_if(out, [&position](std::uint64_t nid) { return !position.count(nid); });
+  std::sort(out.begin(), out.end(), [&position](std::uint64_t a, std::uint64_t b) {
+    return position.at(a) < position.at(b);
+  });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 // Replaces or appends attributes outside any transaction (the node is not in the scene yet).
@@ -177,6 +227,36 @@ std::optional<std::string> FNWASkiaModel::masterDefineBrushJSON(
         fnwa_current_or_scene_selection(master_->root(), marks, *master_);
     if (nids.empty()) return std::nullopt;
     return brush_definition_json(master_->root(), nids, *master_);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> FNWASkiaModel::masterDefinePatternJSON(
+    const std::vector<std::string>& marks) {
+  if (!master_) return std::nullopt;
+  try {
+    std::vector<std::uint64_t> nids =
+        fnwa_current_or_scene_selection(master_->root(), marks, *master_);
+    if (nids.empty()) return std::nullopt;
+    // Everything below happens on a copy; the master and its history never see it.
+    svgscene::Scene scratch(master_->doc);
+    for (int pass = 0; pass < 4; ++pass) {
+      std::vector<std::uint64_t> uses;
+      collect_use_nids(scratch, nids, uses);
+      if (uses.empty()) break;
+      const svgscene::BreakLinkResult r = svgscene::symbol_break_link(scratch, uses);
+      if (!r.ok || r.nids.empty()) break;
+      nids = merge_replaced_nids(scratch, nids, r.nids);
+    }
+    svgscene::IdAllocator allocator(scratch.root());
+    const svgscene::IdSource ids = [&allocator] { return allocator.next(); };
+    const svgscene::TextOutlineResult outlined =
+        svgscene::create_outlines(scratch, nids, ids, svgscene::text_outline_pieces);
+    if (outlined.ok && !outlined.groups.empty())
+      nids = merge_replaced_nids(scratch, nids, outlined.groups);
+    if (nids.empty()) return std::nullopt;
+    return brush_definition_json(scratch.root(), nids, scratch);
   } catch (...) {
     return std::nullopt;
   }

@@ -103,6 +103,26 @@ TEST(ModelBrushes, DefineBrushFromMarksOrSelectionWithoutChangingTheDocument) {
   EXPECT_EQ(model.masterDefineHatchJSON("{}"), model.masterDefineBrushJSON({}));
 }
 
+TEST(ModelBrushes, PatternDefinitionBreaksNestedInstancesOnAScratchCopy) {
+  FNWASkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG(test::svg(
+      "<defs><symbol id='s1'><rect width='5' height='5'/></symbol>"
+      "<symbol id='s2'><use href='#s1'/></symbol><symbol id='s3'><use href='#s2'/></symbol>"
+      "</defs><g id='layer'><title>Base</title><use id='u' href='#s3' x='10'/></g>",
+      " xmlns:xlink=\"http://www.w3.org/1999/xlink\"")));
+  const std::string u = mark_of(model, "u");
+  const std::string before = *model.serializeMaster();
+  const std::size_t steps = model.master()->history.steps.size();
+  const auto def = model.masterDefinePatternJSON({u});
+  ASSERT_TRUE(def.has_value());
+  const std::string markup = nlohmann::json::parse(*def)["markup"];
+  EXPECT_EQ(markup.find("<use"), std::string::npos) << markup;
+  EXPECT_NE(markup.find("<rect"), std::string::npos) << markup;
+  EXPECT_EQ(*model.serializeMaster(), before);
+  EXPECT_EQ(model.master()->history.steps.size(), steps);
+  EXPECT_FALSE(model.masterDefinePatternJSON({"999"}).has_value());
+}
+
 TEST(ModelBrushes, ApplyRestampAndRemoveStampedBrush) {
   FNWASkiaModel model;
   ASSERT_TRUE(model.loadMasterSVG(test::svg(kDoc)));
