@@ -636,7 +636,8 @@ std::optional<std::string> FNWASkiaModel::masterPencilStroke(
       std::vector<svgscene::FitPoint> fit;
       fit.reserve(pts.size());
       for (const auto& p : pts) fit.push_back({p.x, p.y});
-      const std::string spine = svgscene::simplify_points(fit, zoom != 0 ? 2.5 / zoom : 2.5);
+      // The sanitised zoom: a zero, negative or NaN zoom would give no usable tolerance.
+      const std::string spine = svgscene::simplify_points(fit, 2.5 / z);
       const std::unique_ptr<svgscene::ArcSampler> sampler = svgscene::make_arc_sampler(spine);
       svgscene::Rect box = svgscene::brush_markup_bounds(brushMarkup_);
       if (box.empty()) box = brushBBoxHint_;
