@@ -55,14 +55,17 @@ std::string FNWASkiaModel::masterGeneratorObjectMask(std::string_view nid) {
   try {
     const svgscene::Node* node = master_->find(nid_of(nid));
     if (node == nullptr || !node->is_element()) return {};
+    // The box follows from the document, so an unchanged revision implies an unchanged box and
+    // it is measured (a walk of the whole tree) only to build the mask again; an open preview
+    // moves nodes without moving the revision, so then the boxes are compared as well.
+    const bool same =
+        genMaskScene_ == master_.get() && genMaskGen_ == master_->revision() && genMaskNid_ == nid;
+    if (same && !previewTx_) return genMaskMarkup_;
     svgscene::Rect box;
     svgscene::gen::generator_object_box(master_->root(), *node, box);
     // NaN never matches, so such a box is computed afresh each time.
-    const auto same_box = [&box](const svgscene::Rect& r) {
-      return r.x0 == box.x0 && r.y0 == box.y0 && r.x1 == box.x1 && r.y1 == box.y1;
-    };
-    if (genMaskScene_ == master_.get() && genMaskGen_ == master_->revision() &&
-        genMaskNid_ == nid && same_box(genMaskBox_))
+    if (same && box.x0 == genMaskBox_.x0 && box.y0 == genMaskBox_.y0 && box.x1 == genMaskBox_.x1 &&
+        box.y1 == genMaskBox_.y1)
       return genMaskMarkup_;
     closePreview();
     svgscene::IdAllocator ids(master_->root());
