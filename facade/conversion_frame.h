@@ -9,13 +9,11 @@
 
 #include "facade/model.h"
 #include "facade/scene_passes.h"
+#include "facade/styling_helpers.h"
 #include "scene/id_allocator.h"
 
 namespace fenwa {
 
-// Marks of the given nids (new nodes are marked first), skipping nodes that are gone.
-std::vector<std::string> fnwa_marks_of(FNWASkiaModel& model,
-                                       const std::vector<std::uint64_t>& nids);
 
 // An open preview is rolled back first: the service opens its own transaction. `run` takes the
 // scene, the resolved nids and an id source and answers the nids to mark, or nothing when the
@@ -33,7 +31,7 @@ std::vector<std::string> fnwa_conversion_frame(FNWASkiaModel& model,
     const svgscene::IdSource next_id = [&allocator] { return allocator.next(); };
     const std::optional<std::vector<std::uint64_t>> made = run(scene, nids, next_id);
     if (!made) return {};
-    return fnwa_marks_of(model, *made);
+    return fnwa_nid_strings_for_nodes(*model.master(), *made);
   } catch (...) {
     return {};
   }

@@ -65,6 +65,10 @@ void FNWASkiaModel::retireMasterState() {
   thumbById_.clear();
   thumbFrameOf_.clear();
   thumbScene_ = nullptr;
+  // A new master may be allocated where the old one was: its mask must never answer for it.
+  genMaskScene_ = nullptr;
+  genMaskNid_.clear();
+  genMaskMarkup_.clear();
   ++aiMasterEpoch_;
   kt5407Reset();
 }

@@ -23,6 +23,8 @@
 #include "facade/layer_rows.h"
 #include "facade/link_rows.h"
 #include "facade/sym_rows.h"
+#include "freehand/brush_placement.h"
+#include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
@@ -529,6 +531,63 @@ class FNWASkiaModel {
   // kind: rect, ellipse, circle, polygon or line; geometry: attribute names and values in turn.
   std::optional<std::string> masterShaperCreate(std::optional<std::string_view> kind,
                                                 const std::vector<std::string>& geometry);
+  // --- Brushes and the pencil (model_brushes.cpp); selections and answers are element marks
+  // The stamped brush the pencil and brush application use; anything but an object with a
+  // non-empty "markup" clears it.
+  void setActiveBrushJSON(std::string_view json);
+  bool hasActiveBrush() const { return !brushMarkup_.empty(); }
+  const std::string& activeBrushJSON() const { return brushJSON_; }
+  const std::string& activeBrushId() const { return brushId_; }
+  // A stamped-brush definition of the marked objects (the selection when none resolves); the
+  // document is not changed.
+  std::optional<std::string> masterDefineBrushJSON(const std::vector<std::string>& marks);
+  // The same with symbol instances broken and texts outlined first, on a scratch copy.
+  std::optional<std::string> masterDefinePatternJSON(const std::vector<std::string>& marks);
+  // The same for hatches; `marksJSON` is a JSON array of marks (anything else: the selection).
+  std::optional<std::string> masterDefineHatchJSON(std::string_view marksJSON);
+  std::optional<std::string> masterDefsMarkupForMarkup(std::string_view markup) const;
+  std::optional<std::string> masterBrushLibraryJSON() const;
+  std::optional<std::string> masterBrushDefinition(std::optional<std::string_view> name) const;
+  std::string masterSelectionBrushName(const std::vector<std::string>& marks) const;
+  std::optional<std::string> masterNewBrush(std::optional<std::string_view> json,
+                                            const std::vector<std::string>& marks);
+  std::optional<std::string> masterSetBrushOptions(std::optional<std::string_view> name,
+                                                   std::optional<std::string_view> json);
+  bool masterDeleteBrush(std::optional<std::string_view> name);
+  std::optional<std::string> masterDuplicateBrush(std::optional<std::string_view> name);
+  static std::optional<std::string> brushPreviewSVG(std::optional<std::string_view> json,
+                                                    double width, double height);
+  static std::string brushDefaultLibraryJSON();
+  static std::optional<std::string> brushNormalizedDefinition(std::optional<std::string_view> json);
+  // Stamped strokes: each shape becomes its own "Apply Brush" step.
+  std::optional<std::vector<std::string>> masterApplyBrushToSelection(
+      const std::vector<std::string>& marks, std::string_view json);
+  std::optional<std::vector<std::string>> masterUpdateBrushOnSelection(
+      const std::vector<std::string>& marks, std::string_view json);
+  std::optional<std::vector<std::string>> masterRemoveBrushFromSelection(
+      const std::vector<std::string>& marks);
+  // Library brushes on shapes; the marks when something changed, else empty.
+  std::vector<std::string> masterApplyBrushStroke(const std::vector<std::string>& marks,
+                                                  std::string_view name);
+  std::vector<std::string> masterRemoveBrushStroke(const std::vector<std::string>& marks);
+  // Pencil options (the setters of the tool's options bar).
+  void setPencilOptions(bool editSelected, double withinPx, bool pressureWidth, bool opacityLinked,
+                        double opacityAmount);
+  // One finished pencil gesture (document coordinates; times and pressures one per point); the
+  // mark of the new path or stroke group.
+  std::optional<std::string> masterPencilStroke(
+      const std::vector<std::pair<double, double>>& points, const std::vector<double>& times,
+      const std::vector<double>& pressures, std::optional<double> opacityInput,
+      std::optional<std::string_view> layer, double zoom);
+  // The pencil stroke given a library brush, as one step ("Paintbrush" or "Redraw").
+  std::optional<std::string> masterPaintbrushStroke(
+      const std::vector<std::pair<double, double>>& points, const std::vector<double>& times,
+      const std::vector<double>& pressures, std::optional<double> opacityInput, double zoom,
+      std::optional<std::string_view> brush);
+  // How the canvas draws a "paintbrush" or "fhpath" gesture while it lasts.
+  std::optional<nlohmann::json> masterLiveStrokeSpec(std::string_view tool,
+                                                     std::optional<std::string_view> brush,
+                                                     double x, double y, double zoom) const;
 
  private:
   static void initializeClass();
@@ -596,6 +655,29 @@ class FNWASkiaModel {
   std::uint64_t symByIdStruct_ = ~std::uint64_t{0};
   svgscene::SwatchUsageIndex swatchUsage_;
   std::uint64_t isolationContext_ = 0;
+  // The active stamped brush.
+  std::string brushMarkup_;
+  double brushSpacing_ = 0;
+  double brushScale_ = 1;
+  bool brushFollow_ = true;
+  svgscene::Rect brushBBoxHint_;
+  std::string brushId_;
+  std::string brushJSON_;
+  svgscene::BrushDef brushDef_;
+  // Pencil options.
+  bool pencilEditSelected_ = true;
+  double pencilWithinPx_ = 12;
+  bool pencilPressureWidth_ = true;
+  bool pencilOpacityLinked_ = false;
+  double pencilOpacityAmount_ = 1;
+  double pencilFitScale_ = 1;
+  // The last object mask, valid while the scene, its revision, the mark and the box are the
+  // same; dropped whenever the master is replaced or discarded.
+  const svgscene::Scene* genMaskScene_ = nullptr;
+  std::uint64_t genMaskGen_ = 0;
+  std::string genMaskNid_;
+  std::string genMaskMarkup_;
+  svgscene::Rect genMaskBox_;
 };
 
 }  // namespace fenwa

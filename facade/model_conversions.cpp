@@ -7,6 +7,7 @@
 #include "artwork_ops/flatten_transparency.h"
 #include "facade/conversion_frame.h"
 #include "facade/model.h"
+#include "facade/styling_helpers.h"
 #include "geometry/distort/text_outlines.h"
 #include "geometry/freehand/brush_expand.h"
 #include "geometry/path_ops/convert.h"
@@ -19,19 +20,6 @@ namespace fenwa {
 
 using Nids = std::vector<std::uint64_t>;
 using OptNids = std::optional<Nids>;
-
-std::vector<std::string> fnwa_marks_of(FNWASkiaModel& model, const Nids& nids) {
-  std::vector<std::string> out;
-  if (nids.empty() || model.master() == nullptr) return out;
-  model.masterSeedUnmarkedNids();
-  for (std::uint64_t nid : nids) {
-    const svgscene::Node* n = model.master()->find(nid);
-    if (n == nullptr) continue;
-    std::string mark = n->attr("data-fnwa-nid");
-    if (!mark.empty()) out.push_back(std::move(mark));
-  }
-  return out;
-}
 
 std::vector<std::string> FNWASkiaModel::masterConvertToPath(const std::vector<std::string>& marks) {
   return fnwa_conversion_frame(
@@ -132,7 +120,7 @@ std::vector<std::string> FNWASkiaModel::masterExpandSelection(const std::vector<
     if (!brushed.empty()) {
       const svgscene::BrushExpandResult r = svgscene::brush_expand(s, brushed, std::string());
       if (r.ok) {
-        std::vector<std::string> made = fnwa_marks_of(*this, r.nids);
+        std::vector<std::string> made = fnwa_nid_strings_for_nodes(*master_, r.nids);
         out.insert(out.end(), made.begin(), made.end());
       }
     }
@@ -146,7 +134,7 @@ std::vector<std::string> FNWASkiaModel::masterExpandSelection(const std::vector<
       const svgscene::ExpandResult r =
           svgscene::expand_selection(s, plain, next_id, outlineStroke, texts);
       if (r.ok) {
-        std::vector<std::string> made = fnwa_marks_of(*this, r.ids);
+        std::vector<std::string> made = fnwa_nid_strings_for_nodes(*master_, r.ids);
         out.insert(out.end(), made.begin(), made.end());
       }
     }

@@ -31,15 +31,6 @@ std::vector<svgscene::Point> fnwa_points_from_json(const nlohmann::json& points)
   return out;
 }
 
-std::vector<std::string> fnwa_nid_strings_for_nodes(svgscene::Scene& scene,
-                                                    const std::vector<std::uint64_t>& nids) {
-  // The marks themselves come from the frame's nidStringsForNodes; this is its vector form.
-  std::vector<std::string> out;
-  for (const nlohmann::json& mark : nidStringsForNodes(scene, nids))
-    out.push_back(mark.get<std::string>());
-  return out;
-}
-
 svgscene::ShapePaint FNWASkiaModel::currentShapePaint(const char* fallback_width) const {
   svgscene::ShapePaint p;
   p.fill = curShapeFill_;

@@ -8,6 +8,7 @@
 #include "artwork_ops/expand_appearance.h"
 #include "facade/conversion_frame.h"
 #include "facade/model.h"
+#include "facade/styling_helpers.h"
 #include "facade/scene_passes.h"
 #include "geometry/brushes/expand.h"
 #include "geometry/brushes/operations.h"
@@ -55,7 +56,7 @@ std::vector<std::string> run_distort(FNWASkiaModel& model, const std::vector<std
     if (nids.empty()) return {};
     const svgscene::DistortResult r = run(*model.master(), nids);
     if (!r.ok) return {};
-    return fnwa_marks_of(model, r.nids);
+    return fnwa_nid_strings_for_nodes(*model.master(), r.nids);
   } catch (...) {
     return {};
   }
@@ -191,16 +192,16 @@ std::vector<std::string> FNWASkiaModel::masterExpandAppearance(
       if (!made.empty()) {
         for (const std::uint64_t n : nids)
           if (master_->find(n) != nullptr) made.push_back(n);
-        return fnwa_marks_of(*this, made);
+        return fnwa_nid_strings_for_nodes(*master_, made);
       }
     }
     const svgscene::LiveEffectBakeResult baked = svgscene::bake_live_effects(*master_, nids);
     if (svgscene::can_expand_drop_shadows(*master_, nids)) {
       const svgscene::ExpandAppearanceResult shadows =
           svgscene::expand_appearance(*master_, nids, next_id);
-      if (shadows.committed) return fnwa_marks_of(*this, shadows.selection);
+      if (shadows.committed) return fnwa_nid_strings_for_nodes(*master_, shadows.selection);
     }
-    return baked.ok ? fnwa_marks_of(*this, baked.nodes) : std::vector<std::string>{};
+    return baked.ok ? fnwa_nid_strings_for_nodes(*master_, baked.nodes) : std::vector<std::string>{};
   } catch (...) {
     return {};
   }
@@ -217,7 +218,7 @@ std::vector<std::string> FNWASkiaModel::masterCreateOutlines(
     const svgscene::IdSource ids = [&allocator] { return allocator.next(); };
     const svgscene::TextOutlineResult r =
         svgscene::create_outlines(*master_, nids, ids, svgscene::text_outline_pieces);
-    return r.ok ? fnwa_marks_of(*this, r.groups) : std::vector<std::string>{};
+    return r.ok ? fnwa_nid_strings_for_nodes(*master_, r.groups) : std::vector<std::string>{};
   } catch (...) {
     return {};
   }
@@ -230,7 +231,7 @@ std::vector<std::string> FNWASkiaModel::masterApplyHatchToSelection(
     closePreview();
     const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(master_->root(), marks);
     if (nids.empty()) return {};
-    return fnwa_marks_of(*this, svgscene::apply_hatch_json(*master_, nids, hatchJSON));
+    return fnwa_nid_strings_for_nodes(*master_, svgscene::apply_hatch_json(*master_, nids, hatchJSON));
   } catch (...) {
     return {};
   }
@@ -259,7 +260,7 @@ std::vector<std::string> FNWASkiaModel::masterRemoveHatchFromSelection(
     if (groups.empty()) return {};
     const svgscene::HatchRemoveResult r =
         svgscene::remove_hatch_from_selection(*master_, groups, std::string());
-    return r.ok ? fnwa_marks_of(*this, r.selection) : std::vector<std::string>{};
+    return r.ok ? fnwa_nid_strings_for_nodes(*master_, r.selection) : std::vector<std::string>{};
   } catch (...) {
     return {};
   }

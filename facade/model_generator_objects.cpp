@@ -4,8 +4,8 @@
 
 #include "facade/model.h"
 #include "generators/markup.h"
-#include "geometry/distort/text_outlines.h"
 #include "generators/object_fill.h"
+#include "geometry/distort/text_outlines.h"
 #include "render/text_outline_pieces.h"
 #include "scene/id_allocator.h"
 #include "scene/scene.h"
@@ -25,8 +25,8 @@ std::uint64_t nid_of(std::string_view text) {
 // groups' ids drawn from `ids`; texts with nothing to outline are left alone.
 svgscene::gen::TextOutliner glyph_outliner(svgscene::IdAllocator& ids) {
   return [&ids](svgscene::Transaction& tx, const std::vector<std::uint64_t>& texts) {
-    return svgscene::text_to_outlines(*tx.scene(), tx, texts, [&ids] { return ids.next(); },
-                                      svgscene::text_outline_pieces)
+    return svgscene::text_to_outlines(
+               *tx.scene(), tx, texts, [&ids] { return ids.next(); }, svgscene::text_outline_pieces)
         .groups;
   };
 }
@@ -51,12 +51,32 @@ std::optional<nlohmann::json> FNWASkiaModel::masterGeneratorObjectTargetForSelec
 }
 
 std::string FNWASkiaModel::masterGeneratorObjectMask(std::string_view nid) {
-  if (!master_) return {};
+  if (!master_ || nid.empty()) return {};
   try {
+    const svgscene::Node* node = master_->find(nid_of(nid));
+    if (node == nullptr || !node->is_element()) return {};
+    // The box follows from the document, so an unchanged revision implies an unchanged box and
+    // it is measured (a walk of the whole tree) only to build the mask again; an open preview
+    // moves nodes without moving the revision, so then the boxes are compared as well.
+    const bool same =
+        genMaskScene_ == master_.get() && genMaskGen_ == master_->revision() && genMaskNid_ == nid;
+    if (same && !previewTx_) return genMaskMarkup_;
+    svgscene::Rect box;
+    svgscene::gen::generator_object_box(master_->root(), *node, box);
+    // NaN never matches, so such a box is computed afresh each time.
+    if (same && box.x0 == genMaskBox_.x0 && box.y0 == genMaskBox_.y0 && box.x1 == genMaskBox_.x1 &&
+        box.y1 == genMaskBox_.y1)
+      return genMaskMarkup_;
     closePreview();
     svgscene::IdAllocator ids(master_->root());
-    return svgscene::gen::generator_mask_for_node(*master_, nid_of(nid), glyph_outliner(ids))
-        .markup;
+    std::string markup =
+        svgscene::gen::generator_mask_for_node(*master_, nid_of(nid), glyph_outliner(ids)).markup;
+    genMaskScene_ = master_.get();
+    genMaskGen_ = master_->revision();
+    genMaskNid_ = std::string(nid);
+    genMaskBox_ = box;
+    genMaskMarkup_ = markup;
+    return markup;
   } catch (...) {
     return {};
   }

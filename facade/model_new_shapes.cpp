@@ -8,6 +8,7 @@
 #include "document/cutting/cutting_ops.h"
 #include "document/cutting/new_shapes.h"
 #include "facade/model.h"
+#include "facade/styling_helpers.h"
 #include "facade/model_cutting_util.h"
 #include "scene/id_allocator.h"
 #include "scene/node_builders.h"

@@ -9,6 +9,7 @@
 #include "document/cutting/cutting_ops.h"
 #include "document/cutting/new_shapes.h"
 #include "facade/model.h"
+#include "facade/styling_helpers.h"
 #include "facade/model_cutting_util.h"
 #include "geometry/freehand/spray.h"
 #include "geometry/freehand/spray_track.h"

@@ -54,6 +54,15 @@ nlohmann::json nidStringsForNodes(svgscene::Scene& scene, const std::vector<std:
   return out;
 }
 
+std::vector<std::string> fnwa_nid_strings_for_nodes(svgscene::Scene& scene,
+                                                    const std::vector<std::uint64_t>& nids) {
+  // The marks themselves come from the frame's nidStringsForNodes; this is its vector form.
+  std::vector<std::string> out;
+  for (const nlohmann::json& mark : nidStringsForNodes(scene, nids))
+    out.push_back(mark.get<std::string>());
+  return out;
+}
+
 Node fnwa_make_element(const std::string& tag,
                        const std::vector<std::pair<std::string, std::string>>& attrs) {
   return svgscene::make_empty_element(tag, attrs);

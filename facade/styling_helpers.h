@@ -24,6 +24,9 @@ std::vector<std::string> fnwa_nid_texts(const nlohmann::json& nids);
 // The node-id strings of the nodes, in order, duplicates kept; nodes without a mark get the next
 // number above the largest mark in the document, written outside any transaction.
 nlohmann::json nidStringsForNodes(svgscene::Scene& scene, const std::vector<std::uint64_t>& nids);
+// The same marks as strings (the array methods' answers).
+std::vector<std::string> fnwa_nid_strings_for_nodes(svgscene::Scene& scene,
+                                                    const std::vector<std::uint64_t>& nids);
 
 // A new self-closing element with the attributes in the given order.
 svgscene::Node fnwa_make_element(const std::string& tag,

@@ -8,28 +8,11 @@
 #include "scene/use_bounds.h"
 
 namespace svgscene::gen {
-namespace {
-
-IdMap id_map(const Node& root) {
-  IdMap ids;
-  std::vector<const Node*> stack{&root};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element()) {
-      if (const Attr* a = n->find("id"); a != nullptr && !a->value.empty())
-        ids.emplace(a->value, n);
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
-  return ids;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool generator_object_box(const Node& root, const Node& node, Rect& out) {
   Rect r;
-  add_subtree_bounds(node, local_transform(node), r, id_map(root), 0);
+  add_subtree_bounds(node, local_transform(node), r, id_map_of(root), 0);
   // The subtree bounds leave text out: add the measured boxes of the texts below.
   std::vector<std::pair<const Node*, Mat3>> stack{{&node, local_transform(node)}};
   while (!stack.empty()) {

@@ -224,6 +224,21 @@ bool is_non_rendering(const Node& element) {
   return is_non_rendering_name(lower(localName(element.tag)));
 }
 
+IdMap id_map_of(const Node& top) {
+  IdMap ids;
+  std::vector<const Node*> stack{&top};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->is_element()) {
+      if (const Attr* id = n->find("id"); id != nullptr && !id->value.empty())
+        ids.emplace(id->value, n);
+    }
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return ids;
+}
+
 Rect use_bounds(const Node& use, const IdMap& ids, int depth) {
   Budget budget;
   // A negative start would only lengthen the recursion; the limits count from 0.

@@ -15,6 +15,10 @@ namespace svgscene {
 // "id" text -> element; for a duplicated id the first element in document order.
 using IdMap = std::unordered_map<std::string, const Node*>;
 
+// Every element with a non-empty "id" at or below `top`, the first in document order winning;
+// walks without recursion.
+IdMap id_map_of(const Node& top);
+
 // True for elements that never render: defs, gradients, stops, patterns, clip paths, filters and
 // their primitives, and unknown elements such as style, title, metadata, symbol, mask, marker.
 bool is_non_rendering(const Node& element);

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "freehand/stamped_brush.h"
 #include "scene/node_builders.h"
 #include "scene/path_data.h"
 #include "scene/reader.h"
@@ -20,32 +21,6 @@
 namespace svgscene {
 
 namespace {
-
-// The hatch definition is small; anything nested deeper than this is refused before parsing, so
-// that writing the stored definition back never recurses deeply.
-constexpr int kMaxJsonDepth = 64;
-
-bool json_depth_ok(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 bool has_class_token(std::string_view cls, std::string_view token) {
   std::size_t pos = 0;
@@ -92,21 +67,6 @@ std::size_t count_nodes(const Node& top) {
     for (const Node& c : n->children) stack.push_back(&c);
   }
   return count;
-}
-
-IdMap id_map_of(const Node& top) {
-  IdMap ids;
-  std::vector<const Node*> stack{&top};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    if (n->is_element()) {
-      if (const Attr* id = n->find("id"); id != nullptr && !id->value.empty())
-        ids.emplace(id->value, n);
-    }
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(&*it);
-  }
-  return ids;
 }
 
 bool finite_box(const HatchBox& b) {
@@ -347,20 +307,11 @@ HatchRemoveResult remove_hatch_from_selection(Scene& scene, const std::vector<st
   return result;
 }
 
-Rect hatch_motif_bounds(std::string_view markup) {
-  Rect r;
-  const Document doc = parse_fragment(markup);
-  const Node* svg = fragment_svg(doc);
-  if (svg == nullptr) return r;
-  const IdMap ids = id_map_of(*svg);
-  for (const Node& child : svg->children)
-    if (child.is_element()) add_subtree_bounds(child, local_transform(child), r, ids, 0);
-  return r;
-}
+Rect hatch_motif_bounds(std::string_view markup) { return brush_markup_bounds(markup); }
 
 HatchRequest parse_hatch_request(std::string_view json) {
   HatchRequest req;
-  if (!json_depth_ok(json)) return req;
+  if (!definition_json_nesting_ok(json)) return req;
   try {
     nlohmann::json obj = nlohmann::json::parse(json, nullptr, false);
     if (!obj.is_object()) return req;
@@ -390,11 +341,9 @@ HatchRequest parse_hatch_request(std::string_view json) {
       if (!(req.tile.width > 0) && !(req.tile.height > 0)) return req;
     }
     if (!finite_box(req.tile) || (req.tile.width <= 0 && req.tile.height <= 0)) return req;
-    obj["x"] = req.tile.x;
-    obj["y"] = req.tile.y;
-    obj["w"] = req.tile.width;
-    obj["h"] = req.tile.height;
-    req.storedDef = obj.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    req.storedDef = definition_json_with_box(
+        json,
+        Rect{req.tile.x, req.tile.y, req.tile.x + req.tile.width, req.tile.y + req.tile.height});
     req.ok = true;
   } catch (const std::exception&) {
     req = HatchRequest{};
