@@ -19,6 +19,7 @@
 #include "document/appearance/swatch_edits.h"
 #include "document/artboards.h"
 #include "document/review_sync.h"
+#include "facade/artboard_thumbs.h"
 #include "facade/layer_rows.h"
 #include "facade/link_rows.h"
 #include "facade/sym_rows.h"
@@ -26,6 +27,10 @@
 #include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
+
+namespace svgscene {
+class SceneRenderer;
+}
 
 namespace fenwa {
 
@@ -354,6 +359,21 @@ class FNWASkiaModel {
   std::vector<std::string> masterGeneratorRefill(std::string_view definition, std::string_view nid,
                                                  std::string_view label);
 
+  // --- Artboard thumbnails
+  // Records the artboard rectangle at the pixel size (1 to 2048 per side) and tracks what it drew
+  // under `key`; null for bad arguments, without a master, or when nothing could be recorded.
+  std::shared_ptr<FNWAArtboardThumbRecording> masterRecordArtboardThumbnailForKey(
+      std::string_view key, double x, double y, double width, double height,
+      std::int64_t pixel_width, std::int64_t pixel_height, std::string_view base_dir);
+  // Keys gone stale since the last call; {"*"} when every thumbnail is stale.
+  std::vector<std::string> masterArtboardThumbnailsTouched();
+  // Forgets one key, or everything (renderer included) when the key is absent.
+  void masterForgetArtboardThumbnail(std::optional<std::string_view> key);
+  // Examines the scene's changes since the last examination and marks stale keys.
+  void abThumbSync();
+  // Drops the renderer and all tracking; every thumbnail is stale.
+  void abThumbDropRenderer();
+
  private:
   static void initializeClass();
   // Unregisters the master and drops the state tied to it; the scene itself stays.
@@ -413,6 +433,14 @@ class FNWASkiaModel {
   std::uint64_t symByIdGen_ = ~std::uint64_t{0};
   std::uint64_t symByIdStruct_ = ~std::uint64_t{0};
   svgscene::SwatchUsageIndex swatchUsage_;
+  // Artboard thumbnails: the renderer kept for them, the scene it was made for (identity only),
+  // the per-key tracks, the stale keys, the generation examined up to, and "all are stale".
+  std::unique_ptr<svgscene::SceneRenderer> abThumbRenderer_;
+  const svgscene::Scene* abThumbScene_ = nullptr;
+  std::unordered_map<std::string, FNWAABThumbTrack> abThumbTrack_;
+  std::unordered_set<std::string> abThumbPending_;
+  std::uint64_t abThumbSyncedGen_ = 0;
+  bool abThumbAll_ = false;
 };
 
 }  // namespace fenwa
