@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
 
+#include "facade/geometry_routines.h"
 #include "facade/perf_spans.h"
 #include "facade/picture_raster.h"
 #include "render/scene_renderer.h"
@@ -52,11 +52,9 @@ std::shared_ptr<FNWAAssetPicture> FNWAAssetPicture::pictureWithSVG(
       }
     }
     if (root_svg != nullptr) {
-      std::string vb = root_svg->attr("viewBox");
-      std::replace(vb.begin(), vb.end(), ',', ' ');
-      double x = 0, y = 0, w = 0, h = 0;
-      // sscanf reads in the C locale: the process never switches LC_NUMERIC.
-      if (std::sscanf(vb.c_str(), "%lf %lf %lf %lf", &x, &y, &w, &h) < 4) w = h = 0;
+      double v[4] = {0, 0, 0, 0};
+      if (fnwa_scan_view_box(root_svg->attr("viewBox"), v) < 4) v[2] = v[3] = 0;
+      const double x = v[0], y = v[1], w = v[2], h = v[3];
       if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && std::isfinite(x) &&
           std::isfinite(y)) {
         const double k = std::clamp(kRecordSpan / std::max(w, h), 1.0, 64.0);
