@@ -39,27 +39,12 @@ PreviewImagePtr FNWAArtboardThumbRecording::renderImage() const {
 
 namespace {
 
-bool is_shape_kind(ElementKind k) {
-  switch (k) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
-
 enum class Own { leaf, container, fail };
 
 // The node's own contribution: a leaf box, a container whose element children follow, or failure.
 Own own_bounds(const Node& root, const Node& n, Rect& box) {
   if (fnwa_is_definition_element(n) || fnwa_is_description_element(n)) return Own::leaf;
-  if (is_shape_kind(n.kind)) {
+  if (svgscene::is_basic_shape_kind(n.kind)) {
     const svgscene::PathData geometry = svgscene::node_geometry(n);
     if (!geometry.segs.empty()) box.unite(geometry.bbox());
     return Own::leaf;

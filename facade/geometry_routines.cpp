@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "document/svg_import.h"
 #include "facade/deliverable_passes.h"
 #include "facade/scene_passes.h"
 #include "geometry/path_boolean.h"
@@ -320,22 +321,7 @@ Point parse_view_box(std::string_view text) {
 
 std::optional<double> fnwa_parse_length_pt(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  double v = 0;
-  const std::size_t used = svgscene::read_c_double(text, v);
-  if (used == 0) return std::nullopt;
-  std::string unit;
-  for (char c : text.substr(used))
-    if (!is_space(c)) unit += c;
-  static const std::pair<std::string_view, double> kUnits[] = {{"", 1},
-                                                               {"pt", 1},
-                                                               {"px", 0.75},
-                                                               {"in", 72},
-                                                               {"mm", 2.834645669291339},
-                                                               {"cm", 28.346456692913385},
-                                                               {"pc", 12}};
-  for (const auto& [name, factor] : kUnits)
-    if (unit == name) return v * factor;
-  return std::nullopt;
+  return svgscene::length_in_points(text);
 }
 
 double fnwa_num_or_percent(const Node& node, std::string_view name, double fallback) {
