@@ -87,7 +87,7 @@ TEST_F(ABThumbs, RecordingRasterisesTheArtboard) {
   EXPECT_EQ(ring.back().kind, "artboard-thumb.raster");
   EXPECT_EQ(ring.back().count, 64 * 64);
 
-  FNWAArtboardThumbRecording one(std::move(svgscene::Picture{}), 1, 1);
+  FNWAArtboardThumbRecording one(svgscene::Picture{}, 1, 1);
   EXPECT_EQ(one.renderImage(), nullptr);  // no picture
 }
 

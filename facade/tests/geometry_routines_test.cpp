@@ -174,6 +174,15 @@ TEST(Boxes, DeepGroupsUseNoCallStack) {
   Rect b;
   fnwa_add_use_aware_bbox(d.doc.root, top, Mat3{}, b, -200000, 1'000'000);
   EXPECT_DOUBLE_EQ(b.x1, 1);
+}
+
+TEST(Walks, DeepGroupsUseNoCallStack) {
+  std::string body;
+  for (int i = 0; i < 100000; ++i) body += "<g>";
+  body += "<text>deep</text><rect width='1' height='1'/>";
+  for (int i = 0; i < 100000; ++i) body += "</g>";
+  Doc d("<g id='top'>" + body + "</g>");
+  const Node& top = d.id("top");
   std::vector<const Node*> chain;
   EXPECT_TRUE(fnwa_first_text_chain(top, chain));
   EXPECT_EQ(chain.size(), 100001u);
