@@ -12,6 +12,7 @@
 #include "facade/load_passes.h"
 #include "facade/save_passes.h"
 #include "geometry/corners/live_corner_edits.h"
+#include "render/scene_renderer.h"
 #include "scene/id_allocator.h"
 #include "scene/svg_content.h"
 #include "scene/writer.h"
@@ -69,6 +70,7 @@ void FNWASkiaModel::retireMasterState() {
   genMaskScene_ = nullptr;
   genMaskNid_.clear();
   genMaskMarkup_.clear();
+  abThumbDropRenderer();
   ++aiMasterEpoch_;
   kt5407Reset();
 }

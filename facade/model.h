@@ -20,6 +20,7 @@
 #include "document/artboards.h"
 #include "document/cutting/cutting_ops.h"
 #include "document/review_sync.h"
+#include "facade/artboard_thumbs.h"
 #include "facade/layer_rows.h"
 #include "facade/link_rows.h"
 #include "facade/sym_rows.h"
@@ -29,6 +30,10 @@
 #include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/transaction.h"
+
+namespace svgscene {
+class SceneRenderer;
+}
 
 namespace fenwa {
 
@@ -588,6 +593,20 @@ class FNWASkiaModel {
   std::optional<nlohmann::json> masterLiveStrokeSpec(std::string_view tool,
                                                      std::optional<std::string_view> brush,
                                                      double x, double y, double zoom) const;
+  // --- Artboard thumbnails
+  // Records the artboard rectangle at the pixel size (1 to 2048 per side) and tracks what it drew
+  // under `key`; null for bad arguments, without a master, or when nothing could be recorded.
+  std::shared_ptr<FNWAArtboardThumbRecording> masterRecordArtboardThumbnailForKey(
+      std::string_view key, double x, double y, double width, double height,
+      std::int64_t pixel_width, std::int64_t pixel_height, std::string_view base_dir);
+  // Keys gone stale since the last call; {"*"} when every thumbnail is stale.
+  std::vector<std::string> masterArtboardThumbnailsTouched();
+  // Forgets one key, or everything (renderer included) when the key is absent.
+  void masterForgetArtboardThumbnail(std::optional<std::string_view> key);
+  // Examines the scene's changes since the last examination and marks stale keys.
+  void abThumbSync();
+  // Drops the renderer and all tracking; every thumbnail is stale.
+  void abThumbDropRenderer();
 
  private:
   static void initializeClass();
@@ -678,6 +697,14 @@ class FNWASkiaModel {
   std::string genMaskNid_;
   std::string genMaskMarkup_;
   svgscene::Rect genMaskBox_;
+  // Artboard thumbnails: the renderer kept for them, the scene it was made for (identity only),
+  // the per-key tracks, the stale keys, the generation examined up to, and "all are stale".
+  std::unique_ptr<svgscene::SceneRenderer> abThumbRenderer_;
+  const svgscene::Scene* abThumbScene_ = nullptr;
+  std::unordered_map<std::string, FNWAABThumbTrack> abThumbTrack_;
+  std::unordered_set<std::string> abThumbPending_;
+  std::uint64_t abThumbSyncedGen_ = 0;
+  bool abThumbAll_ = false;
 };
 
 }  // namespace fenwa

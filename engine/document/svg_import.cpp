@@ -71,29 +71,6 @@ bool is_definition(const Node& node) {
   return l == "defs" || l == "metadata" || l == "title" || l == "desc";
 }
 
-// A length in points: a number, then (blanks removed) no unit, "pt", "px", "in", "mm", "cm" or
-// "pc"; none for anything else.
-std::optional<double> length_in_points(std::string_view text) {
-  double value = 0;
-  const std::size_t used = read_c_double(text, value);
-  if (used == 0) return std::nullopt;
-  std::string unit;
-  for (const char c : text.substr(used)) {
-    if (!std::isspace(static_cast<unsigned char>(c))) unit += c;
-  }
-  static const std::pair<const char*, double> factors[] = {{"", 1},
-                                                           {"pt", 1},
-                                                           {"px", 0.75},
-                                                           {"in", 72},
-                                                           {"mm", 2.834645669291339},
-                                                           {"cm", 28.346456692913385},
-                                                           {"pc", 12}};
-  for (const auto& [name, factor] : factors) {
-    if (unit == name) return value * factor;
-  }
-  return std::nullopt;
-}
-
 // The file's viewBox mapped into the document: "scale(sx,sy)" from its width and height to its
 // viewBox, then "translate(-vx,-vy)"; none when the viewBox cannot be read.
 std::optional<std::string> viewbox_mapping(const Node& svg) {
@@ -132,6 +109,27 @@ std::optional<std::string> viewbox_mapping(const Node& svg) {
 }
 
 }  // namespace
+
+std::optional<double> length_in_points(std::string_view text) {
+  double value = 0;
+  const std::size_t used = read_c_double(text, value);
+  if (used == 0) return std::nullopt;
+  std::string unit;
+  for (const char c : text.substr(used)) {
+    if (!std::isspace(static_cast<unsigned char>(c))) unit += c;
+  }
+  static const std::pair<const char*, double> factors[] = {{"", 1},
+                                                           {"pt", 1},
+                                                           {"px", 0.75},
+                                                           {"in", 72},
+                                                           {"mm", 2.834645669291339},
+                                                           {"cm", 28.346456692913385},
+                                                           {"pc", 12}};
+  for (const auto& [name, factor] : factors) {
+    if (unit == name) return value * factor;
+  }
+  return std::nullopt;
+}
 
 std::string fnwa_import_display_name(const Node& element) {
   for (const Attr& a : element.attrs) {

@@ -19,6 +19,9 @@ namespace svgscene {
 // "serif:id", the title child's text, or an id the editor did not generate (not "fnwa_...",
 // "svg_..._N" or the element name followed by digits); trimmed; empty when none.
 std::string fnwa_import_display_name(const Node& element);
+// A length in points: a number (C locale), then, blanks removed, no unit, "pt", "px", "in", "mm",
+// "cm" or "pc"; none for anything else.
+std::optional<double> length_in_points(std::string_view text);
 // Gives shapes, groups, texts, images and uses without a "data-name" their display name; the
 // content of defs, clip paths, masks, patterns, symbols, markers, styles, metadata, titles and
 // descriptions is left alone.

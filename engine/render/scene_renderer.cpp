@@ -118,11 +118,13 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parentStyle, cons
   } restore_cull{ctx, cull_saved};
 
   ++stats.nodes_visited;
-  if (ctx.visited_output != nullptr && node.nid != 0) ctx.visited_output->push_back(node.nid);
 
   if (is_non_rendering_kind(kind)) return;
   if (node_display_none(node) || node_is_guides_layer(node)) return;
   if (!conditions_hold(node)) return;
+  // Only what can show: a title or a hidden subtree changing must not look like a drawn change.
+  if (ctx.visited_output != nullptr && node.nid != 0 && !is_non_rendering(node))
+    ctx.visited_output->push_back(node.nid);
   if (ctx.paint_order != nullptr && node.nid != 0) {
     auto it = ctx.paint_order->find(node.nid);
     if (it != ctx.paint_order->end() &&

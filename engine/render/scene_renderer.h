@@ -184,6 +184,8 @@ class SceneRenderer : public UndoObserver {
   Scene* scene = nullptr;  // attached scene; the owner adds the renderer to its observers
   mutable std::uint64_t synced_revision = 0;  // moved on by each render's catch-up
   bool dirty_tracking = true;
+  // When set, drawing appends the nid of every node it draws (not culled, hidden or
+  // non-rendering); single-threaded walks only.
   std::vector<std::uint64_t>* visited_output = nullptr;
   std::string base_directory;
   bool outline_mode = false;
