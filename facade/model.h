@@ -105,6 +105,35 @@ class FNWASkiaModel {
   // Rolls the open preview back and closes it.
   void closePreview();
 
+  // --- Gradients. `target` "stroke" paints the stroke, any other text the fill; null fails.
+  // `stops` is a json array (two or more) of {"offset","color","opacity"}; `params` may give
+  // "startRadius", "endRadius" and "focusOffset" as numbers.
+  bool masterSetGradient(const std::vector<std::string>& marks,
+                         std::optional<std::string_view> target,
+                         std::optional<std::string_view> kind, double angle,
+                         std::optional<std::string_view> spread, const nlohmann::json& stops,
+                         const nlohmann::json& params);
+  // The same gradient in the "gradient-preview" transaction, without an undo step.
+  bool masterSetGradientPreview(const std::vector<std::string>& marks,
+                                std::optional<std::string_view> target,
+                                std::optional<std::string_view> kind, double angle,
+                                std::optional<std::string_view> spread,
+                                const nlohmann::json& stops, const nlohmann::json& params);
+  // Commits an open gradient or stop-colour preview as "Fill Color" or "Stroke Color": 1 when it
+  // changed something, 2 when not; 0 when no such preview is open (any other preview stays).
+  std::int64_t masterCommitGradientPreview(std::optional<std::string_view> target);
+  void masterClearGradientPreview();
+  // {"target","type","spreadMethod","stops",["angle"],[conical radii]} of the first node.
+  std::optional<nlohmann::json> masterGetGradient(const std::vector<std::string>& marks,
+                                                  std::optional<std::string_view> target);
+  bool masterSetGradientStopColor(const std::vector<std::string>& marks,
+                                  std::optional<std::string_view> target, std::int64_t stopIndex,
+                                  std::optional<std::string_view> value);
+  bool masterSetGradientStopColorPreview(const std::vector<std::string>& marks,
+                                         std::optional<std::string_view> target,
+                                         std::int64_t stopIndex,
+                                         std::optional<std::string_view> value);
+
   // --- Undo, redo and dirty state
   bool undo();
   bool redo();
