@@ -117,8 +117,8 @@ class FNWASkiaModel {
   bool masterSetGradientPreview(const std::vector<std::string>& marks,
                                 std::optional<std::string_view> target,
                                 std::optional<std::string_view> kind, double angle,
-                                std::optional<std::string_view> spread,
-                                const nlohmann::json& stops, const nlohmann::json& params);
+                                std::optional<std::string_view> spread, const nlohmann::json& stops,
+                                const nlohmann::json& params);
   // Commits an open gradient or stop-colour preview as "Fill Color" or "Stroke Color": 1 when it
   // changed something, 2 when not; 0 when no such preview is open (any other preview stays).
   std::int64_t masterCommitGradientPreview(std::optional<std::string_view> target);
@@ -133,6 +133,53 @@ class FNWASkiaModel {
                                          std::optional<std::string_view> target,
                                          std::int64_t stopIndex,
                                          std::optional<std::string_view> value);
+
+  // --- Mesh and diffusion fills. Rows and columns clamp to 1..20; `colors` is (rows + 1) lines
+  // of (cols + 1) {"color","opacity"} corners, dropped as a whole when malformed.
+  bool masterApplyMesh(const std::vector<std::string>& marks,
+                       std::optional<std::string_view> target, std::int64_t rows, std::int64_t cols,
+                       const nlohmann::json& colors);
+  std::optional<nlohmann::json> masterGetMesh(const std::vector<std::string>& marks,
+                                              std::optional<std::string_view> target);
+  // `colors`: [{"index","color",["opacity"]}]; malformed entries are skipped, but a non-empty list
+  // with none usable fails.
+  bool masterApplyDiffusion(const std::vector<std::string>& marks,
+                            std::optional<std::string_view> target, const nlohmann::json& colors);
+  std::optional<nlohmann::json> masterGetDiffusion(const std::vector<std::string>& marks,
+                                                   std::optional<std::string_view> target);
+  bool masterSetDiffusionAnchor(const std::vector<std::string>& marks,
+                                std::optional<std::string_view> target, std::int64_t index,
+                                std::optional<std::string_view> css, std::optional<double> opacity);
+  bool masterPaintDiffusionAnchors(const std::vector<std::string>& marks,
+                                   std::optional<std::string_view> target,
+                                   const nlohmann::json& indices,
+                                   std::optional<std::string_view> css);
+  bool masterSetMeshCorner(const std::vector<std::string>& marks,
+                           std::optional<std::string_view> target, std::int64_t row,
+                           std::int64_t col, std::optional<std::string_view> css,
+                           std::optional<double> opacity);
+  // The colour a new mesh starts from; "" when the first element has no box or no solid fill.
+  std::string masterMeshSeedFill(const std::vector<std::string>& marks);
+
+  // --- Pattern fills. Tile words: dots (also null or empty), stripes, stripes-v, stripes-h,
+  // stripes-d, grid, crosshatch, checker, image.
+  bool masterSetPattern(const std::vector<std::string>& marks,
+                        std::optional<std::string_view> target,
+                        std::optional<std::string_view> tile, std::optional<std::string_view> color,
+                        std::optional<std::string_view> background, double size,
+                        std::optional<std::string_view> href, double imageWidth,
+                        double imageHeight);
+  // `children`: [[tag, name, value, ...], ...] of plain shapes; any malformed child refuses all.
+  bool masterSetPatternChildren(const nlohmann::json& children,
+                                const std::vector<std::string>& marks,
+                                std::optional<std::string_view> target, double cellW, double cellH,
+                                std::optional<std::string_view> patternTransform);
+  // A built-in tile's elements as markup, touching no document; null for an unknown word or a
+  // size that is not a positive number.
+  static std::optional<std::string> patternTileMarkup(std::optional<std::string_view> tile,
+                                                      std::optional<std::string_view> color,
+                                                      std::optional<std::string_view> background,
+                                                      double size);
 
   // --- Undo, redo and dirty state
   bool undo();

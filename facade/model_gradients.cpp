@@ -45,20 +45,15 @@ std::optional<double> fnwa_json_double(const nlohmann::json& v) {
 }
 
 std::optional<std::int32_t> fnwa_json_i32(const nlohmann::json& v) {
-  if (v.is_number_integer()) {
-    if (v.is_number_unsigned()) {
-      const std::uint64_t u = v.get<std::uint64_t>();
-      return u > 0x7fffffffULL ? std::numeric_limits<std::int32_t>::max()
-                               : static_cast<std::int32_t>(u);
-    }
-    return fnwa_saturate_i32(v.get<std::int64_t>());
+  if (v.is_number_unsigned()) {
+    const std::uint64_t u = v.get<std::uint64_t>();
+    return u > 0x7fffffffULL ? std::numeric_limits<std::int32_t>::max()
+                             : static_cast<std::int32_t>(u);
   }
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (std::isnan(d)) return std::nullopt;
-    return static_cast<std::int32_t>(std::clamp(d, -2147483648.0, 2147483647.0));
-  }
-  return std::nullopt;
+  if (v.is_number_integer()) return fnwa_saturate_i32(v.get<std::int64_t>());
+  const std::optional<double> d = fnwa_json_double(v);
+  if (!d || std::isnan(*d)) return std::nullopt;
+  return static_cast<std::int32_t>(std::clamp(*d, -2147483648.0, 2147483647.0));
 }
 
 namespace {

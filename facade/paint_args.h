@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 namespace fenwa {
 
@@ -16,8 +17,11 @@ std::int32_t fnwa_saturate_i32(std::int64_t v);
 // absent for any other type.
 std::optional<double> fnwa_json_double(const nlohmann::json& v);
 
-// A json integer (or a finite number, truncated) saturated into the 32-bit range; absent for any
-// other type and for NaN.
+// A json integer, or any value fnwa_json_double reads (truncated), saturated into the 32-bit
+// range; absent for other types and for NaN.
 std::optional<std::int32_t> fnwa_json_i32(const nlohmann::json& v);
+
+// The paint target word: exactly "stroke" selects the stroke, anything else the fill.
+inline bool fnwa_is_stroke_word(std::string_view word) { return word == "stroke"; }
 
 }  // namespace fenwa
