@@ -181,6 +181,26 @@ class FNWASkiaModel {
                                                       std::optional<std::string_view> background,
                                                       double size);
 
+  // --- Swatches. Library and tombs are JSON texts ("[]" when empty or without a master).
+  std::string masterSwatchGetLibrary();
+  bool masterSwatchSetLibrary(std::optional<std::string_view> json, bool undoable = true);
+  std::string masterSwatchGetTombs();
+  bool masterSwatchSetTombs(std::optional<std::string_view> json);
+  bool masterSwatchDeleteRefs(std::optional<std::string_view> swatchId);
+  bool masterSwatchDeleteBatch(std::optional<std::string_view> library,
+                               std::optional<std::string_view> tombs,
+                               const std::vector<std::string>& ids);
+  // {swatch id: uses}, brought up to date from the change log.
+  nlohmann::json masterSwatchUsage();
+  std::int64_t masterSwatchAutocreate(bool undoable = true);
+  bool masterSwatchApply(const std::vector<std::string>& marks,
+                         std::optional<std::string_view> target,
+                         std::optional<std::string_view> swatchId,
+                         std::optional<std::string_view> hex);
+  // The number of linked paints; without `undoable` the recolouring is a "swatch-preview".
+  std::int64_t masterSwatchUpdate(std::optional<std::string_view> swatchId,
+                                  std::optional<std::string_view> hex, bool undoable);
+
   // --- Undo, redo and dirty state
   bool undo();
   bool redo();
