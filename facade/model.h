@@ -201,6 +201,17 @@ class FNWASkiaModel {
   std::int64_t masterSwatchUpdate(std::optional<std::string_view> swatchId,
                                   std::optional<std::string_view> hex, bool undoable);
 
+  // --- Arrowheads. `pos` "start" or "mid", anything else the end; `type` one of the engine's
+  // fourteen names or "none" (removes the marker).
+  bool masterSetMarker(const std::vector<std::string>& marks, std::optional<std::string_view> pos,
+                       std::optional<std::string_view> type, double scale);
+  // All positions unless `pos` is exactly "start", "mid" or "end".
+  bool masterSetMarkerScale(const std::vector<std::string>& marks, double percent,
+                            std::optional<std::string_view> pos = std::nullopt);
+  bool masterSetMarkerAlign(const std::vector<std::string>& marks,
+                            std::optional<std::string_view> mode);
+  bool masterSwapMarkers(const std::vector<std::string>& marks);
+
   // --- Undo, redo and dirty state
   bool undo();
   bool redo();
