@@ -212,6 +212,25 @@ class FNWASkiaModel {
                             std::optional<std::string_view> mode);
   bool masterSwapMarkers(const std::vector<std::string>& marks);
 
+  // --- Filter effects; filter ids come from the elements' ids (an element without one fails).
+  bool masterSetBlur(const std::vector<std::string>& marks, double stdDev);
+  bool masterDropShadow(const std::vector<std::string>& marks, double dx, double dy, double blur,
+                        std::optional<std::string_view> color, double opacity, bool remove);
+  bool masterFeather(const std::vector<std::string>& marks, double radius, bool remove);
+  bool masterImageFilter(const std::vector<std::string>& marks, bool grayscale, bool sepia,
+                         bool invert, double brightness, double contrast, double saturation,
+                         double blur, bool remove);
+  double masterFeatherRadius(const std::vector<std::string>& marks);
+  // {"active","grayscale","sepia","invert","brightness","contrast","saturation","blur"}.
+  nlohmann::json masterGetImageFilter(const std::vector<std::string>& marks);
+  bool masterDropShadowPreview(const std::vector<std::string>& marks, double dx, double dy,
+                               double blur, std::optional<std::string_view> color, double opacity);
+  bool masterFeatherPreview(const std::vector<std::string>& marks, double radius);
+  bool masterImageFilterPreview(const std::vector<std::string>& marks, bool grayscale, bool sepia,
+                                bool invert, double brightness, double contrast, double saturation,
+                                double blur);
+  void masterClearFilterPreview();
+
   // --- Undo, redo and dirty state
   bool undo();
   bool redo();
