@@ -231,6 +231,16 @@ class FNWASkiaModel {
                                 double blur);
   void masterClearFilterPreview();
 
+  // --- Edit Colors. True when a change was committed.
+  bool masterAdjustColors(const std::vector<std::string>& marks, double hue, double sat,
+                          double light, std::optional<std::string_view> label = std::nullopt);
+  bool masterFilterColors(const std::vector<std::string>& marks, bool invert);
+  // `axis` exactly "horizontal", "vertical" or "frontback"; needs three objects.
+  bool masterBlendColors(const std::vector<std::string>& marks,
+                         std::optional<std::string_view> axis);
+  // {"frontback","horizontal","vertical"}: booleans.
+  nlohmann::json masterBlendColorsCaps(const std::vector<std::string>& marks);
+
   // --- Undo, redo and dirty state
   bool undo();
   bool redo();
