@@ -113,6 +113,142 @@ class FNWASkiaModel {
   // Rolls the open preview back and closes it.
   void closePreview();
 
+  // --- Gradients. `target` "stroke" paints the stroke, any other text the fill; null fails.
+  // `stops` is a json array (two or more) of {"offset","color","opacity"}; `params` may give
+  // "startRadius", "endRadius" and "focusOffset" as numbers.
+  bool masterSetGradient(const std::vector<std::string>& marks,
+                         std::optional<std::string_view> target,
+                         std::optional<std::string_view> kind, double angle,
+                         std::optional<std::string_view> spread, const nlohmann::json& stops,
+                         const nlohmann::json& params);
+  // The same gradient in the "gradient-preview" transaction, without an undo step.
+  bool masterSetGradientPreview(const std::vector<std::string>& marks,
+                                std::optional<std::string_view> target,
+                                std::optional<std::string_view> kind, double angle,
+                                std::optional<std::string_view> spread, const nlohmann::json& stops,
+                                const nlohmann::json& params);
+  // Commits an open gradient or stop-colour preview as "Fill Color" or "Stroke Color": 1 when it
+  // changed something, 2 when not; 0 when no such preview is open (any other preview stays).
+  std::int64_t masterCommitGradientPreview(std::optional<std::string_view> target);
+  void masterClearGradientPreview();
+  // {"target","type","spreadMethod","stops",["angle"],[conical radii]} of the first node.
+  std::optional<nlohmann::json> masterGetGradient(const std::vector<std::string>& marks,
+                                                  std::optional<std::string_view> target);
+  bool masterSetGradientStopColor(const std::vector<std::string>& marks,
+                                  std::optional<std::string_view> target, std::int64_t stopIndex,
+                                  std::optional<std::string_view> value);
+  bool masterSetGradientStopColorPreview(const std::vector<std::string>& marks,
+                                         std::optional<std::string_view> target,
+                                         std::int64_t stopIndex,
+                                         std::optional<std::string_view> value);
+
+  // --- Mesh and diffusion fills. Rows and columns clamp to 1..20; `colors` is (rows + 1) lines
+  // of (cols + 1) {"color","opacity"} corners, dropped as a whole when malformed.
+  bool masterApplyMesh(const std::vector<std::string>& marks,
+                       std::optional<std::string_view> target, std::int64_t rows, std::int64_t cols,
+                       const nlohmann::json& colors);
+  std::optional<nlohmann::json> masterGetMesh(const std::vector<std::string>& marks,
+                                              std::optional<std::string_view> target);
+  // `colors`: [{"index","color",["opacity"]}]; malformed entries are skipped, but a non-empty list
+  // with none usable fails.
+  bool masterApplyDiffusion(const std::vector<std::string>& marks,
+                            std::optional<std::string_view> target, const nlohmann::json& colors);
+  std::optional<nlohmann::json> masterGetDiffusion(const std::vector<std::string>& marks,
+                                                   std::optional<std::string_view> target);
+  bool masterSetDiffusionAnchor(const std::vector<std::string>& marks,
+                                std::optional<std::string_view> target, std::int64_t index,
+                                std::optional<std::string_view> css, std::optional<double> opacity);
+  bool masterPaintDiffusionAnchors(const std::vector<std::string>& marks,
+                                   std::optional<std::string_view> target,
+                                   const nlohmann::json& indices,
+                                   std::optional<std::string_view> css);
+  bool masterSetMeshCorner(const std::vector<std::string>& marks,
+                           std::optional<std::string_view> target, std::int64_t row,
+                           std::int64_t col, std::optional<std::string_view> css,
+                           std::optional<double> opacity);
+  // The colour a new mesh starts from; "" when the first element has no box or no solid fill.
+  std::string masterMeshSeedFill(const std::vector<std::string>& marks);
+
+  // --- Pattern fills. Tile words: dots (also null or empty), stripes, stripes-v, stripes-h,
+  // stripes-d, grid, crosshatch, checker, image.
+  bool masterSetPattern(const std::vector<std::string>& marks,
+                        std::optional<std::string_view> target,
+                        std::optional<std::string_view> tile, std::optional<std::string_view> color,
+                        std::optional<std::string_view> background, double size,
+                        std::optional<std::string_view> href, double imageWidth,
+                        double imageHeight);
+  // `children`: [[tag, name, value, ...], ...] of plain shapes; any malformed child refuses all.
+  bool masterSetPatternChildren(const nlohmann::json& children,
+                                const std::vector<std::string>& marks,
+                                std::optional<std::string_view> target, double cellW, double cellH,
+                                std::optional<std::string_view> patternTransform);
+  // A built-in tile's elements as markup, touching no document; null for an unknown word or a
+  // size that is not a positive number.
+  static std::optional<std::string> patternTileMarkup(std::optional<std::string_view> tile,
+                                                      std::optional<std::string_view> color,
+                                                      std::optional<std::string_view> background,
+                                                      double size);
+
+  // --- Swatches. Library and tombs are JSON texts ("[]" when empty or without a master).
+  std::string masterSwatchGetLibrary();
+  bool masterSwatchSetLibrary(std::optional<std::string_view> json, bool undoable = true);
+  std::string masterSwatchGetTombs();
+  bool masterSwatchSetTombs(std::optional<std::string_view> json);
+  bool masterSwatchDeleteRefs(std::optional<std::string_view> swatchId);
+  bool masterSwatchDeleteBatch(std::optional<std::string_view> library,
+                               std::optional<std::string_view> tombs,
+                               const std::vector<std::string>& ids);
+  // {swatch id: uses}, brought up to date from the change log.
+  nlohmann::json masterSwatchUsage();
+  std::int64_t masterSwatchAutocreate(bool undoable = true);
+  bool masterSwatchApply(const std::vector<std::string>& marks,
+                         std::optional<std::string_view> target,
+                         std::optional<std::string_view> swatchId,
+                         std::optional<std::string_view> hex);
+  // The number of linked paints; without `undoable` the recolouring is a "swatch-preview".
+  std::int64_t masterSwatchUpdate(std::optional<std::string_view> swatchId,
+                                  std::optional<std::string_view> hex, bool undoable);
+
+  // --- Arrowheads. `pos` "start" or "mid", anything else the end; `type` one of the engine's
+  // fourteen names or "none" (removes the marker).
+  bool masterSetMarker(const std::vector<std::string>& marks, std::optional<std::string_view> pos,
+                       std::optional<std::string_view> type, double scale);
+  // All positions unless `pos` is exactly "start", "mid" or "end".
+  bool masterSetMarkerScale(const std::vector<std::string>& marks, double percent,
+                            std::optional<std::string_view> pos = std::nullopt);
+  bool masterSetMarkerAlign(const std::vector<std::string>& marks,
+                            std::optional<std::string_view> mode);
+  bool masterSwapMarkers(const std::vector<std::string>& marks);
+
+  // --- Filter effects; filter ids come from the elements' ids (an element without one fails).
+  bool masterSetBlur(const std::vector<std::string>& marks, double stdDev);
+  bool masterDropShadow(const std::vector<std::string>& marks, double dx, double dy, double blur,
+                        std::optional<std::string_view> color, double opacity, bool remove);
+  bool masterFeather(const std::vector<std::string>& marks, double radius, bool remove);
+  bool masterImageFilter(const std::vector<std::string>& marks, bool grayscale, bool sepia,
+                         bool invert, double brightness, double contrast, double saturation,
+                         double blur, bool remove);
+  double masterFeatherRadius(const std::vector<std::string>& marks);
+  // {"active","grayscale","sepia","invert","brightness","contrast","saturation","blur"}.
+  nlohmann::json masterGetImageFilter(const std::vector<std::string>& marks);
+  bool masterDropShadowPreview(const std::vector<std::string>& marks, double dx, double dy,
+                               double blur, std::optional<std::string_view> color, double opacity);
+  bool masterFeatherPreview(const std::vector<std::string>& marks, double radius);
+  bool masterImageFilterPreview(const std::vector<std::string>& marks, bool grayscale, bool sepia,
+                                bool invert, double brightness, double contrast, double saturation,
+                                double blur);
+  void masterClearFilterPreview();
+
+  // --- Edit Colors. True when a change was committed.
+  bool masterAdjustColors(const std::vector<std::string>& marks, double hue, double sat,
+                          double light, std::optional<std::string_view> label = std::nullopt);
+  bool masterFilterColors(const std::vector<std::string>& marks, bool invert);
+  // `axis` exactly "horizontal", "vertical" or "frontback"; needs three objects.
+  bool masterBlendColors(const std::vector<std::string>& marks,
+                         std::optional<std::string_view> axis);
+  // {"frontback","horizontal","vertical"}: booleans.
+  nlohmann::json masterBlendColorsCaps(const std::vector<std::string>& marks);
+
   // --- Undo, redo and dirty state
   bool undo();
   bool redo();

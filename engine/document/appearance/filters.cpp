@@ -434,4 +434,15 @@ FilterResult image_filter(Scene& scene, const std::vector<std::uint64_t>& nids,
   });
 }
 
+std::string image_filter_settings(const Scene& scene, std::uint64_t nid) {
+  const Node* node = scene.find(nid);
+  if (node == nullptr || !node->is_element()) return {};
+  const std::string id = node->attr("id");
+  if (id.empty()) return {};
+  const std::string filter_id = "fnwa_imgfx_" + id;
+  if (node->attr("filter").find("#" + filter_id) == std::string::npos) return {};
+  const Node* filter = find_element_by_id(scene.root(), filter_id);
+  return filter != nullptr ? filter->attr("data-fnwa-imgfx") : std::string();
+}
+
 }  // namespace svgscene

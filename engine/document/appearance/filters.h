@@ -92,6 +92,9 @@ double feather_radius(const Scene& scene, std::uint64_t nid);
 FilterResult image_filter_build(Scene& scene, Transaction& tx,
                                 const std::vector<std::uint64_t>& nids, const ImageFilterSpec& spec,
                                 const std::vector<std::string>& filter_ids);
+// The "data-fnwa-imgfx" settings text of the node's own image-effect filter ("fnwa_imgfx_" and
+// the node's id, referenced by its "filter"); "" when the node has no id or no such filter.
+std::string image_filter_settings(const Scene& scene, std::uint64_t nid);
 FilterResult image_filter(Scene& scene, const std::vector<std::uint64_t>& nids,
                           const ImageFilterSpec& spec, const std::vector<std::string>& filter_ids);
 

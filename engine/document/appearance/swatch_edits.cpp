@@ -109,11 +109,11 @@ bool swatch_apply(Scene& scene, const std::vector<std::uint64_t>& nids, PaintTar
   return commit_noting_change(scene, tx);
 }
 
-std::int32_t swatch_update(Scene& scene, const std::string& id, const std::string& color) {
+std::int32_t swatch_update_in_tx(const Scene& scene, Transaction& tx, const std::string& id,
+                                 const std::string& color) {
   if (id.empty() || color.empty()) return 0;
   std::vector<std::uint64_t> elements;
   if (!root_elements(scene, elements)) return 0;
-  Transaction tx = scene.begin("Update Swatch");
   std::int32_t count = 0;
   for (PaintTarget target : kTargets) {
     const std::string attr = paintTargetName(target);
@@ -137,6 +137,13 @@ std::int32_t swatch_update(Scene& scene, const std::string& id, const std::strin
     if (!runs.empty() && char_style_runs_json(runs, id, color, rewritten))
       tx.set_attr(nid, "data-fnwa-charstyles", rewritten);
   }
+  return count;
+}
+
+std::int32_t swatch_update(Scene& scene, const std::string& id, const std::string& color) {
+  if (id.empty() || color.empty()) return 0;
+  Transaction tx = scene.begin("Update Swatch");
+  const std::int32_t count = swatch_update_in_tx(scene, tx, id, color);
   scene.commit(tx);
   return count;
 }

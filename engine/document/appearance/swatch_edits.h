@@ -13,6 +13,7 @@
 #include "document/appearance/swatch_library.h"
 #include "scene/node.h"
 #include "scene/scene.h"
+#include "scene/transaction.h"
 
 namespace svgscene {
 
@@ -22,6 +23,10 @@ bool swatch_apply(Scene& scene, const std::vector<std::uint64_t>& nids, PaintTar
                   const std::string& id, const std::string& color);
 // Recolours every element and text run linked to the swatch; returns the links found.
 std::int32_t swatch_update(Scene& scene, const std::string& id, const std::string& color);
+// The same recolouring inside the caller's transaction (neither ended nor given a selection), so
+// a live preview shows exactly what the update will write; returns the links found.
+std::int32_t swatch_update_in_tx(const Scene& scene, Transaction& tx, const std::string& id,
+                                 const std::string& color);
 // Drops every link to the swatch; colours stay.
 bool swatch_delete_refs(Scene& scene, const std::string& id);
 // Stores library and tombs and drops the links to the ids, in one undo step.

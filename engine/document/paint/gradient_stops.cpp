@@ -190,19 +190,35 @@ bool parse_hex_rgb(std::string_view text, std::array<int, 3>& rgb) {
   return true;
 }
 
+namespace {
+
+bool recolor_stops(const Scene& scene, Transaction& tx, const StopEdit& e, std::int32_t index,
+                   const std::string& color) {
+  const std::string text = stop_color_text(color);
+  return edit_stop_lists(scene, referenced_gradients(scene, e.targets, e.name),
+                         [&](std::uint64_t, const StopList& stops) {
+                           tx.set_attr(stops[clamp_index(index, stops.size())].second->nid,
+                                       "stop-color", text);
+                           return true;
+                         });
+}
+
+}  // namespace
+
 bool set_gradient_stop_color(Scene& scene, const std::vector<std::uint64_t>& nids,
                              PaintTarget target, std::int32_t index, const std::string& color) {
   const StopEdit e = prepare(scene, nids, target);
   if (e.elements.empty() || color.empty() || e.targets.empty()) return false;
-  const std::string text = stop_color_text(color);
   Transaction tx = scene.begin(attr_change_label(e.name), false);
-  const bool edited = edit_stop_lists(
-      scene, referenced_gradients(scene, e.targets, e.name),
-      [&](std::uint64_t, const StopList& stops) {
-        tx.set_attr(stops[clamp_index(index, stops.size())].second->nid, "stop-color", text);
-        return true;
-      });
-  return close_edit(scene, tx, e, edited);
+  return close_edit(scene, tx, e, recolor_stops(scene, tx, e, index, color));
+}
+
+bool set_gradient_stop_color_in_tx(const Scene& scene, Transaction& tx,
+                                   const std::vector<std::uint64_t>& nids, PaintTarget target,
+                                   std::int32_t index, const std::string& color) {
+  const StopEdit e = prepare(scene, nids, target);
+  if (e.elements.empty() || color.empty() || e.targets.empty()) return false;
+  return recolor_stops(scene, tx, e, index, color);
 }
 
 bool set_gradient_stop_offset(Scene& scene, const std::vector<std::uint64_t>& nids,

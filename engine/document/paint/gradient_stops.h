@@ -36,6 +36,11 @@ bool parse_hex_rgb(std::string_view text, std::array<int, 3>& rgb);
 // Stop indices are clamped to the stop list. `color` gets a "#" only when it is bare hex digits.
 bool set_gradient_stop_color(Scene& scene, const std::vector<std::uint64_t>& nids,
                              PaintTarget target, std::int32_t index, const std::string& color);
+// The same edit inside the caller's transaction (neither ended nor given a selection here), so a
+// live preview recolours exactly the stops the committed edit would. False when nothing changed.
+bool set_gradient_stop_color_in_tx(const Scene& scene, Transaction& tx,
+                                   const std::vector<std::uint64_t>& nids, PaintTarget target,
+                                   std::int32_t index, const std::string& color);
 // Moves the stop to `offset`, clamped to [0, 1] and to its neighbours.
 bool set_gradient_stop_offset(Scene& scene, const std::vector<std::uint64_t>& nids,
                               PaintTarget target, std::int32_t index, double offset);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "document/paint/paint_servers.h"
+#include "scene/writer.h"
 
 namespace svgscene {
 namespace {
@@ -126,6 +127,33 @@ SetGradientResult set_pattern_fill(Scene& scene, const std::vector<std::uint64_t
   const std::optional<PatternSpec> spec = make_pattern_spec(tile, x, y, transform);
   if (!spec) return SetGradientResult{false, 0, {}, false, "malformed tile spec"};
   return set_pattern_fill(scene, nids, target, *spec, new_id, clear_names);
+}
+
+std::string pattern_tile_markup(const PatternTileSpec& spec) {
+  const PatternTilesResult tiles = pattern_tiles(spec);
+  if (!tiles.ok) return {};
+  std::string out;
+  for (const PatternChild& c : tiles.children) {
+    out += '<';
+    out += c.tag;
+    for (const auto& [name, value] : c.attrs) {
+      out += ' ';
+      out += name;
+      out += "=\"";
+      out += escape_attribute_value(value);
+      out += '"';
+    }
+    if (c.self_closing && c.text.empty()) {
+      out += "/>";
+    } else {
+      out += '>';
+      out += escape_text(c.text);
+      out += "</";
+      out += c.tag;
+      out += '>';
+    }
+  }
+  return out;
 }
 
 }  // namespace svgscene

@@ -42,6 +42,10 @@ struct PatternTilesResult {
 
 PatternTilesResult pattern_tiles(const PatternTileSpec& spec);
 
+// The tile's elements written one after another, with no enclosing element, for a palette that
+// builds a pattern definition of its own; "" when the tile cannot be generated.
+std::string pattern_tile_markup(const PatternTileSpec& spec);
+
 // The tile as a pattern of its natural size unless a width or height is given; none when the tile
 // cannot be generated.
 std::optional<PatternSpec> make_pattern_spec(const PatternTileSpec& tile, double x, double y,
