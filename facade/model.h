@@ -354,6 +354,18 @@ class FNWASkiaModel {
   std::vector<std::string> masterGeneratorRefill(std::string_view definition, std::string_view nid,
                                                  std::string_view label);
 
+  // --- Selection edits (model_edits.cpp): nudge, delete and duplicate; marks in and out. A
+  // non-finite offset changes nothing.
+  bool masterNudgeSelection(const std::vector<std::string>& marks, double dx, double dy);
+  bool masterDeleteSelection(const std::vector<std::string>& marks);
+  // Copies stay behind; the selected elements move by the offset (20, 20 by default). The marks
+  // of the selected elements.
+  std::vector<std::string> masterDuplicateSelection(const std::vector<std::string>& marks);
+  std::vector<std::string> masterDuplicateSelectionOffsetX(const std::vector<std::string>& marks,
+                                                           double dx, double dy);
+  // Copies directly above the topmost selected element of each parent; the copies' marks.
+  std::vector<std::string> masterDuplicateInPlace(const std::vector<std::string>& marks);
+
  private:
   static void initializeClass();
   // Unregisters the master and drops the state tied to it; the scene itself stays.

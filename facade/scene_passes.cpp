@@ -74,21 +74,6 @@ std::vector<std::uint64_t> fnwa_nids_from_strings(const Node& root,
   return out;
 }
 
-const Node* fnwa_area_text_partner(const Node& root, const Node& node) {
-  if (!node.is_element()) return nullptr;
-  std::string ref;
-  if (local(node) == "text") {
-    ref = node.attr("data-fnwa-area-shape");
-  } else {
-    ref = node.attr("data-fnwa-area-text");
-  }
-  std::string_view id = trim_blanks(ref);
-  if (!id.empty() && id.front() == '#') id.remove_prefix(1);
-  if (id.empty()) return nullptr;
-  const Node* partner = fnwa_find_node_by_id(root, id);
-  return partner == &node ? nullptr : partner;
-}
-
 std::vector<svgscene::AlignUnit> fnwa_selection_units(const Node& root,
                                                       const std::vector<std::uint64_t>& nids) {
   std::vector<svgscene::AlignUnit> units;

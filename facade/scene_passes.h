@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/align.h"
+#include "document/area_partners.h"
 #include "document/object_state.h"
 #include "scene/geometry.h"
 #include "scene/id_allocator.h"
@@ -34,8 +35,7 @@ std::vector<std::uint64_t> fnwa_nids_from_strings(const svgscene::Node& root,
 std::vector<svgscene::AlignUnit> fnwa_selection_units(const svgscene::Node& root,
                                                       const std::vector<std::uint64_t>& nids);
 // The frame shape of an area text, or the text of a frame shape; null when there is none.
-const svgscene::Node* fnwa_area_text_partner(const svgscene::Node& root,
-                                             const svgscene::Node& node);
+using svgscene::fnwa_area_text_partner;
 
 // --- Style values
 std::string fnwa_style_or_attr(const svgscene::Node& node, std::string_view name);
