@@ -366,6 +366,34 @@ class FNWASkiaModel {
   // Copies directly above the topmost selected element of each parent; the copies' marks.
   std::vector<std::string> masterDuplicateInPlace(const std::vector<std::string>& marks);
 
+  // --- Moves and transforms of the selection or of copies (model_transform.cpp); the marks of
+  // what is selected afterwards. Kinds "scale" (percent), "rotate", "reflect", "shear"; anchors
+  // 0-8 pick a point of the targets' box, others the centre (or the pivot, when given). A nil
+  // label is "Move" or "Transform". Non-finite numbers change nothing.
+  std::vector<std::string> masterMoveSelection(const std::vector<std::string>& marks, double dx,
+                                               double dy, bool copy,
+                                               std::optional<std::string_view> label);
+  std::vector<std::string> masterTransformCommit(const std::vector<std::string>& marks,
+                                                 std::optional<std::string_view> kind, double sx,
+                                                 double sy, double angle,
+                                                 std::optional<std::string_view> axis,
+                                                 std::int64_t anchor, double pivotX, double pivotY,
+                                                 bool hasPivot, bool copy,
+                                                 std::optional<std::string_view> label);
+  std::vector<std::string> masterTransformCommit(const std::vector<std::string>& marks,
+                                                 std::optional<std::string_view> kind, double sx,
+                                                 double sy, double angle,
+                                                 std::optional<std::string_view> axis,
+                                                 std::int64_t anchor, bool copy,
+                                                 std::optional<std::string_view> label);
+  // Live previews in the one preview slot, replacing any open preview; true when one is open.
+  bool masterTransformPreview(const std::vector<std::string>& marks,
+                              std::optional<std::string_view> kind, double sx, double sy,
+                              double angle, std::optional<std::string_view> axis,
+                              std::int64_t anchor);
+  bool masterMovePreview(const std::vector<std::string>& marks, double dx, double dy);
+  void masterTransformClearPreview();
+
  private:
   static void initializeClass();
   // Unregisters the master and drops the state tied to it; the scene itself stays.

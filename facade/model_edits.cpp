@@ -11,6 +11,7 @@
 #include "facade/model.h"
 #include "facade/save_passes.h"
 #include "facade/scene_passes.h"
+#include "facade/selection_copies.h"
 #include "geometry/baking/offset_move.h"
 #include "scene/id_allocator.h"
 #include "scene/scene.h"
@@ -104,25 +105,7 @@ std::vector<std::string> FNWASkiaModel::masterDuplicateSelectionOffsetX(
     svgscene::IdAllocator ids(root);
     svgscene::Transaction tx = master_->begin("Clone Elements");
     const std::vector<std::uint64_t> work = svgscene::fnwa_with_area_text_partners(root, nids);
-    struct Record {
-      std::uint64_t parent;
-      Node copy;
-    };
-    std::vector<Record> records;
-    RenameMap map;
-    for (const std::uint64_t nid : work) {
-      const Node* n = svgscene::find_node_indexed(root, nid);
-      const Node* parent = n ? svgscene::find_parent_indexed(root, nid) : nullptr;
-      if (!n || !parent) continue;
-      records.push_back({parent->nid, fresh_copy(*n, ids, map)});
-    }
-    for (Record& r : records) {
-      retarget_area_and_thread_links(r.copy, map);
-      fnwa_clone_external_clip_defs(tx, root, ids, r.copy, map);
-      const Node* parent = master_->find(r.parent);
-      if (!parent) continue;
-      tx.insert(r.parent, parent->children.size(), std::move(r.copy));
-    }
+    fnwa_copy_into_parents(root, tx, ids, nids);
     svgscene::move_by_offset(root, tx, work, {dx, dy}, svgscene::OffsetFrame::kParent);
     tx.set_selection(nids);
     if (!commit_if_changed(*master_, tx)) return {};

@@ -1,0 +1,201 @@
+// Committed moves and transforms of the selection (optionally of copies) and their live
+// previews in the model's one preview slot. The matrices, the bake-or-prepend rules and the
+// reference point are the geometry module's; the facade resolves marks, owns the preview and
+// stamps the copies' marks.
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "document/area_partners.h"
+#include "facade/model.h"
+#include "facade/scene_passes.h"
+#include "facade/selection_copies.h"
+#include "geometry/baking/offset_move.h"
+#include "geometry/baking/transform_ops.h"
+#include "scene/id_allocator.h"
+#include "scene/scene.h"
+#include "scene/writer.h"
+
+namespace fenwa {
+
+using svgscene::Node;
+
+namespace {
+
+std::vector<std::string> marks_of(const Node& root, const std::vector<std::uint64_t>& nids) {
+  std::vector<std::string> out;
+  for (const std::uint64_t nid : nids) {
+    const Node* n = svgscene::find_node_indexed(root, nid);
+    if (!n) continue;
+    std::string mark = n->attr("data-fnwa-nid");
+    if (!mark.empty()) out.push_back(std::move(mark));
+  }
+  return out;
+}
+
+std::optional<svgscene::Point> anchor_point(const Node& root,
+                                            const std::vector<std::uint64_t>& nids,
+                                            std::int64_t anchor) {
+  return svgscene::fnwa_transform_anchor_point(root, nids, anchor, fnwa_page_box);
+}
+
+}  // namespace
+
+std::vector<std::string> FNWASkiaModel::masterMoveSelection(const std::vector<std::string>& marks,
+                                                            double dx, double dy, bool copy,
+                                                            std::optional<std::string_view> label) {
+  if (!master_) return {};
+  try {
+    closePreview();
+    // A non-finite offset would be written as text that reads back as 0.
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return {};
+    if (dx == 0 && dy == 0 && !copy) return {};
+    const Node& root = master_->root();
+    const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
+    if (nids.empty()) return {};
+    svgscene::IdAllocator ids(root);
+    svgscene::Transaction tx = master_->begin(std::string(label.value_or("Move")), false);
+    std::vector<std::uint64_t> targets;
+    std::vector<std::uint64_t> selection;
+    if (copy) {
+      CopiesInParents copies = fnwa_copy_into_parents(root, tx, ids, nids);
+      if (copies.inserted.empty()) {
+        master_->rollback(tx);
+        return {};
+      }
+      targets = std::move(copies.inserted);
+      selection = std::move(copies.selected);
+    } else {
+      targets = nids;
+      svgscene::fnwa_append_area_text_partners(root, targets);
+      selection = nids;
+    }
+    svgscene::move_by_offset(root, tx, targets, {dx, dy}, svgscene::OffsetFrame::kParent);
+    tx.set_selection(selection);
+    if (tx.set.empty()) {
+      master_->rollback(tx);
+      return {};
+    }
+    master_->commit(tx);
+    masterSeedUnmarkedNids();
+    return marks_of(master_->root(), selection);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::vector<std::string> FNWASkiaModel::masterTransformCommit(
+    const std::vector<std::string>& marks, std::optional<std::string_view> kind, double sx,
+    double sy, double angle, std::optional<std::string_view> axis, std::int64_t anchor,
+    double pivotX, double pivotY, bool hasPivot, bool copy, std::optional<std::string_view> label) {
+  if (!master_ || !kind) return {};
+  try {
+    closePreview();
+    const Node& root = master_->root();
+    const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
+    if (nids.empty()) return {};
+    svgscene::Point pivot{pivotX, pivotY};
+    if (!hasPivot || (anchor >= 0 && anchor <= 8)) {
+      const std::optional<svgscene::Point> p = anchor_point(root, nids, anchor);
+      if (!p) return {};
+      pivot = *p;
+    }
+    if (!std::isfinite(pivot.x) || !std::isfinite(pivot.y)) return {};
+    svgscene::IdAllocator ids(root);
+    svgscene::Transaction tx = master_->begin(std::string(label.value_or("Transform")), false);
+    std::vector<std::uint64_t> targets;
+    std::vector<std::uint64_t> selection;
+    if (copy) {
+      CopiesInParents copies = fnwa_copy_into_parents(root, tx, ids, nids);
+      if (copies.inserted.empty()) {
+        master_->rollback(tx);
+        return {};
+      }
+      targets = std::move(copies.inserted);
+      selection = std::move(copies.selected);
+    } else {
+      targets = nids;
+      svgscene::fnwa_append_area_text_partners(root, targets);
+      selection = nids;
+    }
+    if (*kind == "scale") {
+      svgscene::scale_bake_or_prepend(root, tx, targets, sx, sy, pivot.x, pivot.y);
+    } else {
+      const std::string text = svgscene::fnwa_transform_matrix_for(*kind, axis.value_or(""), sx, sy,
+                                                                   angle, pivot.x, pivot.y);
+      if (text.empty() && !copy) {
+        master_->rollback(tx);
+        return {};
+      }
+      svgscene::fnwa_prepend_transform(root, tx, targets, text);
+    }
+    tx.set_selection(selection);
+    if (tx.set.empty()) {
+      master_->rollback(tx);
+      return {};
+    }
+    master_->commit(tx);
+    masterSeedUnmarkedNids();
+    return marks_of(master_->root(), selection);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::vector<std::string> FNWASkiaModel::masterTransformCommit(
+    const std::vector<std::string>& marks, std::optional<std::string_view> kind, double sx,
+    double sy, double angle, std::optional<std::string_view> axis, std::int64_t anchor, bool copy,
+    std::optional<std::string_view> label) {
+  return masterTransformCommit(marks, kind, sx, sy, angle, axis, anchor, 0, 0, false, copy, label);
+}
+
+bool FNWASkiaModel::masterTransformPreview(const std::vector<std::string>& marks,
+                                           std::optional<std::string_view> kind, double sx,
+                                           double sy, double angle,
+                                           std::optional<std::string_view> axis,
+                                           std::int64_t anchor) {
+  if (!master_ || !kind) return false;
+  try {
+    closePreview();
+    const Node& root = master_->root();
+    const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
+    if (nids.empty()) return false;
+    const std::optional<svgscene::Point> p = anchor_point(root, nids, anchor);
+    if (!p) return false;
+    const std::string text =
+        svgscene::fnwa_transform_matrix_for(*kind, axis.value_or(""), sx, sy, angle, p->x, p->y);
+    if (text.empty()) return false;
+    svgscene::Transaction* tx = openPreview("transform-preview");
+    if (!tx) return false;
+    svgscene::fnwa_prepend_transform(root, *tx, nids, text);
+    return true;
+  } catch (const std::exception&) {
+    closePreview();
+    return false;
+  }
+}
+
+bool FNWASkiaModel::masterMovePreview(const std::vector<std::string>& marks, double dx, double dy) {
+  if (!master_) return false;
+  try {
+    closePreview();
+    if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0)) return false;
+    const Node& root = master_->root();
+    std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
+    if (nids.empty()) return false;
+    svgscene::fnwa_append_area_text_partners(root, nids);
+    const std::string text = "matrix(1,0,0,1," + svgscene::js_number_to_string(dx) + "," +
+                             svgscene::js_number_to_string(dy) + ")";
+    svgscene::Transaction* tx = openPreview("move-preview");
+    if (!tx) return false;
+    svgscene::fnwa_prepend_transform(root, *tx, nids, text);
+    return true;
+  } catch (const std::exception&) {
+    closePreview();
+    return false;
+  }
+}
+
+void FNWASkiaModel::masterTransformClearPreview() { closePreview(); }
+
+}  // namespace fenwa
