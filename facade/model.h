@@ -393,6 +393,20 @@ class FNWASkiaModel {
                               std::int64_t anchor);
   bool masterMovePreview(const std::vector<std::string>& marks, double dx, double dy);
   void masterTransformClearPreview();
+  // Each element scaled, turned and moved about its own centre (by random amounts up to the
+  // given ones when `random`); the transformed elements' marks (the copies' with `copy`).
+  std::vector<std::string> masterTransformEach(const std::vector<std::string>& marks, double scaleH,
+                                               double scaleV, double moveH, double moveV,
+                                               double angle, bool random, bool copy);
+  // The first element turned to an absolute angle about its unmoved centre.
+  std::vector<std::string> masterSetRotationAngle(const std::vector<std::string>& marks,
+                                                  double angle);
+  std::vector<std::string> masterResetTransform(const std::vector<std::string>& marks);
+  // Process-wide switches read by every committed scale.
+  static void masterSetScaleStrokes(bool on);
+  static bool masterGetScaleStrokes();
+  static void masterSetTransformPatternTiles(bool on);
+  static bool masterGetTransformPatternTiles();
 
  private:
   static void initializeClass();

@@ -4,6 +4,7 @@
 // stamps the copies' marks.
 #include <cmath>
 #include <exception>
+#include <random>
 #include <string>
 
 #include "document/area_partners.h"
@@ -11,9 +12,11 @@
 #include "facade/scene_passes.h"
 #include "facade/selection_copies.h"
 #include "geometry/baking/offset_move.h"
+#include "geometry/baking/paint_follow.h"
 #include "geometry/baking/transform_ops.h"
 #include "scene/id_allocator.h"
 #include "scene/scene.h"
+#include "scene/tree_helpers.h"
 #include "scene/writer.h"
 
 namespace fenwa {
@@ -197,5 +200,146 @@ bool FNWASkiaModel::masterMovePreview(const std::vector<std::string>& marks, dou
 }
 
 void FNWASkiaModel::masterTransformClearPreview() { closePreview(); }
+
+std::vector<std::string> FNWASkiaModel::masterTransformEach(const std::vector<std::string>& marks,
+                                                            double scaleH, double scaleV,
+                                                            double moveH, double moveV,
+                                                            double angle, bool random, bool copy) {
+  if (!master_) return {};
+  try {
+    closePreview();
+    if (scaleH == 100 && scaleV == 100 && moveH == 0 && moveV == 0 && angle == 0 && !random) {
+      return {};
+    }
+    // Non-finite numbers would be written as text that reads back as 0.
+    for (const double v : {scaleH, scaleV, moveH, moveV, angle}) {
+      if (!std::isfinite(v)) return {};
+    }
+    const Node& root = master_->root();
+    const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
+    if (nids.empty()) return {};
+    svgscene::IdAllocator ids(root);
+    svgscene::Transaction tx = master_->begin("Transform Each");
+    std::vector<std::uint64_t> work = nids;
+    if (copy) {
+      CopiesInParents copies = fnwa_copy_into_parents(root, tx, ids, nids);
+      if (copies.inserted.empty()) {
+        master_->rollback(tx);
+        return {};
+      }
+      work = std::move(copies.selected);
+    }
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_real_distribution<double> signed_unit(-1.0, 1.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::size_t counted = 0;
+    for (const std::uint64_t nid : work) {
+      const Node* n = svgscene::find_node_indexed(root, nid);
+      if (!n) continue;
+      const svgscene::Rect box = visual_bounds_with_stroke(root, *n);
+      if (box.empty() || (box.x1 - box.x0 == 0 && box.y1 - box.y0 == 0)) continue;
+      const svgscene::Point centre{(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
+      double dx = moveH, dy = moveV, a = angle, sx = scaleH / 100, sy = scaleV / 100;
+      if (random) {
+        dx = moveH * signed_unit(rng);
+        dy = moveV * signed_unit(rng);
+        a = angle * signed_unit(rng);
+        sx = 1 + (scaleH / 100 - 1) * unit(rng);
+        sy = 1 + (scaleV / 100 - 1) * unit(rng);
+      }
+      const svgscene::Mat3 m = svgscene::transform_each_matrix(centre, dx, dy, a, sx, sy);
+      if (m.isIdentity()) continue;
+      const std::string text = svgscene::matrix_string(m);
+      svgscene::fnwa_prepend_transform(root, tx, {nid}, text);
+      if (const Node* partner = svgscene::fnwa_area_text_partner(root, *n)) {
+        svgscene::fnwa_prepend_transform(root, tx, {partner->nid}, text);
+      }
+      ++counted;
+    }
+    if (counted == 0) {
+      master_->rollback(tx);
+      return {};
+    }
+    tx.set_selection(work);
+    if (tx.set.empty()) {
+      master_->rollback(tx);
+      return {};
+    }
+    master_->commit(tx);
+    masterSeedUnmarkedNids();
+    return marks_of(master_->root(), work);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::vector<std::string> FNWASkiaModel::masterSetRotationAngle(
+    const std::vector<std::string>& marks, double angle) {
+  if (!master_) return {};
+  try {
+    closePreview();
+    // A non-finite angle would be written into the rotation.
+    if (!std::isfinite(angle)) return {};
+    const Node& root = master_->root();
+    const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
+    if (nids.empty()) return {};
+    const Node* n = svgscene::find_node_indexed(root, nids.front());
+    if (!n) return {};
+    const svgscene::Rect box = svgscene::local_box_before_transform(root, *n);
+    if (box.empty()) return {};
+    const std::optional<std::string> text = svgscene::rotation_angle_transform(
+        n->attr("transform"), {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2}, angle);
+    if (!text) return {};
+    svgscene::Transaction tx = master_->begin("Rotate");
+    if (text->empty()) {
+      tx.set_attr(n->nid, "transform", std::nullopt);
+    } else {
+      tx.set_attr(n->nid, "transform", *text);
+    }
+    tx.set_selection(nids);
+    if (tx.set.empty()) {
+      master_->rollback(tx);
+      return {};
+    }
+    master_->commit(tx);
+    return marks_of(master_->root(), nids);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::vector<std::string> FNWASkiaModel::masterResetTransform(
+    const std::vector<std::string>& marks) {
+  if (!master_) return {};
+  try {
+    closePreview();
+    const Node& root = master_->root();
+    const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
+    if (nids.empty()) return {};
+    svgscene::Transaction tx = master_->begin("Reset Transformation");
+    for (const std::uint64_t nid : svgscene::fnwa_with_area_text_partners(root, nids)) {
+      const Node* n = svgscene::find_node_indexed(root, nid);
+      if (n && !n->attr("transform").empty()) tx.set_attr(nid, "transform", std::nullopt);
+    }
+    tx.set_selection(nids);
+    if (tx.set.empty()) {
+      master_->rollback(tx);
+      return {};
+    }
+    master_->commit(tx);
+    return marks_of(master_->root(), nids);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+void FNWASkiaModel::masterSetScaleStrokes(bool on) { svgscene::set_scale_strokes_enabled(on); }
+bool FNWASkiaModel::masterGetScaleStrokes() { return svgscene::scale_strokes_enabled(); }
+void FNWASkiaModel::masterSetTransformPatternTiles(bool on) {
+  svgscene::set_transform_pattern_tiles_enabled(on);
+}
+bool FNWASkiaModel::masterGetTransformPatternTiles() {
+  return svgscene::transform_pattern_tiles_enabled();
+}
 
 }  // namespace fenwa

@@ -6,6 +6,8 @@
 #include "facade/model.h"
 #include "geometry/baking/transform_ops.h"
 #include "model_test_util.h"
+#include "scene/transforms.h"
+#include "scene/writer.h"
 
 namespace fenwa {
 namespace {
@@ -184,6 +186,80 @@ TEST_F(Transforms, APreviewThenCommitEqualsACommitAlone) {
   EXPECT_EQ(model.preview(), nullptr);
   model.undo();
   EXPECT_FALSE(model.canUndo());
+}
+
+TEST_F(Transforms, TransformEachKeepsEachCentreAndCarriesTheFrame) {
+  load(
+      "<rect id='a' data-fnwa-nid='1' x='0' y='0' width='10' height='10'/>"
+      "<rect id='b' data-fnwa-nid='2' x='100' y='50' width='20' height='20'/>"
+      "<rect id='frame' data-fnwa-nid='5' width='9' height='9' data-fnwa-area-text='#t'/>"
+      "<text id='t' data-fnwa-nid='6' data-fnwa-area-shape='#frame'>Hi</text>"
+      "<path id='dot' data-fnwa-nid='7' d='M5 5'/>"
+      "<path id='line' data-fnwa-nid='8' d='M0 5H10'/>");
+  EXPECT_EQ(model.masterTransformEach({"1", "2", "5", "7", "8"}, 50, 50, 0, 0, 0, false, false),
+            (std::vector<std::string>{"1", "2", "5", "7", "8"}));
+  EXPECT_EQ(attr("a", "transform"), "matrix(0.5,0,0,0.5,2.5,2.5)");
+  EXPECT_EQ(attr("b", "transform"), "matrix(0.5,0,0,0.5,55,30)");
+  EXPECT_EQ(attr("t", "transform"), attr("frame", "transform"));
+  EXPECT_FALSE(by_id(model, "dot")->find("transform"));  // a single point: skipped
+  EXPECT_EQ(model.undoLabel(), "Transform Each");
+  model.undo();
+  // Random with neutral limits: every matrix is the identity.
+  EXPECT_TRUE(model.masterTransformEach({"1"}, 100, 100, 0, 0, 0, true, false).empty());
+  EXPECT_TRUE(model.masterTransformEach({"1"}, kNaN, 100, 0, 0, 0, false, false).empty());
+  const std::vector<std::string> copies =
+      model.masterTransformEach({"1"}, 100, 100, 5, 0, 0, false, true);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_NE(copies[0], "1");
+  EXPECT_FALSE(by_id(model, "a")->find("transform"));
+}
+
+TEST_F(Transforms, RotationAngleReplacesALeadingRotationAndKeepsTheCentre) {
+  load(
+      "<rect id='a' data-fnwa-nid='1' x='0' y='0' width='100' height='100' "
+      "transform='rotate(45 50 50) translate(5,0)'/>"
+      "<rect id='b' data-fnwa-nid='2' x='0' y='0' width='10' height='10' "
+      "transform='rotate(30 5 5)'/>");
+  ASSERT_EQ(model.masterSetRotationAngle({"1"}, 30), (std::vector<std::string>{"1"}));
+  // The centre (50, 50) sat at rotate(45 50 50) of (55, 50).
+  const svgscene::Point p =
+      svgscene::parse_transform("rotate(45 50 50) translate(5,0)").apply({50, 50});
+  const std::string want = "rotate(30 " + svgscene::js_number_to_string(p.x) + " " +
+                           svgscene::js_number_to_string(p.y) + ") translate(";
+  EXPECT_EQ(attr("a", "transform").substr(0, want.size()), want) << attr("a", "transform");
+  const svgscene::Point now = svgscene::parse_transform(attr("a", "transform")).apply({50, 50});
+  EXPECT_NEAR(now.x, p.x, 1e-9);
+  EXPECT_NEAR(now.y, p.y, 1e-9);
+  EXPECT_EQ(model.undoLabel(), "Rotate");
+
+  ASSERT_EQ(model.masterSetRotationAngle({"2"}, 0).size(), 1u);
+  EXPECT_FALSE(by_id(model, "b")->find("transform"));
+  EXPECT_TRUE(model.masterSetRotationAngle({"2"}, kNaN).empty());
+}
+
+TEST_F(Transforms, ResetTransformTakesTheFrameAlongAndSwitchesAreProcessWide) {
+  load(
+      "<g id='g' data-fnwa-nid='1' transform='scale(2)'><rect id='c' transform='scale(3)'/></g>"
+      "<rect id='frame' data-fnwa-nid='5' width='9' height='9' data-fnwa-area-text='#t' "
+      "transform='scale(2)'/>"
+      "<text id='t' data-fnwa-nid='6' data-fnwa-area-shape='#frame' transform='scale(2)'>H</text>");
+  EXPECT_EQ(model.masterResetTransform({"1", "6"}), (std::vector<std::string>{"1", "6"}));
+  EXPECT_FALSE(by_id(model, "g")->find("transform"));
+  EXPECT_EQ(attr("c", "transform"), "scale(3)");
+  EXPECT_FALSE(by_id(model, "frame")->find("transform"));
+  EXPECT_EQ(model.undoLabel(), "Reset Transformation");
+  EXPECT_TRUE(model.masterResetTransform({"1"}).empty());
+
+  const bool strokes = FNWASkiaModel::masterGetScaleStrokes();
+  FNWASkiaModel::masterSetScaleStrokes(false);
+  FNWASkiaModel other;
+  ASSERT_TRUE(
+      other.loadMasterSVG(svg("<rect id='s' data-fnwa-nid='1' width='10' height='10' stroke='#000' "
+                              "stroke-width='4'/>")));
+  ASSERT_EQ(other.masterTransformCommit({"1"}, "scale", 50, 50, 0, "", 0, false, "S").size(), 1u);
+  EXPECT_EQ(by_id(other, "s")->attr("stroke-width"), "4");
+  EXPECT_EQ(by_id(other, "s")->attr("width"), "5");
+  FNWASkiaModel::masterSetScaleStrokes(strokes);
 }
 
 }  // namespace

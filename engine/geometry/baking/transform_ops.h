@@ -48,3 +48,23 @@ std::vector<std::uint64_t> scale_bake_or_prepend(const Node& root, Transaction& 
                                                  double py);
 
 }  // namespace svgscene
+
+namespace svgscene {
+
+// Transform-each's matrix: scale by (sx, sy) (factors), turn counter-clockwise by `angle`
+// degrees on the y-down canvas about `centre`, then move by (dx, dy).
+Mat3 transform_each_matrix(const Point& centre, double dx, double dy, double angle, double sx,
+                           double sy);
+
+// The element's box in its own coordinates (before its transform): its geometry, else its
+// element children's geometry under their own transforms; cut to its clip path.
+Rect local_box_before_transform(const Node& root, const Node& node);
+
+// The transform text that gives an element the absolute rotation `angle` (degrees, clockwise as
+// SVG turns) about the page point where its local `centre` lies now: a leading "rotate(...)" of
+// `transform` is dropped, the rest corrected by a translation so the centre stays. Empty text:
+// remove the attribute. None when a point is not finite.
+std::optional<std::string> rotation_angle_transform(std::string_view transform, const Point& centre,
+                                                    double angle);
+
+}  // namespace svgscene
