@@ -22,6 +22,7 @@
 #include "facade/layer_rows.h"
 #include "facade/link_rows.h"
 #include "facade/sym_rows.h"
+#include "scene/geometry.h"
 #include "scene/node.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
@@ -407,6 +408,35 @@ class FNWASkiaModel {
   static bool masterGetScaleStrokes();
   static void masterSetTransformPatternTiles(bool on);
   static bool masterGetTransformPatternTiles();
+
+  // --- Clipboard (model_clipboard.cpp): the selection (with area-text partners) as one SVG
+  // fragment; null when nothing is copied. Cut removes what it copied in one undo step.
+  std::optional<std::string> masterCopySelectionSVG(const std::vector<std::string>& marks) const;
+  std::optional<std::string> masterCutSelectionSVG(const std::vector<std::string>& marks);
+  // Pastes the elements of an SVG text (a fragment or a whole file, mapped from its viewBox) in
+  // one undo step: on top of the layer ("top", the default), or directly in front of or behind
+  // the anchor ("front", "back"); "top" centres on `centerAt`; one copy per offset. The marks of
+  // every new top-level element; empty when nothing was inserted or a point is not finite.
+  std::vector<std::string> masterPasteSVG(std::string_view text,
+                                          std::optional<std::string_view> currentLayer,
+                                          std::optional<std::string_view> place,
+                                          std::optional<std::string_view> anchorNid,
+                                          std::optional<svgscene::Point> centerAt,
+                                          std::optional<std::string_view> label);
+  std::vector<std::string> masterPasteSVG(std::string_view text,
+                                          std::optional<std::string_view> currentLayer,
+                                          std::optional<std::string_view> place,
+                                          std::optional<std::string_view> anchorNid,
+                                          std::optional<svgscene::Point> centerAt,
+                                          std::optional<svgscene::Point> offsetBy,
+                                          std::optional<std::string_view> label);
+  std::vector<std::string> masterPasteSVG(std::string_view text,
+                                          std::optional<std::string_view> currentLayer,
+                                          std::optional<std::string_view> place,
+                                          std::optional<std::string_view> anchorNid,
+                                          std::optional<svgscene::Point> centerAt,
+                                          const std::vector<svgscene::Point>& offsets,
+                                          std::optional<std::string_view> label);
 
  private:
   static void initializeClass();

@@ -342,17 +342,6 @@ const Node* fnwa_find_parent(const Node& node, std::uint64_t nid) {
   return found;
 }
 
-void fnwa_translate_node_in_tx(Node& root, svgscene::Transaction& tx, std::uint64_t nid, double dx,
-                               double dy) {
-  const Node* n = svgscene::find_node_indexed(root, nid);
-  if (!n) return;
-  if (local(*n) != "g") {
-    const svgscene::BakeResult r = svgscene::bake_translate(root, tx, nid, {dx, dy});
-    if (!r.baked.empty()) return;
-  }
-  svgscene::prepend_translate(root, tx, nid, {dx, dy});
-}
-
 bool fnwa_use_paint_reaches(const Node& root, const Node& use, std::string_view name, int depth) {
   // One budget over the whole question, instances within instances included.
   std::size_t budget = kUsePaintReachBudget;

@@ -97,10 +97,6 @@ bool fnwa_insert_bundle_defs(svgscene::Scene& scene, svgscene::Transaction& tx,
 // --- Moving
 // The parent of the node with `nid` below `node`; null when none.
 const svgscene::Node* fnwa_find_parent(const svgscene::Node& node, std::uint64_t nid);
-// Moves a node by a document-space offset: geometry baked where possible, else a translation
-// (mapped into the parent's coordinates) put in front of its transform.
-void fnwa_translate_node_in_tx(svgscene::Node& root, svgscene::Transaction& tx, std::uint64_t nid,
-                               double dx, double dy);
 
 // --- Paint and instances
 // Visits allowed per question: nested instances of wide groups would otherwise take exponential

@@ -172,6 +172,38 @@ void fnwa_seed_import_names(Node& root) {
   }
 }
 
+void fnwa_map_viewbox_content(const Node& svg, std::vector<Node>& content, bool name_groups) {
+  const std::optional<std::string> mapping = viewbox_mapping(svg);
+  if (!mapping) return;
+  bool all_groups = true;
+  for (const Node& c : content) all_groups = all_groups && localName(c.tag) == "g";
+  if (all_groups) {
+    for (Node& g : content) {
+      if (!mapping->empty()) {
+        const std::string old = g.attr("transform");
+        node_set_attrs(g, {{"transform", old.empty() ? *mapping : *mapping + " " + old}});
+      }
+      if (name_groups && g.attr("data-name").empty()) {
+        std::string name;
+        for (const Attr& a : g.attrs) {
+          if (localName(a.name) == "label") {
+            name = a.value;
+            break;
+          }
+        }
+        if (name.empty()) name = g.attr("id");
+        if (!name.empty()) node_set_attrs(g, {{"data-name", name}});
+      }
+    }
+    return;
+  }
+  Node wrap = make_element("g");
+  if (!mapping->empty()) node_set_attrs(wrap, {{"transform", *mapping}});
+  wrap.children = std::move(content);
+  content.clear();
+  content.push_back(std::move(wrap));
+}
+
 std::vector<std::uint64_t> import_svg_file(Scene& scene, std::string_view text,
                                            std::string_view name, std::uint64_t parent,
                                            std::optional<SvgImportPoint> centre) {
@@ -195,27 +227,7 @@ std::vector<std::uint64_t> import_svg_file(Scene& scene, std::string_view text,
     (is_definition(c) ? definitions : content).push_back(std::move(c));
   }
   if (content.empty()) return {};
-  // Content drawn in the file's viewBox goes into the document's units: groups take the mapping
-  // themselves, anything else is wrapped in one group that carries it.
-  if (const std::optional<std::string> mapping =
-          container != &doc.root ? viewbox_mapping(*container) : std::nullopt) {
-    bool all_groups = true;
-    for (const Node& c : content) all_groups = all_groups && localName(c.tag) == "g";
-    if (all_groups) {
-      for (Node& g : content) {
-        if (!mapping->empty()) {
-          const std::string old = g.attr("transform");
-          node_set_attrs(g, {{"transform", old.empty() ? *mapping : *mapping + " " + old}});
-        }
-      }
-    } else {
-      Node wrap = make_element("g");
-      if (!mapping->empty()) node_set_attrs(wrap, {{"transform", *mapping}});
-      wrap.children = std::move(content);
-      content.clear();
-      content.push_back(std::move(wrap));
-    }
-  }
+  if (container != &doc.root) fnwa_map_viewbox_content(*container, content, false);
 
   IdAllocator ids(scene.root());
   Transaction tx = scene.begin("Import SVG");

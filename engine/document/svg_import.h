@@ -24,6 +24,13 @@ std::string fnwa_import_display_name(const Node& element);
 // descriptions is left alone.
 void fnwa_seed_import_names(Node& root);
 
+// Content drawn in an svg element's viewBox taken into the document's units: "scale(sx,sy)" from
+// its width and height to the viewBox, then "translate(-vx,-vy)". When every content element is a
+// group each takes the mapping in front of its transform (and, with `name_groups`, a "data-name"
+// from its label or id when it has none); otherwise one group wraps the content and carries it.
+// Nothing changes when the viewBox is missing or cannot be read.
+void fnwa_map_viewbox_content(const Node& svg, std::vector<Node>& content, bool name_groups);
+
 struct SvgImportPoint {
   double x = 0;
   double y = 0;

@@ -45,4 +45,21 @@ std::vector<std::uint64_t> move_by_offset(const Node& root, Transaction& tx,
   return baked;
 }
 
+void fnwa_translate_node_in_tx(const Node& root, Transaction& tx, std::uint64_t nid,
+                               const Point& offset) {
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
+  if (offset.x == 0 && offset.y == 0) return;
+  const Node* node = find_node_indexed(root, nid);
+  if (node && localName(node->tag) == "g") {
+    prepend_translate(root, tx, nid, offset);
+    return;
+  }
+  const BakeResult r = bake_translate(root, tx, nid, offset);
+  if (!r.baked.empty()) {
+    follow_move_paint_servers(root, tx, r.baked, offset);
+  } else if (!r.live.empty()) {
+    prepend_translate(root, tx, nid, offset);
+  }
+}
+
 }  // namespace svgscene

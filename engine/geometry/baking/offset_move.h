@@ -29,4 +29,10 @@ std::vector<std::uint64_t> move_by_offset(const Node& root, Transaction& tx,
 void prepend_raw_translate(const Node& root, Transaction& tx, std::uint64_t nid,
                            const Point& offset);
 
+// Moves one element by a document offset, as paste placement does: a group always gets the
+// page-exact translation and is never baked; anything else is baked where it can be (its
+// user-space paint following) and translated otherwise. Zero or non-finite: nothing.
+void fnwa_translate_node_in_tx(const Node& root, Transaction& tx, std::uint64_t nid,
+                               const Point& offset);
+
 }  // namespace svgscene
