@@ -437,6 +437,9 @@ class FNWASkiaModel {
                                           std::optional<svgscene::Point> centerAt,
                                           const std::vector<svgscene::Point>& offsets,
                                           std::optional<std::string_view> label);
+  // The AI console's overlay of an SVG text in document coordinates; null for an empty text or
+  // one without an element.
+  static std::optional<std::string> aiPreviewMarkupFromSVG(std::string_view svg);
 
  private:
   static void initializeClass();

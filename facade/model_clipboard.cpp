@@ -206,4 +206,12 @@ std::vector<std::string> FNWASkiaModel::masterPasteSVG(std::string_view text,
   }
 }
 
+std::optional<std::string> FNWASkiaModel::aiPreviewMarkupFromSVG(std::string_view svg) {
+  try {
+    return svgscene::ai_preview_markup(svg);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace fenwa

@@ -1,8 +1,11 @@
 #include "document/clipboard_fragment.h"
 
 #include "document/clipboard.h"
+#include "document/svg_import.h"
+#include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/writer.h"
+#include "svg/normalize.h"
 
 namespace svgscene {
 
@@ -21,6 +24,29 @@ std::optional<std::string> clipboard_fragment(const Node& root,
   }
   if (body.empty()) return std::nullopt;
   return clipboard_start_tag() + copy_selection_svg(root, nodes, body) + body + "</svg>";
+}
+
+std::optional<std::string> ai_preview_markup(std::string_view svg) {
+  if (svg.empty()) return std::nullopt;
+  const Document doc = parse(svgnorm::normalize(std::string(svg)).text);
+  const Node* container = &doc.root;
+  for (const Node& c : doc.root.children) {
+    if (c.is_element() && localName(c.tag) == "svg") {
+      container = &c;
+      break;
+    }
+  }
+  std::string body;
+  for (const Node& c : container->children) {
+    if (c.is_element()) body += serialize(c);
+  }
+  if (body.empty()) return std::nullopt;
+  std::string mapping;
+  if (container != &doc.root) mapping = fnwa_viewbox_mapping(*container).value_or("");
+  std::string out =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+  out += mapping.empty() ? "<g>" : "<g transform=\"" + mapping + "\">";
+  return out + body + "</g></svg>";
 }
 
 }  // namespace svgscene

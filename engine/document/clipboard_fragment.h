@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/node.h"
@@ -21,5 +22,10 @@ using FragmentPrepare = std::function<void(Node&)>;
 std::optional<std::string> clipboard_fragment(const Node& root,
                                               const std::vector<std::uint64_t>& nids,
                                               const FragmentPrepare& prepare);
+
+// The AI console's overlay of an SVG text: every top-level element of its svg (or of the text
+// itself) serialised inside one group that carries the viewBox mapping. Nothing is changed or
+// renamed. None for an empty text or one without a top-level element.
+std::optional<std::string> ai_preview_markup(std::string_view svg);
 
 }  // namespace svgscene

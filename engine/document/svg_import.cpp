@@ -94,43 +94,6 @@ std::optional<double> length_in_points(std::string_view text) {
   return std::nullopt;
 }
 
-// The file's viewBox mapped into the document: "scale(sx,sy)" from its width and height to its
-// viewBox, then "translate(-vx,-vy)"; none when the viewBox cannot be read.
-std::optional<std::string> viewbox_mapping(const Node& svg) {
-  std::string box = svg.attr("viewBox");
-  if (box.empty()) return std::nullopt;
-  for (char& c : box) {
-    if (c == ',') c = ' ';
-  }
-  double v[4] = {0, 0, 0, 0};
-  std::string_view rest = box;
-  for (double& n : v) {
-    const std::size_t start = rest.find_first_not_of(" \t\n\r\f\v");
-    if (start == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(start);
-    const std::size_t used = read_c_double(rest, n);
-    if (used == 0) return std::nullopt;
-    rest.remove_prefix(used);
-  }
-  if (!(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
-  double sx = 1;
-  double sy = 1;
-  const std::optional<double> w = length_in_points(svg.attr("width"));
-  const std::optional<double> h = length_in_points(svg.attr("height"));
-  if (w && h && *w > 0 && *h > 0) {
-    sx = std::fabs(*w - v[2]) <= 0.02 ? 1 : *w / v[2];
-    sy = std::fabs(*h - v[3]) <= 0.02 ? 1 : *h / v[3];
-  }
-  std::string t;
-  if (sx != 1 || sy != 1)
-    t = "scale(" + js_number_to_string(sx) + "," + js_number_to_string(sy) + ")";
-  if (v[0] != 0 || v[1] != 0) {
-    if (!t.empty()) t += ' ';
-    t += "translate(" + js_number_to_string(-v[0]) + "," + js_number_to_string(-v[1]) + ")";
-  }
-  return t;
-}
-
 }  // namespace
 
 std::string fnwa_import_display_name(const Node& element) {
@@ -172,8 +135,43 @@ void fnwa_seed_import_names(Node& root) {
   }
 }
 
+std::optional<std::string> fnwa_viewbox_mapping(const Node& svg) {
+  std::string box = svg.attr("viewBox");
+  if (box.empty()) return std::nullopt;
+  for (char& c : box) {
+    if (c == ',') c = ' ';
+  }
+  double v[4] = {0, 0, 0, 0};
+  std::string_view rest = box;
+  for (double& n : v) {
+    const std::size_t start = rest.find_first_not_of(" \t\n\r\f\v");
+    if (start == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(start);
+    const std::size_t used = read_c_double(rest, n);
+    if (used == 0) return std::nullopt;
+    rest.remove_prefix(used);
+  }
+  if (!(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
+  double sx = 1;
+  double sy = 1;
+  const std::optional<double> w = length_in_points(svg.attr("width"));
+  const std::optional<double> h = length_in_points(svg.attr("height"));
+  if (w && h && *w > 0 && *h > 0) {
+    sx = std::fabs(*w - v[2]) <= 0.02 ? 1 : *w / v[2];
+    sy = std::fabs(*h - v[3]) <= 0.02 ? 1 : *h / v[3];
+  }
+  std::string t;
+  if (sx != 1 || sy != 1)
+    t = "scale(" + js_number_to_string(sx) + "," + js_number_to_string(sy) + ")";
+  if (v[0] != 0 || v[1] != 0) {
+    if (!t.empty()) t += ' ';
+    t += "translate(" + js_number_to_string(-v[0]) + "," + js_number_to_string(-v[1]) + ")";
+  }
+  return t;
+}
+
 void fnwa_map_viewbox_content(const Node& svg, std::vector<Node>& content, bool name_groups) {
-  const std::optional<std::string> mapping = viewbox_mapping(svg);
+  const std::optional<std::string> mapping = fnwa_viewbox_mapping(svg);
   if (!mapping) return;
   bool all_groups = true;
   for (const Node& c : content) all_groups = all_groups && localName(c.tag) == "g";

@@ -187,3 +187,33 @@ TEST_F(Clipboard, NonFinitePlacementAndEmptyTextsPasteNothing) {
 
 }  // namespace
 }  // namespace fenwa
+
+namespace fenwa {
+namespace {
+
+TEST(AiPreview, MarkupWrapsTheTopLevelInOneMappedGroup) {
+  const std::string head =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+  struct Case {
+    const char* in;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 50 50' width='100' height='100'>"
+       "<circle r='5'/></svg>",
+       head + "<g transform=\"scale(2,2)\"><circle r='5'/></g></svg>"},
+      {"<svg xmlns='http://www.w3.org/2000/svg'><rect/></svg>", head + "<g><rect/></g></svg>"},
+      {"<path d='M0 0L1 1'/>", head + "<g><path d='M0 0L1 1'/></g></svg>"},
+      {"<svg xmlns='http://www.w3.org/2000/svg' viewBox='bad'><defs/></svg>",
+       head + "<g><defs/></g></svg>"},
+      {"", std::nullopt},
+      {"<svg xmlns='http://www.w3.org/2000/svg'>text only</svg>", std::nullopt},
+      {"<<<", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FNWASkiaModel::aiPreviewMarkupFromSVG(c.in), c.want) << c.in;
+  }
+}
+
+}  // namespace
+}  // namespace fenwa
