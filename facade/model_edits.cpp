@@ -138,37 +138,35 @@ std::vector<std::string> FNWASkiaModel::masterDuplicateInPlace(
         records.push_back({nid, fresh_copy(*n, ids, map)});
       }
     }
-    // Parent nid -> (position of the source among the parent's children, record index).
-    std::map<std::uint64_t, std::vector<std::pair<std::size_t, std::size_t>>> by_parent;
+    // Parent nid -> record indices; positions come from one scan of each parent's children.
+    std::map<std::uint64_t, std::vector<std::size_t>> by_parent;
     for (std::size_t i = 0; i < records.size(); ++i) {
-      const Node* parent = svgscene::find_parent_indexed(root, records[i].source);
-      if (!parent) continue;
-      for (std::size_t p = 0; p < parent->children.size(); ++p) {
-        if (parent->children[p].nid == records[i].source) {
-          by_parent[parent->nid].push_back({p, i});
-          break;
-        }
+      if (const Node* parent = svgscene::find_parent_indexed(root, records[i].source)) {
+        by_parent[parent->nid].push_back(i);
       }
     }
     std::unordered_map<std::uint64_t, std::uint64_t> copy_of;
-    for (auto& [parent_nid, pairs] : by_parent) {
+    for (const auto& [parent_nid, indices] : by_parent) {
+      const Node* parent = master_->find(parent_nid);
+      if (!parent) continue;
+      std::unordered_map<std::uint64_t, std::size_t> wanted;
+      for (const std::size_t i : indices) wanted.emplace(records[i].source, 0);
+      for (std::size_t p = 0; p < parent->children.size(); ++p) {
+        if (auto it = wanted.find(parent->children[p].nid); it != wanted.end()) it->second = p;
+      }
+      std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (position, record index)
+      for (const std::size_t i : indices) pairs.push_back({wanted[records[i].source], i});
       std::sort(pairs.begin(), pairs.end());
-      std::uint64_t anchor = records[pairs.back().second].source;
+      // The copies form one block directly above the topmost selected element.
+      std::size_t at = pairs.back().first;
       for (const auto& [position, index] : pairs) {
         Record& r = records[index];
         retarget_area_and_thread_links(r.copy, map);
         fnwa_clone_external_clip_defs(tx, root, ids, r.copy, map);
-        const Node* parent = svgscene::find_parent_indexed(root, anchor);
-        if (!parent) break;
-        std::size_t at = parent->children.size();
-        for (std::size_t p = 0; p < parent->children.size(); ++p) {
-          if (parent->children[p].nid == anchor) at = p;
-        }
-        if (at == parent->children.size()) break;
-        const std::uint64_t fresh = tx.insert(parent->nid, at + 1, std::move(r.copy));
+        const std::uint64_t fresh = tx.insert(parent_nid, at + 1, std::move(r.copy));
         if (fresh == 0) break;
         copy_of[r.source] = fresh;
-        anchor = fresh;
+        ++at;
       }
     }
     std::vector<std::uint64_t> selection;

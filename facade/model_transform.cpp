@@ -4,6 +4,7 @@
 // stamps the copies' marks.
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -56,12 +57,14 @@ std::vector<std::string> FNWASkiaModel::masterMoveSelection(const std::vector<st
     const Node& root = master_->root();
     const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
     if (nids.empty()) return {};
-    svgscene::IdAllocator ids(root);
+    // Reading every id of the document is only worth it when copies need fresh ones.
+    std::optional<svgscene::IdAllocator> ids;
+    if (copy) ids.emplace(root);
     svgscene::Transaction tx = master_->begin(std::string(label.value_or("Move")), false);
     std::vector<std::uint64_t> targets;
     std::vector<std::uint64_t> selection;
     if (copy) {
-      CopiesInParents copies = fnwa_copy_into_parents(root, tx, ids, nids);
+      CopiesInParents copies = fnwa_copy_into_parents(root, tx, *ids, nids);
       if (copies.inserted.empty()) {
         master_->rollback(tx);
         return {};
@@ -104,12 +107,13 @@ std::vector<std::string> FNWASkiaModel::masterTransformCommit(
       pivot = *p;
     }
     if (!std::isfinite(pivot.x) || !std::isfinite(pivot.y)) return {};
-    svgscene::IdAllocator ids(root);
+    std::optional<svgscene::IdAllocator> ids;
+    if (copy) ids.emplace(root);
     svgscene::Transaction tx = master_->begin(std::string(label.value_or("Transform")), false);
     std::vector<std::uint64_t> targets;
     std::vector<std::uint64_t> selection;
     if (copy) {
-      CopiesInParents copies = fnwa_copy_into_parents(root, tx, ids, nids);
+      CopiesInParents copies = fnwa_copy_into_parents(root, tx, *ids, nids);
       if (copies.inserted.empty()) {
         master_->rollback(tx);
         return {};
@@ -218,11 +222,12 @@ std::vector<std::string> FNWASkiaModel::masterTransformEach(const std::vector<st
     const Node& root = master_->root();
     const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
     if (nids.empty()) return {};
-    svgscene::IdAllocator ids(root);
+    std::optional<svgscene::IdAllocator> ids;
+    if (copy) ids.emplace(root);
     svgscene::Transaction tx = master_->begin("Transform Each");
     std::vector<std::uint64_t> work = nids;
     if (copy) {
-      CopiesInParents copies = fnwa_copy_into_parents(root, tx, ids, nids);
+      CopiesInParents copies = fnwa_copy_into_parents(root, tx, *ids, nids);
       if (copies.inserted.empty()) {
         master_->rollback(tx);
         return {};
