@@ -26,6 +26,21 @@ std::optional<std::string> clipboard_fragment(const Node& root,
   return clipboard_start_tag() + copy_selection_svg(root, nodes, body) + body + "</svg>";
 }
 
+namespace {
+
+bool has_unclosed_element(const Node& node) {
+  std::vector<const Node*> stack{&node};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->is_element() && !n->self_closing && n->raw_end.empty()) return true;
+    for (const Node& c : n->children) stack.push_back(&c);
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<std::string> ai_preview_markup(std::string_view svg) {
   if (svg.empty()) return std::nullopt;
   const Document doc = parse(svgnorm::normalize(std::string(svg)).text);
@@ -38,7 +53,24 @@ std::optional<std::string> ai_preview_markup(std::string_view svg) {
   }
   std::string body;
   for (const Node& c : container->children) {
-    if (c.is_element()) body += serialize(c);
+    if (!c.is_element()) continue;
+    // An element the reader closed itself would be written as it was read, without its end
+    // tag, and would swallow the wrapper's end tags: such subtrees are written anew.
+    if (!has_unclosed_element(c)) {
+      body += serialize(c);
+      continue;
+    }
+    Node copy = c;
+    std::vector<Node*> stack{&copy};
+    while (!stack.empty()) {
+      Node* n = stack.back();
+      stack.pop_back();
+      if (n->is_element() && !n->self_closing && n->raw_end.empty()) {
+        n->raw_end = "</" + n->tag + ">";
+      }
+      for (Node& k : n->children) stack.push_back(&k);
+    }
+    body += serialize(copy);
   }
   if (body.empty()) return std::nullopt;
   std::string mapping;

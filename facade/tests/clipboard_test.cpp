@@ -213,6 +213,10 @@ TEST(AiPreview, MarkupWrapsTheTopLevelInOneMappedGroup) {
   for (const Case& c : cases) {
     EXPECT_EQ(FNWASkiaModel::aiPreviewMarkupFromSVG(c.in), c.want) << c.in;
   }
+  // An element the reader closed itself gets its end tag, so the wrapper's stay outside it.
+  EXPECT_EQ(FNWASkiaModel::aiPreviewMarkupFromSVG(
+                "<svg xmlns='http://www.w3.org/2000/svg'><g id='open'><rect/>"),
+            head + "<g><g id='open'><rect/></g></g></svg>");
 }
 
 }  // namespace
