@@ -2,6 +2,7 @@
 
 #include "document/clipboard.h"
 #include "document/svg_import.h"
+#include "scene/node_builders.h"
 #include "scene/reader.h"
 #include "scene/scene.h"
 #include "scene/writer.h"
@@ -28,12 +29,13 @@ std::optional<std::string> clipboard_fragment(const Node& root,
 
 namespace {
 
-bool has_unclosed_element(const Node& node) {
+bool needs_rewrite(const Node& node) {
   std::vector<const Node*> stack{&node};
   while (!stack.empty()) {
     const Node* n = stack.back();
     stack.pop_back();
     if (n->is_element() && !n->self_closing && n->raw_end.empty()) return true;
+    if (n->type == NodeType::StrayEndTag) return true;
     for (const Node& c : n->children) stack.push_back(&c);
   }
   return false;
@@ -55,12 +57,14 @@ std::optional<std::string> ai_preview_markup(std::string_view svg) {
   for (const Node& c : container->children) {
     if (!c.is_element()) continue;
     // An element the reader closed itself would be written as it was read, without its end
-    // tag, and would swallow the wrapper's end tags: such subtrees are written anew.
-    if (!has_unclosed_element(c)) {
+    // tag, and a stray end tag would close the wrapper early: such subtrees are written anew,
+    // stray end tags left out.
+    if (!needs_rewrite(c)) {
       body += serialize(c);
       continue;
     }
-    Node copy = c;
+    // Start tags are written anew as well: the reader kept them as read.
+    Node copy = rebuilt_copy(c, CopyDrop::nothing);
     std::vector<Node*> stack{&copy};
     while (!stack.empty()) {
       Node* n = stack.back();
@@ -68,6 +72,7 @@ std::optional<std::string> ai_preview_markup(std::string_view svg) {
       if (n->is_element() && !n->self_closing && n->raw_end.empty()) {
         n->raw_end = "</" + n->tag + ">";
       }
+      std::erase_if(n->children, [](const Node& k) { return k.type == NodeType::StrayEndTag; });
       for (Node& k : n->children) stack.push_back(&k);
     }
     body += serialize(copy);
@@ -78,7 +83,14 @@ std::optional<std::string> ai_preview_markup(std::string_view svg) {
   std::string out =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
   out += mapping.empty() ? "<g>" : "<g transform=\"" + mapping + "\">";
-  return out + body + "</g></svg>";
+  out += body + "</g></svg>";
+  // Markup the reader could only recover (names it would not write back as read) must not reach
+  // the overlay: it would not read back as the same elements.
+  const Document check = parse(out);
+  std::size_t tops = 0;
+  for (const Node& c : check.root.children) tops += c.is_element() ? 1 : 0;
+  if (tops != 1 || needs_rewrite(check.root)) return std::nullopt;
+  return out;
 }
 
 }  // namespace svgscene
