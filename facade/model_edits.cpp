@@ -31,17 +31,6 @@ bool commit_if_changed(svgscene::Scene& scene, svgscene::Transaction& tx) {
   return true;
 }
 
-std::vector<std::string> marks_of(const Node& root, const std::vector<std::uint64_t>& nids) {
-  std::vector<std::string> out;
-  for (const std::uint64_t nid : nids) {
-    const Node* n = svgscene::find_node_indexed(root, nid);
-    if (!n) continue;
-    std::string mark = n->attr("data-fnwa-nid");
-    if (!mark.empty()) out.push_back(std::move(mark));
-  }
-  return out;
-}
-
 // A copy with fresh ids and no marks; the map learns old id -> new id.
 Node fresh_copy(const Node& node, svgscene::IdAllocator& ids, RenameMap& map) {
   Node copy = svgscene::clipboard::clone_reid(node, ids, &map);
@@ -110,7 +99,7 @@ std::vector<std::string> FNWASkiaModel::masterDuplicateSelectionOffsetX(
     tx.set_selection(nids);
     if (!commit_if_changed(*master_, tx)) return {};
     masterSeedUnmarkedNids();
-    return marks_of(master_->root(), nids);
+    return fnwa_marks_of_nids(master_->root(), nids);
   } catch (const std::exception&) {
     return {};
   }
@@ -180,7 +169,7 @@ std::vector<std::string> FNWASkiaModel::masterDuplicateInPlace(
     tx.set_selection(selection);
     if (!commit_if_changed(*master_, tx)) return {};
     masterSeedUnmarkedNids();
-    return marks_of(master_->root(), selection);
+    return fnwa_marks_of_nids(master_->root(), selection);
   } catch (const std::exception&) {
     return {};
   }

@@ -26,15 +26,24 @@ using svgscene::Node;
 
 namespace {
 
-std::vector<std::string> marks_of(const Node& root, const std::vector<std::uint64_t>& nids) {
-  std::vector<std::string> out;
-  for (const std::uint64_t nid : nids) {
-    const Node* n = svgscene::find_node_indexed(root, nid);
-    if (!n) continue;
-    std::string mark = n->attr("data-fnwa-nid");
-    if (!mark.empty()) out.push_back(std::move(mark));
+// The targets of a move or transform and the selection after it: with `copy` the copies (the
+// selection: those of the given nids), else the nids with their area-text partners appended.
+// False when copying inserted nothing.
+bool edit_targets(const Node& root, svgscene::Transaction& tx,
+                  const std::vector<std::uint64_t>& nids, bool copy,
+                  std::vector<std::uint64_t>& targets, std::vector<std::uint64_t>& selection) {
+  if (!copy) {
+    targets = nids;
+    svgscene::fnwa_append_area_text_partners(root, targets);
+    selection = nids;
+    return true;
   }
-  return out;
+  // Reading every id of the document is only worth it when copies need fresh ones.
+  svgscene::IdAllocator ids(root);
+  CopiesInParents copies = fnwa_copy_into_parents(root, tx, ids, nids);
+  targets = std::move(copies.inserted);
+  selection = std::move(copies.selected);
+  return !targets.empty();
 }
 
 std::optional<svgscene::Point> anchor_point(const Node& root,
@@ -57,24 +66,12 @@ std::vector<std::string> FNWASkiaModel::masterMoveSelection(const std::vector<st
     const Node& root = master_->root();
     const std::vector<std::uint64_t> nids = fnwa_nids_from_strings(root, marks);
     if (nids.empty()) return {};
-    // Reading every id of the document is only worth it when copies need fresh ones.
-    std::optional<svgscene::IdAllocator> ids;
-    if (copy) ids.emplace(root);
     svgscene::Transaction tx = master_->begin(std::string(label.value_or("Move")), false);
     std::vector<std::uint64_t> targets;
     std::vector<std::uint64_t> selection;
-    if (copy) {
-      CopiesInParents copies = fnwa_copy_into_parents(root, tx, *ids, nids);
-      if (copies.inserted.empty()) {
-        master_->rollback(tx);
-        return {};
-      }
-      targets = std::move(copies.inserted);
-      selection = std::move(copies.selected);
-    } else {
-      targets = nids;
-      svgscene::fnwa_append_area_text_partners(root, targets);
-      selection = nids;
+    if (!edit_targets(root, tx, nids, copy, targets, selection)) {
+      master_->rollback(tx);
+      return {};
     }
     svgscene::move_by_offset(root, tx, targets, {dx, dy}, svgscene::OffsetFrame::kParent);
     tx.set_selection(selection);
@@ -84,7 +81,7 @@ std::vector<std::string> FNWASkiaModel::masterMoveSelection(const std::vector<st
     }
     master_->commit(tx);
     masterSeedUnmarkedNids();
-    return marks_of(master_->root(), selection);
+    return fnwa_marks_of_nids(master_->root(), selection);
   } catch (const std::exception&) {
     return {};
   }
@@ -107,23 +104,12 @@ std::vector<std::string> FNWASkiaModel::masterTransformCommit(
       pivot = *p;
     }
     if (!std::isfinite(pivot.x) || !std::isfinite(pivot.y)) return {};
-    std::optional<svgscene::IdAllocator> ids;
-    if (copy) ids.emplace(root);
     svgscene::Transaction tx = master_->begin(std::string(label.value_or("Transform")), false);
     std::vector<std::uint64_t> targets;
     std::vector<std::uint64_t> selection;
-    if (copy) {
-      CopiesInParents copies = fnwa_copy_into_parents(root, tx, *ids, nids);
-      if (copies.inserted.empty()) {
-        master_->rollback(tx);
-        return {};
-      }
-      targets = std::move(copies.inserted);
-      selection = std::move(copies.selected);
-    } else {
-      targets = nids;
-      svgscene::fnwa_append_area_text_partners(root, targets);
-      selection = nids;
+    if (!edit_targets(root, tx, nids, copy, targets, selection)) {
+      master_->rollback(tx);
+      return {};
     }
     if (*kind == "scale") {
       svgscene::scale_bake_or_prepend(root, tx, targets, sx, sy, pivot.x, pivot.y);
@@ -143,7 +129,7 @@ std::vector<std::string> FNWASkiaModel::masterTransformCommit(
     }
     master_->commit(tx);
     masterSeedUnmarkedNids();
-    return marks_of(master_->root(), selection);
+    return fnwa_marks_of_nids(master_->root(), selection);
   } catch (const std::exception&) {
     return {};
   }
@@ -272,7 +258,7 @@ std::vector<std::string> FNWASkiaModel::masterTransformEach(const std::vector<st
     }
     master_->commit(tx);
     masterSeedUnmarkedNids();
-    return marks_of(master_->root(), work);
+    return fnwa_marks_of_nids(master_->root(), work);
   } catch (const std::exception&) {
     return {};
   }
@@ -307,7 +293,7 @@ std::vector<std::string> FNWASkiaModel::masterSetRotationAngle(
       return {};
     }
     master_->commit(tx);
-    return marks_of(master_->root(), nids);
+    return fnwa_marks_of_nids(master_->root(), nids);
   } catch (const std::exception&) {
     return {};
   }
@@ -332,7 +318,7 @@ std::vector<std::string> FNWASkiaModel::masterResetTransform(
       return {};
     }
     master_->commit(tx);
-    return marks_of(master_->root(), nids);
+    return fnwa_marks_of_nids(master_->root(), nids);
   } catch (const std::exception&) {
     return {};
   }
