@@ -53,11 +53,3 @@ bool fnwa_probe(FNWASkiaModel& model, const std::vector<std::string>& marks, Tes
 
 }  // namespace fenwa
 
-namespace fenwa {
-
-// The nids with their area-text partners: a text's frame shape goes just before the text, a frame
-// shape's text just after it; every nid once, at its first occurrence.
-std::vector<std::uint64_t> fnwa_with_area_text_partners(const svgscene::Node& root,
-                                                        const std::vector<std::uint64_t>& nids);
-
-}  // namespace fenwa

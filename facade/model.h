@@ -743,6 +743,91 @@ class FNWASkiaModel {
   void abThumbSync();
   // Drops the renderer and all tracking; every thumbnail is stale.
   void abThumbDropRenderer();
+  // --- Selection edits (model_edits.cpp): nudge, delete and duplicate; marks in and out. A
+  // non-finite offset changes nothing.
+  bool masterNudgeSelection(const std::vector<std::string>& marks, double dx, double dy);
+  bool masterDeleteSelection(const std::vector<std::string>& marks);
+  // Copies stay behind; the selected elements move by the offset (20, 20 by default). The marks
+  // of the selected elements.
+  std::vector<std::string> masterDuplicateSelection(const std::vector<std::string>& marks);
+  std::vector<std::string> masterDuplicateSelectionOffsetX(const std::vector<std::string>& marks,
+                                                           double dx, double dy);
+  // Copies directly above the topmost selected element of each parent; the copies' marks.
+  std::vector<std::string> masterDuplicateInPlace(const std::vector<std::string>& marks);
+
+  // --- Moves and transforms of the selection or of copies (model_transform.cpp); the marks of
+  // what is selected afterwards. Kinds "scale" (percent), "rotate", "reflect", "shear"; anchors
+  // 0-8 pick a point of the targets' box, others the centre (or the pivot, when given). A nil
+  // label is "Move" or "Transform". Non-finite numbers change nothing.
+  std::vector<std::string> masterMoveSelection(const std::vector<std::string>& marks, double dx,
+                                               double dy, bool copy,
+                                               std::optional<std::string_view> label);
+  std::vector<std::string> masterTransformCommit(const std::vector<std::string>& marks,
+                                                 std::optional<std::string_view> kind, double sx,
+                                                 double sy, double angle,
+                                                 std::optional<std::string_view> axis,
+                                                 std::int64_t anchor, double pivotX, double pivotY,
+                                                 bool hasPivot, bool copy,
+                                                 std::optional<std::string_view> label);
+  std::vector<std::string> masterTransformCommit(const std::vector<std::string>& marks,
+                                                 std::optional<std::string_view> kind, double sx,
+                                                 double sy, double angle,
+                                                 std::optional<std::string_view> axis,
+                                                 std::int64_t anchor, bool copy,
+                                                 std::optional<std::string_view> label);
+  // Live previews in the one preview slot, replacing any open preview; true when one is open.
+  bool masterTransformPreview(const std::vector<std::string>& marks,
+                              std::optional<std::string_view> kind, double sx, double sy,
+                              double angle, std::optional<std::string_view> axis,
+                              std::int64_t anchor);
+  bool masterMovePreview(const std::vector<std::string>& marks, double dx, double dy);
+  void masterTransformClearPreview();
+  // Each element scaled, turned and moved about its own centre (by random amounts up to the
+  // given ones when `random`); the transformed elements' marks (the copies' with `copy`).
+  std::vector<std::string> masterTransformEach(const std::vector<std::string>& marks, double scaleH,
+                                               double scaleV, double moveH, double moveV,
+                                               double angle, bool random, bool copy);
+  // The first element turned to an absolute angle about its unmoved centre.
+  std::vector<std::string> masterSetRotationAngle(const std::vector<std::string>& marks,
+                                                  double angle);
+  std::vector<std::string> masterResetTransform(const std::vector<std::string>& marks);
+  // Process-wide switches read by every committed scale.
+  static void masterSetScaleStrokes(bool on);
+  static bool masterGetScaleStrokes();
+  static void masterSetTransformPatternTiles(bool on);
+  static bool masterGetTransformPatternTiles();
+
+  // --- Clipboard (model_clipboard.cpp): the selection (with area-text partners) as one SVG
+  // fragment; null when nothing is copied. Cut removes what it copied in one undo step.
+  std::optional<std::string> masterCopySelectionSVG(const std::vector<std::string>& marks) const;
+  std::optional<std::string> masterCutSelectionSVG(const std::vector<std::string>& marks);
+  // Pastes the elements of an SVG text (a fragment or a whole file, mapped from its viewBox) in
+  // one undo step: on top of the layer ("top", the default), or directly in front of or behind
+  // the anchor ("front", "back"); "top" centres on `centerAt`; one copy per offset. The marks of
+  // every new top-level element; empty when nothing was inserted or a point is not finite.
+  std::vector<std::string> masterPasteSVG(std::string_view text,
+                                          std::optional<std::string_view> currentLayer,
+                                          std::optional<std::string_view> place,
+                                          std::optional<std::string_view> anchorNid,
+                                          std::optional<svgscene::Point> centerAt,
+                                          std::optional<std::string_view> label);
+  std::vector<std::string> masterPasteSVG(std::string_view text,
+                                          std::optional<std::string_view> currentLayer,
+                                          std::optional<std::string_view> place,
+                                          std::optional<std::string_view> anchorNid,
+                                          std::optional<svgscene::Point> centerAt,
+                                          std::optional<svgscene::Point> offsetBy,
+                                          std::optional<std::string_view> label);
+  std::vector<std::string> masterPasteSVG(std::string_view text,
+                                          std::optional<std::string_view> currentLayer,
+                                          std::optional<std::string_view> place,
+                                          std::optional<std::string_view> anchorNid,
+                                          std::optional<svgscene::Point> centerAt,
+                                          const std::vector<svgscene::Point>& offsets,
+                                          std::optional<std::string_view> label);
+  // The AI console's overlay of an SVG text in document coordinates; null for an empty text or
+  // one without an element.
+  static std::optional<std::string> aiPreviewMarkupFromSVG(std::string_view svg);
 
  private:
   static void initializeClass();

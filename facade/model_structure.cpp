@@ -27,28 +27,6 @@ using Nids = std::vector<std::uint64_t>;
 using OptNids = std::optional<Nids>;
 using svgscene::Node;
 
-Nids fnwa_with_area_text_partners(const Node& root, const Nids& nids) {
-  Nids out;
-  std::unordered_set<std::uint64_t> seen;
-  const auto put = [&](std::uint64_t nid) {
-    if (seen.insert(nid).second) out.push_back(nid);
-  };
-  for (std::uint64_t nid : nids) {
-    const Node* n = svgscene::find_node_indexed(root, nid);
-    const Node* partner = n ? fnwa_area_text_partner(root, *n) : nullptr;
-    if (partner == nullptr) {
-      put(nid);
-    } else if (n->tag == "text") {
-      put(partner->nid);
-      put(nid);
-    } else {
-      put(nid);
-      put(partner->nid);
-    }
-  }
-  return out;
-}
-
 namespace {
 
 // The widened nids of the marks; empty without a master or when nothing resolves.

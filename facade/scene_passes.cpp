@@ -74,21 +74,6 @@ std::vector<std::uint64_t> fnwa_nids_from_strings(const Node& root,
   return out;
 }
 
-const Node* fnwa_area_text_partner(const Node& root, const Node& node) {
-  if (!node.is_element()) return nullptr;
-  std::string ref;
-  if (local(node) == "text") {
-    ref = node.attr("data-fnwa-area-shape");
-  } else {
-    ref = node.attr("data-fnwa-area-text");
-  }
-  std::string_view id = trim_blanks(ref);
-  if (!id.empty() && id.front() == '#') id.remove_prefix(1);
-  if (id.empty()) return nullptr;
-  const Node* partner = fnwa_find_node_by_id(root, id);
-  return partner == &node ? nullptr : partner;
-}
-
 std::vector<svgscene::AlignUnit> fnwa_selection_units(const Node& root,
                                                       const std::vector<std::uint64_t>& nids) {
   std::vector<svgscene::AlignUnit> units;
@@ -356,17 +341,6 @@ const Node* fnwa_find_parent(const Node& node, std::uint64_t nid) {
     return true;
   });
   return found;
-}
-
-void fnwa_translate_node_in_tx(Node& root, svgscene::Transaction& tx, std::uint64_t nid, double dx,
-                               double dy) {
-  const Node* n = svgscene::find_node_indexed(root, nid);
-  if (!n) return;
-  if (local(*n) != "g") {
-    const svgscene::BakeResult r = svgscene::bake_translate(root, tx, nid, {dx, dy});
-    if (!r.baked.empty()) return;
-  }
-  svgscene::prepend_translate(root, tx, nid, {dx, dy});
 }
 
 bool fnwa_use_paint_reaches(const Node& root, const Node& use, std::string_view name, int depth) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/align.h"
+#include "document/area_partners.h"
 #include "document/object_state.h"
 #include "scene/geometry.h"
 #include "scene/id_allocator.h"
@@ -35,8 +36,7 @@ std::vector<std::uint64_t> fnwa_nids_from_strings(const svgscene::Node& root,
 std::vector<svgscene::AlignUnit> fnwa_selection_units(const svgscene::Node& root,
                                                       const std::vector<std::uint64_t>& nids);
 // The frame shape of an area text, or the text of a frame shape; null when there is none.
-const svgscene::Node* fnwa_area_text_partner(const svgscene::Node& root,
-                                             const svgscene::Node& node);
+using svgscene::fnwa_area_text_partner;
 
 // --- Style values
 std::string fnwa_style_or_attr(const svgscene::Node& node, std::string_view name);
@@ -100,10 +100,6 @@ bool fnwa_insert_bundle_defs(svgscene::Scene& scene, svgscene::Transaction& tx,
 // --- Moving
 // The parent of the node with `nid` below `node`; null when none.
 const svgscene::Node* fnwa_find_parent(const svgscene::Node& node, std::uint64_t nid);
-// Moves a node by a document-space offset: geometry baked where possible, else a translation
-// (mapped into the parent's coordinates) put in front of its transform.
-void fnwa_translate_node_in_tx(svgscene::Node& root, svgscene::Transaction& tx, std::uint64_t nid,
-                               double dx, double dy);
 
 // --- Paint and instances
 // Visits allowed per question: nested instances of wide groups would otherwise take exponential

@@ -91,7 +91,8 @@ bool rewrite_urls(std::string& v, const RenameMap& map) {
 
 // --- Definitions referenced by markup
 
-MarkupDefs collect_markup_defs(const Node& root, const std::string& markup, std::size_t budget) {
+MarkupDefs collect_markup_defs(const Node& root, const std::string& markup, std::size_t budget,
+                               const std::unordered_set<std::string>* present) {
   MarkupDefs out;
   if (markup.empty()) return out;
   const auto ids = first_elements_by_id(root);
@@ -101,6 +102,7 @@ MarkupDefs collect_markup_defs(const Node& root, const std::string& markup, std:
   for (std::size_t q = 0; q < queue.size(); ++q) {
     const std::string id = queue[q];
     if (!seen.insert(id).second) continue;
+    if (present && present->count(id)) continue;
     auto it = ids.find(id);
     if (it == ids.end()) continue;
     const Node* el = it->second;
@@ -144,7 +146,22 @@ void collect_brush_ids(const Node& node, std::vector<std::string>& out,
 ClipboardHead copy_selection_svg_report(const Node& root, const std::vector<const Node*>& nodes,
                                         const std::string& body) {
   ClipboardHead head;
-  MarkupDefs defs = collect_markup_defs(root, body, kClipboardDefsBudget);
+  // The copied elements reference each other (area-text and thread links): they travel in the
+  // body, so a second copy in the definitions would come back as hidden duplicates on paste.
+  std::unordered_set<std::string> present;
+  std::vector<const Node*> stack;
+  for (const Node* n : nodes) {
+    if (n) stack.push_back(n);
+  }
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (n->is_element()) {
+      if (const Attr* id = n->find("id"); id && !id->value.empty()) present.insert(id->value);
+    }
+    for (const Node& c : n->children) stack.push_back(&c);
+  }
+  MarkupDefs defs = collect_markup_defs(root, body, kClipboardDefsBudget, &present);
   if (!defs.markup.empty()) head.text = "<defs>" + defs.markup + "</defs>";
   head.left_out = std::move(defs.left_out);
 

@@ -30,7 +30,9 @@ struct MarkupDefs {
 // The elements that `markup` references by url(#id) or by attribute values "#id", followed
 // transitively, each once, never an svg or defs element, without data-fnwa-nid; an element
 // that would take the total past `budget` bytes is left out and named in `left_out`.
-MarkupDefs collect_markup_defs(const Node& root, const std::string& markup, std::size_t budget);
+// Ids in `present` (elements the markup already holds) are never collected.
+MarkupDefs collect_markup_defs(const Node& root, const std::string& markup, std::size_t budget,
+                               const std::unordered_set<std::string>* present = nullptr);
 std::string brush_markup_defs(const Node& root, const std::string& markup, std::size_t budget);
 
 // --- Copy

@@ -71,43 +71,6 @@ bool is_definition(const Node& node) {
   return l == "defs" || l == "metadata" || l == "title" || l == "desc";
 }
 
-// The file's viewBox mapped into the document: "scale(sx,sy)" from its width and height to its
-// viewBox, then "translate(-vx,-vy)"; none when the viewBox cannot be read.
-std::optional<std::string> viewbox_mapping(const Node& svg) {
-  std::string box = svg.attr("viewBox");
-  if (box.empty()) return std::nullopt;
-  for (char& c : box) {
-    if (c == ',') c = ' ';
-  }
-  double v[4] = {0, 0, 0, 0};
-  std::string_view rest = box;
-  for (double& n : v) {
-    const std::size_t start = rest.find_first_not_of(" \t\n\r\f\v");
-    if (start == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(start);
-    const std::size_t used = read_c_double(rest, n);
-    if (used == 0) return std::nullopt;
-    rest.remove_prefix(used);
-  }
-  if (!(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
-  double sx = 1;
-  double sy = 1;
-  const std::optional<double> w = length_in_points(svg.attr("width"));
-  const std::optional<double> h = length_in_points(svg.attr("height"));
-  if (w && h && *w > 0 && *h > 0) {
-    sx = std::fabs(*w - v[2]) <= 0.02 ? 1 : *w / v[2];
-    sy = std::fabs(*h - v[3]) <= 0.02 ? 1 : *h / v[3];
-  }
-  std::string t;
-  if (sx != 1 || sy != 1)
-    t = "scale(" + js_number_to_string(sx) + "," + js_number_to_string(sy) + ")";
-  if (v[0] != 0 || v[1] != 0) {
-    if (!t.empty()) t += ' ';
-    t += "translate(" + js_number_to_string(-v[0]) + "," + js_number_to_string(-v[1]) + ")";
-  }
-  return t;
-}
-
 }  // namespace
 
 std::optional<double> length_in_points(std::string_view text) {
@@ -170,6 +133,73 @@ void fnwa_seed_import_names(Node& root) {
   }
 }
 
+std::optional<std::string> fnwa_viewbox_mapping(const Node& svg) {
+  std::string box = svg.attr("viewBox");
+  if (box.empty()) return std::nullopt;
+  for (char& c : box) {
+    if (c == ',') c = ' ';
+  }
+  double v[4] = {0, 0, 0, 0};
+  std::string_view rest = box;
+  for (double& n : v) {
+    const std::size_t start = rest.find_first_not_of(" \t\n\r\f\v");
+    if (start == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(start);
+    const std::size_t used = read_c_double(rest, n);
+    if (used == 0) return std::nullopt;
+    rest.remove_prefix(used);
+  }
+  if (!(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
+  double sx = 1;
+  double sy = 1;
+  const std::optional<double> w = length_in_points(svg.attr("width"));
+  const std::optional<double> h = length_in_points(svg.attr("height"));
+  if (w && h && *w > 0 && *h > 0) {
+    sx = std::fabs(*w - v[2]) <= 0.02 ? 1 : *w / v[2];
+    sy = std::fabs(*h - v[3]) <= 0.02 ? 1 : *h / v[3];
+  }
+  std::string t;
+  if (sx != 1 || sy != 1)
+    t = "scale(" + js_number_to_string(sx) + "," + js_number_to_string(sy) + ")";
+  if (v[0] != 0 || v[1] != 0) {
+    if (!t.empty()) t += ' ';
+    t += "translate(" + js_number_to_string(-v[0]) + "," + js_number_to_string(-v[1]) + ")";
+  }
+  return t;
+}
+
+void fnwa_map_viewbox_content(const Node& svg, std::vector<Node>& content, bool name_groups) {
+  const std::optional<std::string> mapping = fnwa_viewbox_mapping(svg);
+  if (!mapping) return;
+  bool all_groups = true;
+  for (const Node& c : content) all_groups = all_groups && localName(c.tag) == "g";
+  if (all_groups) {
+    for (Node& g : content) {
+      if (!mapping->empty()) {
+        const std::string old = g.attr("transform");
+        node_set_attrs(g, {{"transform", old.empty() ? *mapping : *mapping + " " + old}});
+      }
+      if (name_groups && g.attr("data-name").empty()) {
+        std::string name;
+        for (const Attr& a : g.attrs) {
+          if (localName(a.name) == "label") {
+            name = a.value;
+            break;
+          }
+        }
+        if (name.empty()) name = g.attr("id");
+        if (!name.empty()) node_set_attrs(g, {{"data-name", name}});
+      }
+    }
+    return;
+  }
+  Node wrap = make_element("g");
+  if (!mapping->empty()) node_set_attrs(wrap, {{"transform", *mapping}});
+  wrap.children = std::move(content);
+  content.clear();
+  content.push_back(std::move(wrap));
+}
+
 std::vector<std::uint64_t> import_svg_file(Scene& scene, std::string_view text,
                                            std::string_view name, std::uint64_t parent,
                                            std::optional<SvgImportPoint> centre) {
@@ -193,27 +223,7 @@ std::vector<std::uint64_t> import_svg_file(Scene& scene, std::string_view text,
     (is_definition(c) ? definitions : content).push_back(std::move(c));
   }
   if (content.empty()) return {};
-  // Content drawn in the file's viewBox goes into the document's units: groups take the mapping
-  // themselves, anything else is wrapped in one group that carries it.
-  if (const std::optional<std::string> mapping =
-          container != &doc.root ? viewbox_mapping(*container) : std::nullopt) {
-    bool all_groups = true;
-    for (const Node& c : content) all_groups = all_groups && localName(c.tag) == "g";
-    if (all_groups) {
-      for (Node& g : content) {
-        if (!mapping->empty()) {
-          const std::string old = g.attr("transform");
-          node_set_attrs(g, {{"transform", old.empty() ? *mapping : *mapping + " " + old}});
-        }
-      }
-    } else {
-      Node wrap = make_element("g");
-      if (!mapping->empty()) node_set_attrs(wrap, {{"transform", *mapping}});
-      wrap.children = std::move(content);
-      content.clear();
-      content.push_back(std::move(wrap));
-    }
-  }
+  if (container != &doc.root) fnwa_map_viewbox_content(*container, content, false);
 
   IdAllocator ids(scene.root());
   Transaction tx = scene.begin("Import SVG");

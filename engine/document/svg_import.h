@@ -27,6 +27,19 @@ std::optional<double> length_in_points(std::string_view text);
 // descriptions is left alone.
 void fnwa_seed_import_names(Node& root);
 
+// An svg element's viewBox mapped into the document: "scale(sx,sy)" from its width and height
+// (lengths in points; within 0.02 of the viewBox size counts as equal) to its viewBox, then
+// "translate(-vx,-vy)"; empty when neither is needed; none when the viewBox is missing, cannot
+// be read or has no positive size.
+std::optional<std::string> fnwa_viewbox_mapping(const Node& svg);
+
+// Content drawn in an svg element's viewBox taken into the document's units: "scale(sx,sy)" from
+// its width and height to the viewBox, then "translate(-vx,-vy)". When every content element is a
+// group each takes the mapping in front of its transform (and, with `name_groups`, a "data-name"
+// from its label or id when it has none); otherwise one group wraps the content and carries it.
+// Nothing changes when the viewBox is missing or cannot be read.
+void fnwa_map_viewbox_content(const Node& svg, std::vector<Node>& content, bool name_groups);
+
 struct SvgImportPoint {
   double x = 0;
   double y = 0;

@@ -24,7 +24,7 @@ class ModelStructure : public test::ModelFixture {
 constexpr const char* kLayers =
     "<g id='L1'><title>One</title>"
     "<rect id='a' x='0' y='0' width='10' height='10'/>"
-    "<rect id='frame' x='20' y='0' width='50' height='50' data-fnwa-area-text='t'/>"
+    "<rect id='frame' x='20' y='0' width='50' height='50' data-fnwa-area-text='#t'/>"
     "<text id='t' data-fnwa-area-shape='#frame'>x</text>"
     "<rect id='b' x='100' y='0' width='10' height='10'/>"
     "<rect id='c' x='300' y='0' width='10' height='10'/></g>"

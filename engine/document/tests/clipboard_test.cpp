@@ -88,7 +88,8 @@ TEST_F(ClipboardTest, PastingTwiceGivesEachCopyItsOwnDefinitions) {
   PasteResult b = paste_text(sc(), frag, "L");
   ASSERT_EQ(a.nids.size(), 2u);
   ASSERT_EQ(b.nids.size(), 2u);
-  EXPECT_EQ(a.defs_added, 2u);  // the gradient, and the rect the `use` names
+  // The gradient only: the rect the `use` names travels in the body, not again as a definition.
+  EXPECT_EQ(a.defs_added, 1u);
   for (const PasteResult* r : {&a, &b}) {
     const Node* rect = by_nid(r->nids[0]);
     const Node* use = by_nid(r->nids[1]);
