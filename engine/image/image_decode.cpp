@@ -577,9 +577,47 @@ bool unpremultiply_to_rgba(cairo_surface_t* src, std::vector<unsigned char>& out
   return true;
 }
 
+namespace {
+
+// PNG straight into R, G, B, A rows: libpng's simplified reader gives unpremultiplied 8-bit
+// output directly, so the picture is neither premultiplied nor copied on the way.
+ImageDecodeStatus decode_png_rgba(const unsigned char* data, std::size_t size, StraightImage& out,
+                                  std::uint64_t max_pixels) {
+  Limits lim{max_pixels};
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, size)) return ImageDecodeStatus::damaged;
+  if (!size_ok(img.width, img.height, lim)) {
+    png_image_free(&img);
+    return lim.status;
+  }
+  img.format = PNG_FORMAT_RGBA;
+  try {
+    out.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+  } catch (const std::bad_alloc&) {
+    png_image_free(&img);
+    out = StraightImage{};
+    return ImageDecodeStatus::too_large;
+  }
+  if (!png_image_finish_read(&img, nullptr, out.pixels.data(),
+                             static_cast<png_int_32>(img.width * 4), nullptr)) {
+    png_image_free(&img);
+    out = StraightImage{};
+    return ImageDecodeStatus::damaged;
+  }
+  out.width = static_cast<int>(img.width);
+  out.height = static_cast<int>(img.height);
+  return ImageDecodeStatus::ok;
+}
+
+}  // namespace
+
 ImageDecodeStatus decode_image_rgba(const unsigned char* data, std::size_t size, StraightImage& out,
                                     std::uint64_t max_pixels) {
   out = StraightImage{};
+  if (data != nullptr && size > 0 && sniff_image_format(data, size) == ImageFormat::png)
+    return decode_png_rgba(data, size, out, max_pixels);
   ImageDecodeStatus status = ImageDecodeStatus::ok;
   SharedImage img = decode_image(data, size, max_pixels, &status);
   if (!img) return status;

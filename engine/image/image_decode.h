@@ -45,7 +45,8 @@ struct StraightImage {
 // False (and `out` empty) for a surface of another kind or when the memory cannot be had.
 bool unpremultiply_to_rgba(cairo_surface_t* src, std::vector<unsigned char>& out);
 
-// The first frame of the picture as straight RGBA; `out` stays empty unless the answer is ok.
+// The first frame of the picture as straight RGBA (PNG read straight, without passing through
+// premultiplied form); `out` stays empty unless the answer is ok.
 ImageDecodeStatus decode_image_rgba(const unsigned char* data, std::size_t size, StraightImage& out,
                                     std::uint64_t max_pixels = kMaxImagePixels);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/image_loader.h"
+#include "scene/hit_index.h"
 #include "scene/transforms.h"
 
 namespace svgscene {
@@ -249,12 +250,14 @@ ImageSample image_average_in_region(const Node& root, const Node& node, const Pa
   const std::int64_t n = samples < 1 ? 32 : samples;
   const std::int64_t step_x = std::max<std::int64_t>(1, (n + (x1 - 1) - x0) / n);
   const std::int64_t step_y = std::max<std::int64_t>(1, (n + (y1 - 1) - y0) / n);
+  // Flattened once, as PathData::contains would flatten it for every sample.
+  const std::vector<Polyline> outline = region.flatten(0.05);
   double sr = 0, sg = 0, sb = 0, sw = 0;
   std::uint64_t count = 0;
   for (std::int64_t y = y0; y < y1; y += step_y) {
     for (std::int64_t x = x0; x < x1; x += step_x) {
       const Point centre = pl.forward.apply(Point{x + 0.5, y + 0.5});
-      if (!region.contains(centre, even_odd)) continue;
+      if (!polylines_contain(outline, centre, even_odd)) continue;
       const unsigned char* p =
           bm->pixels.data() + (static_cast<std::size_t>(y) * bm->width + x) * 4;
       const double w = p[3] / 255.0;

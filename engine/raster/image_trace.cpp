@@ -45,8 +45,9 @@ struct TraceText {
 
 DecodedImage decode_image_bytes(const unsigned char* data, std::size_t size) {
   if (data == nullptr || size == 0) return fail("empty data");
-  StraightImage img;
-  switch (decode_image_rgba(data, size, img)) {
+  ImageDecodeStatus status = ImageDecodeStatus::ok;
+  const SharedImage img = decode_image(data, size, kMaxImagePixels, &status);
+  switch (status) {
     case ImageDecodeStatus::ok:
       break;
     case ImageDecodeStatus::empty:
@@ -60,11 +61,14 @@ DecodedImage decode_image_bytes(const unsigned char* data, std::size_t size) {
     case ImageDecodeStatus::too_large:
       return fail("CGBitmapContextCreate failed");
   }
+  // Drawn premultiplied, then un-premultiplied (c × 255 / a): partly covered colour carries
+  // that rounding, and fully transparent pixels become four zeros.
   DecodedImage out;
+  if (!img || !unpremultiply_to_rgba(img.get(), out.pixels))
+    return fail("CGBitmapContextCreate failed");
   out.ok = true;
-  out.width = img.width;
-  out.height = img.height;
-  out.pixels = std::move(img.pixels);
+  out.width = cairo_image_surface_get_width(img.get());
+  out.height = cairo_image_surface_get_height(img.get());
   return out;
 }
 

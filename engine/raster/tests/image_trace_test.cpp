@@ -9,6 +9,7 @@
 
 #include "raster/tests/test_images.h"
 #include "scene/base64.h"
+#include "scene/node_builders.h"
 #include "scene/reader.h"
 #include "scene/tree_helpers.h"
 #include "scene/writer.h"
@@ -251,6 +252,24 @@ TEST(TraceSelectedEdges, EmptySvgGivesEmptyGroupAndDecodeErrorsAreNamed) {
   const TraceResult c = trace_selected_image(scene, find_element_by_id(scene.root(), "c")->nid,
                                              TraceParams{}, kTracer, kDriver);
   EXPECT_EQ(c.error, "image has no href");
+}
+
+}  // namespace
+}  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+TEST(CountPathElements, DeepTreesNeedNoDeepStack) {
+  Node top = make_element("g");
+  Node* at = &top;
+  for (int i = 0; i < 100000; ++i) {
+    at->children.push_back(make_element(i % 2 ? "path" : "g"));
+    at = &at->children.back();
+  }
+  EXPECT_EQ(count_path_elements(top), 50000u);
+  const Node copy = copy_subtree_without_ids(top);
+  EXPECT_EQ(count_path_elements(copy), 50000u);
 }
 
 }  // namespace
