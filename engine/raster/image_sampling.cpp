@@ -17,17 +17,9 @@ namespace {
 // Files above this are refused before they are read (the renderer's cap).
 constexpr std::uint64_t kMaxImageFileBytes = ImageLoadOptions{}.max_file_bytes;
 
-std::string_view trim_c_space(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-bool starts_with_nocase(std::string_view s, std::string_view lower_prefix) {
-  if (s.size() < lower_prefix.size()) return false;
-  for (std::size_t i = 0; i < lower_prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != lower_prefix[i]) return false;
-  return true;
+// The reference's scheme, compared in lower case.
+bool has_scheme(std::string_view s, std::string_view lower_scheme) {
+  return lowercase_copy(std::string(s.substr(0, lower_scheme.size()))) == lower_scheme;
 }
 
 ImageBitmap decode_bytes(const std::vector<unsigned char>& bytes) {
@@ -71,10 +63,11 @@ double align_value(std::string_view part) {
 }  // namespace
 
 ImageBitmap decode_image_href(std::string_view href, std::string_view base_directory) {
-  href = trim_c_space(href);
+  const std::string trimmed = trim_whitespace(href);  // the C locale's isspace set
+  href = trimmed;
   if (href.empty()) return nullptr;
   registerImageCodecs();
-  if (starts_with_nocase(href, "data:")) {
+  if (has_scheme(href, "data:")) {
     const std::size_t comma = href.find(',');
     if (comma == std::string_view::npos) return nullptr;
     std::string header(href.substr(5, comma - 5));
@@ -83,7 +76,7 @@ ImageBitmap decode_image_href(std::string_view href, std::string_view base_direc
     return decode_bytes(decode_base64(href.substr(comma + 1)));
   }
   std::string_view path = href;
-  if (starts_with_nocase(path, "file://")) path.remove_prefix(7);
+  if (has_scheme(path, "file://")) path.remove_prefix(7);
   std::string full;
   if (!path.empty() && path.front() == '/') {
     full.assign(path);
@@ -168,12 +161,15 @@ LocalPlacement image_local_placement(const Node& node, std::int32_t bitmap_width
 
   std::vector<std::string_view> tokens;
   const std::string par = node.attr("preserveAspectRatio");
-  std::string_view rest = trim_c_space(par);
+  const std::string trimmed = trim_whitespace(par);
+  std::string_view rest = trimmed;
   while (!rest.empty()) {
     std::size_t end = 0;
     while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end]))) ++end;
     tokens.push_back(rest.substr(0, end));
-    rest = trim_c_space(rest.substr(end));
+    rest.remove_prefix(end);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+      rest.remove_prefix(1);
   }
   std::size_t i = 0;
   if (!tokens.empty() && lowercase_copy(std::string(tokens[0])) == "defer") i = 1;

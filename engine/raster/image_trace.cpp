@@ -1,6 +1,5 @@
 #include "raster/image_trace.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -109,16 +108,7 @@ DecodedImage decode_data_uri_image(std::string_view source) {
 
 namespace {
 
-// Ten significant digits, then the shortest text of what they read back as; "0" for NaN and
-// infinities.
-std::string ten_digit_number(double v) {
-  if (!std::isfinite(v)) return "0";
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
-  double back = 0;
-  std::from_chars(buf, res.ptr, back);
-  return format_js_number(back);
-}
+std::string ten_digit_number(double v) { return format_js_number_digits(v, 10); }
 
 }  // namespace
 
