@@ -14,6 +14,7 @@ pkg_check_modules(webp REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(lcms2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(zlib REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(qpdf REQUIRED IMPORTED_TARGET libqpdf)
+pkg_check_modules(jsc REQUIRED IMPORTED_TARGET javascriptcoregtk-6.0)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(nlohmann_json REQUIRED)
@@ -27,7 +28,8 @@ set_target_properties(Hyphen::hyphen PROPERTIES IMPORTED_LOCATION "${HYPHEN_LIBR
                       INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${HYPHEN_INCLUDE_DIR}")
 
 foreach(t PkgConfig::cairo PkgConfig::geom PkgConfig::polyclipping PkgConfig::harfbuzz
-          PkgConfig::freetype PkgConfig::fontconfig PkgConfig::icu PkgConfig::qpdf)
+          PkgConfig::freetype PkgConfig::fontconfig PkgConfig::icu PkgConfig::qpdf
+          PkgConfig::jsc)
   get_target_property(dirs ${t} INTERFACE_INCLUDE_DIRECTORIES)
   if(dirs)
     set_target_properties(${t} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${dirs}")

@@ -604,6 +604,20 @@ class FNWASkiaModel {
   std::vector<std::string> masterPatternAlongPath(const std::vector<std::string>& marks,
                                                   std::int64_t stamp, double size, double spacing,
                                                   double phase, std::int64_t style);
+  // --- Placed images (model_images.cpp): Convert to Vector, its presets, Object Mosaic
+  // The application's resource folder; the script tracer's files lie under its "penmoor".
+  static void setImageTraceResourceFolder(std::string folder);
+  std::vector<std::string> masterTraceSelectedImage(
+      const std::vector<std::string>& marks, std::int32_t mode, std::int32_t colors,
+      std::int32_t pathomit, double blur, double ltres, double qtres, std::int32_t engine,
+      std::int32_t colorPrecision, std::int32_t filterSpeckle, std::int32_t cornerThreshold,
+      const nlohmann::json& options);
+  static nlohmann::json imageTracePresets();
+  std::optional<nlohmann::json> masterMosaicTarget(const std::vector<std::string>& marks);
+  std::vector<std::string> masterObjectMosaic(const std::vector<std::string>& marks,
+                                              std::int64_t tilesWide, std::int64_t tilesHigh,
+                                              double spacingX, double spacingY, bool grayscale,
+                                              bool deleteRaster);
   // --- Pattern generators (node ids as decimal text)
   static std::string masterGeneratorList();
   static std::optional<std::string> masterGeneratorPreview(std::string_view definition,

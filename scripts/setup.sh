@@ -12,6 +12,8 @@ packages=(
   zlib1g-dev nlohmann-json3-dev libsqlite3-dev libpolyclipping-dev libqpdf-dev qpdf
   # area-text hyphenation: libhyphen and its US English dictionary
   libhyphen-dev hyphen-en-us
+  # the script tracer of placed images
+  libjavascriptcoregtk-6.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libpugixml-dev librsvg2-bin potrace
   python3 python3-fonttools locales

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "canvas/cairo_owner.h"
@@ -25,9 +26,23 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "cairo's ARGB32 is read here as B, G, R, A bytes");
 
-bool size_ok(std::int64_t w, std::int64_t h, std::uint64_t max_pixels) {
-  return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide &&
-         static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) <= max_pixels;
+// The pixel cap with the reason a decoder gave up, so callers can say which failure happened.
+struct Limits {
+  std::uint64_t max_pixels;
+  ImageDecodeStatus status = ImageDecodeStatus::damaged;
+};
+
+bool size_ok(std::int64_t w, std::int64_t h, Limits& lim) {
+  if (w <= 0 || h <= 0) {
+    lim.status = ImageDecodeStatus::zero_size;
+    return false;
+  }
+  if (w > kMaxImageSide || h > kMaxImageSide ||
+      static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > lim.max_pixels) {
+    lim.status = ImageDecodeStatus::too_large;
+    return false;
+  }
+  return true;
 }
 
 SharedImage share(CairoSurface s) {
@@ -56,18 +71,19 @@ void premultiply_rows(unsigned char* data, int w, int h, int stride) {
 
 // ---- PNG ----
 
-SharedImage decode_png(const unsigned char* data, std::size_t size, std::uint64_t max_pixels) {
+SharedImage decode_png(const unsigned char* data, std::size_t size, Limits& lim) {
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&img, data, size)) return nullptr;
-  if (!size_ok(img.width, img.height, max_pixels)) {
+  if (!size_ok(img.width, img.height, lim)) {
     png_image_free(&img);
     return nullptr;
   }
   img.format = PNG_FORMAT_BGRA;
   CairoSurface s = make_image_surface(static_cast<int>(img.width), static_cast<int>(img.height));
   if (!s) {
+    lim.status = ImageDecodeStatus::too_large;
     png_image_free(&img);
     return nullptr;
   }
@@ -96,8 +112,7 @@ void jpeg_quiet(j_common_ptr, int) {}
 void jpeg_quiet_output(j_common_ptr) {}
 
 // Only trivially destructible state lives between setjmp and a possible longjmp.
-cairo_surface_t* decode_jpeg_raw(const unsigned char* data, std::size_t size,
-                                 std::uint64_t max_pixels) {
+cairo_surface_t* decode_jpeg_raw(const unsigned char* data, std::size_t size, Limits& lim) {
   jpeg_decompress_struct cinfo;
   JpegError err;
   cairo_surface_t* volatile surface = nullptr;
@@ -115,7 +130,7 @@ cairo_surface_t* decode_jpeg_raw(const unsigned char* data, std::size_t size,
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
-      !size_ok(cinfo.image_width, cinfo.image_height, max_pixels)) {
+      !size_ok(cinfo.image_width, cinfo.image_height, lim)) {
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
@@ -123,7 +138,7 @@ cairo_surface_t* decode_jpeg_raw(const unsigned char* data, std::size_t size,
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&cinfo);
   const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-  if (!size_ok(w, h, max_pixels)) {
+  if (!size_ok(w, h, lim)) {
     jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
@@ -166,20 +181,23 @@ cairo_surface_t* decode_jpeg_raw(const unsigned char* data, std::size_t size,
   return surface;
 }
 
-SharedImage decode_jpeg(const unsigned char* data, std::size_t size, std::uint64_t max_pixels) {
-  cairo_surface_t* s = decode_jpeg_raw(data, size, max_pixels);
+SharedImage decode_jpeg(const unsigned char* data, std::size_t size, Limits& lim) {
+  cairo_surface_t* s = decode_jpeg_raw(data, size, lim);
   return s != nullptr ? share_surface(s) : nullptr;
 }
 
 // ---- WebP ----
 
-SharedImage decode_webp(const unsigned char* data, std::size_t size, std::uint64_t max_pixels) {
+SharedImage decode_webp(const unsigned char* data, std::size_t size, Limits& lim) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) return nullptr;
   if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return nullptr;
-  if (!size_ok(config.input.width, config.input.height, max_pixels)) return nullptr;
+  if (!size_ok(config.input.width, config.input.height, lim)) return nullptr;
   CairoSurface s = make_image_surface(config.input.width, config.input.height);
-  if (!s) return nullptr;
+  if (!s) {
+    lim.status = ImageDecodeStatus::too_large;
+    return nullptr;
+  }
   cairo_surface_flush(s.get());
   const int stride = cairo_image_surface_get_stride(s.get());
   config.output.colorspace = MODE_bgrA;  // premultiplied B, G, R, A
@@ -217,7 +235,7 @@ struct GifClose {
   }
 };
 
-SharedImage decode_gif(const unsigned char* data, std::size_t size, std::uint64_t max_pixels) {
+SharedImage decode_gif(const unsigned char* data, std::size_t size, Limits& lim) {
   GifSource src{data, size, 0};
   int error = 0;
   std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&src, gif_read, &error));
@@ -246,11 +264,14 @@ SharedImage decode_gif(const unsigned char* data, std::size_t size, std::uint64_
       cw = d.Left + d.Width;
       ch = d.Top + d.Height;
     }
-    if (!size_ok(cw, ch, max_pixels) || !size_ok(d.Width, d.Height, max_pixels)) return nullptr;
+    if (!size_ok(cw, ch, lim) || !size_ok(d.Width, d.Height, lim)) return nullptr;
     const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
     if (map == nullptr || map->Colors == nullptr) return nullptr;
     CairoSurface s = make_image_surface(cw, ch);
-    if (!s) return nullptr;
+    if (!s) {
+      lim.status = ImageDecodeStatus::too_large;
+      return nullptr;
+    }
     cairo_surface_flush(s.get());
     unsigned char* px = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
@@ -312,7 +333,7 @@ struct MaskChannel {
   }
 };
 
-SharedImage decode_bmp(const unsigned char* data, std::size_t size, std::uint64_t max_pixels) {
+SharedImage decode_bmp(const unsigned char* data, std::size_t size, Limits& lim) {
   if (size < 26 || data[0] != 'B' || data[1] != 'M') return nullptr;
   const std::uint64_t offset = le32(data + 10);
   const std::uint32_t hsize = le32(data + 14);
@@ -336,7 +357,7 @@ SharedImage decode_bmp(const unsigned char* data, std::size_t size, std::uint64_
   }
   const bool top_down = ht < 0;
   if (top_down) ht = -ht;
-  if (!size_ok(w, ht, max_pixels)) return nullptr;
+  if (!size_ok(w, ht, lim)) return nullptr;
   // 0 plain, 3 bit fields, 6 bit fields with alpha; the run-length forms are not read.
   if (compression != 0 && compression != 3 && compression != 6) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
@@ -378,7 +399,10 @@ SharedImage decode_bmp(const unsigned char* data, std::size_t size, std::uint64_
   if (offset > size || row_bytes * static_cast<std::uint64_t>(ht) > size - offset) return nullptr;
 
   CairoSurface s = make_image_surface(static_cast<int>(w), static_cast<int>(ht));
-  if (!s) return nullptr;
+  if (!s) {
+    lim.status = ImageDecodeStatus::too_large;
+    return nullptr;
+  }
   cairo_surface_flush(s.get());
   unsigned char* px = cairo_image_surface_get_data(s.get());
   const int stride = cairo_image_surface_get_stride(s.get());
@@ -485,23 +509,122 @@ ImageFormat sniff_image_format(const unsigned char* d, std::size_t n) {
   return ImageFormat::unknown;
 }
 
-SharedImage decode_image(const unsigned char* data, std::size_t size, std::uint64_t max_pixels) {
-  if (data == nullptr || size == 0) return nullptr;
-  switch (sniff_image_format(data, size)) {
-    case ImageFormat::png:
-      return decode_png(data, size, max_pixels);
-    case ImageFormat::jpeg:
-      return decode_jpeg(data, size, max_pixels);
-    case ImageFormat::webp:
-      return decode_webp(data, size, max_pixels);
-    case ImageFormat::gif:
-      return decode_gif(data, size, max_pixels);
-    case ImageFormat::bmp:
-      return decode_bmp(data, size, max_pixels);
-    case ImageFormat::unknown:
-      break;
+SharedImage decode_image(const unsigned char* data, std::size_t size, std::uint64_t max_pixels,
+                         ImageDecodeStatus* status) {
+  Limits lim{max_pixels};
+  SharedImage out;
+  if (data == nullptr || size == 0) {
+    lim.status = ImageDecodeStatus::empty;
+  } else {
+    switch (sniff_image_format(data, size)) {
+      case ImageFormat::png:
+        out = decode_png(data, size, lim);
+        break;
+      case ImageFormat::jpeg:
+        out = decode_jpeg(data, size, lim);
+        break;
+      case ImageFormat::webp:
+        out = decode_webp(data, size, lim);
+        break;
+      case ImageFormat::gif:
+        out = decode_gif(data, size, lim);
+        break;
+      case ImageFormat::bmp:
+        out = decode_bmp(data, size, lim);
+        break;
+      case ImageFormat::unknown:
+        lim.status = ImageDecodeStatus::unrecognised;
+        break;
+    }
   }
-  return nullptr;
+  if (status) *status = out ? ImageDecodeStatus::ok : lim.status;
+  return out;
+}
+
+bool unpremultiply_to_rgba(cairo_surface_t* src, std::vector<unsigned char>& out) {
+  out.clear();
+  if (src == nullptr || cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
+    return false;
+  const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+  if (w < 1 || h < 1) return false;
+  cairo_surface_flush(src);
+  const unsigned char* sp = cairo_image_surface_get_data(src);
+  const int stride = cairo_image_surface_get_stride(src);
+  try {
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    out.shrink_to_fit();
+    return false;
+  }
+  unsigned char* dp = out.data();
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* p = sp + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < w; ++x, p += 4, dp += 4) {
+      const unsigned a = p[3];
+      if (a == 0) continue;  // colour under no coverage is meaningless: all four bytes stay 0
+      dp[3] = static_cast<unsigned char>(a);
+      // cairo holds B, G, R, A; the output is R, G, B, A.
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = p[2 - c];
+        dp[c] = a == 255 ? static_cast<unsigned char>(v)
+                         : static_cast<unsigned char>(std::min(
+                               255.0, std::floor(static_cast<double>(v) * 255.0 / a + 0.5)));
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// PNG straight into R, G, B, A rows: libpng's simplified reader gives unpremultiplied 8-bit
+// output directly, so the picture is neither premultiplied nor copied on the way.
+ImageDecodeStatus decode_png_rgba(const unsigned char* data, std::size_t size, StraightImage& out,
+                                  std::uint64_t max_pixels) {
+  Limits lim{max_pixels};
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, size)) return ImageDecodeStatus::damaged;
+  if (!size_ok(img.width, img.height, lim)) {
+    png_image_free(&img);
+    return lim.status;
+  }
+  img.format = PNG_FORMAT_RGBA;
+  try {
+    out.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+  } catch (const std::bad_alloc&) {
+    png_image_free(&img);
+    out = StraightImage{};
+    return ImageDecodeStatus::too_large;
+  }
+  if (!png_image_finish_read(&img, nullptr, out.pixels.data(),
+                             static_cast<png_int_32>(img.width * 4), nullptr)) {
+    png_image_free(&img);
+    out = StraightImage{};
+    return ImageDecodeStatus::damaged;
+  }
+  out.width = static_cast<int>(img.width);
+  out.height = static_cast<int>(img.height);
+  return ImageDecodeStatus::ok;
+}
+
+}  // namespace
+
+ImageDecodeStatus decode_image_rgba(const unsigned char* data, std::size_t size, StraightImage& out,
+                                    std::uint64_t max_pixels) {
+  out = StraightImage{};
+  if (data != nullptr && size > 0 && sniff_image_format(data, size) == ImageFormat::png)
+    return decode_png_rgba(data, size, out, max_pixels);
+  ImageDecodeStatus status = ImageDecodeStatus::ok;
+  SharedImage img = decode_image(data, size, max_pixels, &status);
+  if (!img) return status;
+  if (!unpremultiply_to_rgba(img.get(), out.pixels)) return ImageDecodeStatus::too_large;
+  out.width = cairo_image_surface_get_width(img.get());
+  out.height = cairo_image_surface_get_height(img.get());
+  return ImageDecodeStatus::ok;
 }
 
 SharedImage resample_mitchell(cairo_surface_t* src, int width, int height) {

@@ -26,8 +26,8 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-// Reads a regular file of at most `cap` bytes; false otherwise. Opened without blocking so that a
-// FIFO or device named by a document cannot stall the reader, and checked on the open descriptor.
+}  // namespace
+
 bool read_regular_file(const std::string& path, std::uint64_t cap,
                        std::vector<unsigned char>& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -51,8 +51,6 @@ bool read_regular_file(const std::string& path, std::uint64_t cap,
   out.resize(got);  // a file that shrank meanwhile is read as far as it goes
   return got > 0;
 }
-
-}  // namespace
 
 void registerImageCodecs() {
   // The decoders are linked in and dispatched by their leading bytes; the once-flag keeps the

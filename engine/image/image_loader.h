@@ -19,6 +19,11 @@ struct ImageLoadOptions {
   std::uint64_t max_pixels = kMaxImagePixels;
 };
 
+// Reads a regular file of 1 to `cap` bytes into `out`; false otherwise. Opened without blocking so
+// that a FIFO or device named by a document cannot stall the reader, and checked on the open
+// descriptor, so a device, directory or over-long file is refused before anything is read.
+bool read_regular_file(const std::string& path, std::uint64_t cap, std::vector<unsigned char>& out);
+
 // Registers the picture decoders once per process; later calls do nothing. Safe from any thread.
 void registerImageCodecs();
 

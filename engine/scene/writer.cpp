@@ -211,7 +211,8 @@ std::size_t estimated_size(const Node& root) {
     const Node* n = stack.back();
     stack.pop_back();
     total += n->text.size() + n->tag.size() + n->start_tail.size() + n->raw_end.size() + 1;
-    for (const Attr& a : n->attrs) total += a.raw.size() + a.lead.size() + a.name.size() + a.value.size() + 3;
+    for (const Attr& a : n->attrs)
+      total += a.raw.size() + a.lead.size() + a.name.size() + a.value.size() + 3;
     for (const Node& c : n->children) stack.push_back(&c);
   }
   return total;
@@ -281,6 +282,16 @@ void append_js_number(std::string& out, double value) {
     const auto er = std::to_chars(ebuf, ebuf + sizeof ebuf, e < 0 ? -e : e);
     out.append(ebuf, er.ptr);
   }
+}
+
+std::string format_js_number_digits(double value, int significant) {
+  if (!std::isfinite(value)) return "0";
+  char buf[64];
+  const int digits = significant < 1 ? 1 : significant > 17 ? 17 : significant;
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+  double back = 0;
+  std::from_chars(buf, res.ptr, back);
+  return format_js_number(back);
 }
 
 std::string format_js_number(double value) {

@@ -26,5 +26,8 @@ std::string format_js_number(double value);
 void append_js_number(std::string& out, double value);
 std::string js_number_to_string(double value);
 std::string js_num(double value);
+// `value` rounded to `significant` digits (as "%.*g" in the C locale, 1 to 17), then written as
+// format_js_number writes what that text reads back as; "0" for NaN and infinities.
+std::string format_js_number_digits(double value, int significant);
 
 }  // namespace svgscene
