@@ -9,6 +9,7 @@
 #include "document/area_partners.h"
 #include "document/clipboard.h"
 #include "facade/model.h"
+#include "facade/styling_helpers.h"
 #include "facade/save_passes.h"
 #include "facade/scene_passes.h"
 #include "facade/selection_copies.h"
@@ -99,7 +100,7 @@ std::vector<std::string> FNWASkiaModel::masterDuplicateSelectionOffsetX(
     tx.set_selection(nids);
     if (!commit_if_changed(*master_, tx)) return {};
     masterSeedUnmarkedNids();
-    return fnwa_marks_of_nids(master_->root(), nids);
+    return fnwa_nid_strings_for_nodes(*master_, nids);
   } catch (const std::exception&) {
     return {};
   }
@@ -169,7 +170,7 @@ std::vector<std::string> FNWASkiaModel::masterDuplicateInPlace(
     tx.set_selection(selection);
     if (!commit_if_changed(*master_, tx)) return {};
     masterSeedUnmarkedNids();
-    return fnwa_marks_of_nids(master_->root(), selection);
+    return fnwa_nid_strings_for_nodes(*master_, selection);
   } catch (const std::exception&) {
     return {};
   }

@@ -10,6 +10,7 @@
 
 #include "document/area_partners.h"
 #include "facade/model.h"
+#include "facade/styling_helpers.h"
 #include "facade/scene_passes.h"
 #include "facade/selection_copies.h"
 #include "geometry/baking/offset_move.h"
@@ -81,7 +82,7 @@ std::vector<std::string> FNWASkiaModel::masterMoveSelection(const std::vector<st
     }
     master_->commit(tx);
     masterSeedUnmarkedNids();
-    return fnwa_marks_of_nids(master_->root(), selection);
+    return fnwa_nid_strings_for_nodes(*master_, selection);
   } catch (const std::exception&) {
     return {};
   }
@@ -129,7 +130,7 @@ std::vector<std::string> FNWASkiaModel::masterTransformCommit(
     }
     master_->commit(tx);
     masterSeedUnmarkedNids();
-    return fnwa_marks_of_nids(master_->root(), selection);
+    return fnwa_nid_strings_for_nodes(*master_, selection);
   } catch (const std::exception&) {
     return {};
   }
@@ -258,7 +259,7 @@ std::vector<std::string> FNWASkiaModel::masterTransformEach(const std::vector<st
     }
     master_->commit(tx);
     masterSeedUnmarkedNids();
-    return fnwa_marks_of_nids(master_->root(), work);
+    return fnwa_nid_strings_for_nodes(*master_, work);
   } catch (const std::exception&) {
     return {};
   }
@@ -293,7 +294,7 @@ std::vector<std::string> FNWASkiaModel::masterSetRotationAngle(
       return {};
     }
     master_->commit(tx);
-    return fnwa_marks_of_nids(master_->root(), nids);
+    return fnwa_nid_strings_for_nodes(*master_, nids);
   } catch (const std::exception&) {
     return {};
   }
@@ -318,7 +319,7 @@ std::vector<std::string> FNWASkiaModel::masterResetTransform(
       return {};
     }
     master_->commit(tx);
-    return fnwa_marks_of_nids(master_->root(), nids);
+    return fnwa_nid_strings_for_nodes(*master_, nids);
   } catch (const std::exception&) {
     return {};
   }

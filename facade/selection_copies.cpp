@@ -46,16 +46,4 @@ CopiesInParents fnwa_copy_into_parents(const Node& root, svgscene::Transaction& 
   return out;
 }
 
-std::vector<std::string> fnwa_marks_of_nids(const Node& root,
-                                            const std::vector<std::uint64_t>& nids) {
-  std::vector<std::string> out;
-  for (const std::uint64_t nid : nids) {
-    const Node* n = svgscene::find_node_indexed(root, nid);
-    if (!n) continue;
-    std::string mark = n->attr("data-fnwa-nid");
-    if (!mark.empty()) out.push_back(std::move(mark));
-  }
-  return out;
-}
-
 }  // namespace fenwa

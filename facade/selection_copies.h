@@ -25,8 +25,4 @@ CopiesInParents fnwa_copy_into_parents(const svgscene::Node& root, svgscene::Tra
                                        svgscene::IdAllocator& ids,
                                        const std::vector<std::uint64_t>& nids);
 
-// The non-empty "data-fnwa-nid" marks of the elements the nids name, in order.
-std::vector<std::string> fnwa_marks_of_nids(const svgscene::Node& root,
-                                            const std::vector<std::uint64_t>& nids);
-
 }  // namespace fenwa
