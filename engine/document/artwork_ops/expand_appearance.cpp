@@ -127,7 +127,7 @@ const Node* find_filter_by_walk(const Node& root, const std::string& id) {
 }
 
 bool read_shadow_from(const Node& element, const Node* (*find)(const void*, const std::string&),
-                      const void* ctx, DropShadowSpec& spec) {
+                      const void* ctx, ExpandableDropShadow& spec) {
   if (!element.is_element()) return false;
   const std::string id = url_ref_id(element.attr("filter"));
   if (id.empty()) return false;
@@ -154,7 +154,7 @@ bool read_shadow_from(const Node& element, const Node* (*find)(const void*, cons
 }
 
 bool read_shadow_indexed(const Scene& scene, const ShadowIndex& index, const Node& element,
-                         DropShadowSpec& spec) {
+                         ExpandableDropShadow& spec) {
   struct Ctx {
     const Scene* scene;
     const ShadowIndex* index;
@@ -187,7 +187,7 @@ std::string shadow_number(double v) {
   return js_number_to_string(back);
 }
 
-bool read_drop_shadow(const Scene& scene, const Node& element, DropShadowSpec& spec) {
+bool read_drop_shadow(const Scene& scene, const Node& element, ExpandableDropShadow& spec) {
   return read_shadow_from(
       element,
       [](const void* c, const std::string& id) {
@@ -198,7 +198,7 @@ bool read_drop_shadow(const Scene& scene, const Node& element, DropShadowSpec& s
 
 bool has_drop_shadow(const Scene& scene, std::uint64_t nid) {
   const Node* n = scene.find(nid);
-  DropShadowSpec scratch;
+  ExpandableDropShadow scratch;
   return n && read_drop_shadow(scene, *n, scratch);
 }
 
@@ -207,7 +207,7 @@ bool can_expand_drop_shadows(const Scene& scene, const std::vector<std::uint64_t
   const ShadowIndex index(scene.root());
   for (std::uint64_t nid : nids) {
     const Node* n = scene.find(nid);
-    DropShadowSpec scratch;
+    ExpandableDropShadow scratch;
     if (n && read_shadow_indexed(scene, index, *n, scratch)) return true;
   }
   return false;
@@ -263,7 +263,7 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
   std::unordered_set<std::uint64_t> seen;
   for (std::uint64_t nid : sort_by_document_order(scene, nids)) {
     const Node* n = scene.find(nid);
-    DropShadowSpec scratch;
+    ExpandableDropShadow scratch;
     if (n && seen.insert(nid).second && read_shadow_indexed(scene, index, *n, scratch)) {
       kept.push_back(nid);
     }
@@ -284,7 +284,7 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
   for (std::uint64_t e : kept) {
     Scene::IdEntry scratch;
     const Scene::IdEntry* entry = scene.lookup(e, scratch);
-    DropShadowSpec spec;
+    ExpandableDropShadow spec;
     if (!entry || !entry->parent || !read_shadow_indexed(scene, index, *entry->node, spec)) {
       continue;
     }

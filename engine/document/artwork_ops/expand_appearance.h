@@ -20,7 +20,7 @@ namespace svgscene {
 
 using ArtworkIdMaker = std::function<std::string()>;
 
-struct DropShadowSpec {
+struct ExpandableDropShadow {
   double dx = 0;
   double dy = 0;
   double std_deviation = 0;  // no blur unless above 0
@@ -38,7 +38,7 @@ struct ExpandAppearanceResult {
 };
 
 // Whether the element's "filter" attribute names an expandable drop shadow; fills `spec`.
-bool read_drop_shadow(const Scene& scene, const Node& element, DropShadowSpec& spec);
+bool read_drop_shadow(const Scene& scene, const Node& element, ExpandableDropShadow& spec);
 bool has_drop_shadow(const Scene& scene, std::uint64_t nid);
 bool can_expand_drop_shadows(const Scene& scene, const std::vector<std::uint64_t>& nids);
 
