@@ -64,7 +64,7 @@ DistortResult distort_targets(Scene& scene, Transaction& tx, const std::vector<s
                               const DistortSpec& spec, const DistortOp& op, bool edit, bool commit);
 
 // One committed pass labelled by the operation; rolled back when nothing changed. With `edit`,
-// paths carrying an intact live distortion of the spec's kind are distorted again from their
+// paths carrying an intact live distortion of the requested kind are distorted again from their
 // stored source in their stored rectangle.
 DistortResult apply_distort_edit(Scene& scene, const std::vector<std::uint64_t>& nids,
                                  const DistortSpec& spec, bool edit);
@@ -86,7 +86,8 @@ bool read_live_distort(const Node& node, LiveDistort& out);
 // True when re-applying the stored distortion to the stored source gives the node's "d" again
 // (same segments, coordinates within 0.01).
 bool live_distort_intact(const Node& node, const LiveDistort& live);
-// The spec of the first target with an intact live distortion; false (spec untouched) when none.
+// The settings of the first target with an intact live distortion; false (`out` untouched) when
+// none.
 bool live_distort(const Scene& scene, const std::vector<std::uint64_t>& nids, DistortSpec& out);
 
 }  // namespace svgscene
