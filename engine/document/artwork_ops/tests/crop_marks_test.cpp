@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork_ops/tests/artwork_scene_test.h"
 #include "scene/reader.h"
 #include "scene/tree_helpers.h"
 #include "scene/writer.h"
@@ -13,21 +14,11 @@
 namespace svgscene {
 namespace {
 
-class CropMarksTest : public ::testing::Test {
+class CropMarksTest : public ArtworkSceneTest {
  protected:
-  void load(const std::string& body) {
-    scene_ = std::make_unique<Scene>(
-        parse("<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>"));
-  }
-  std::uint64_t nid(const char* id) const {
-    const Node* n = find_element_by_id(scene_->root(), id);
-    return n ? n->nid : 0;
-  }
-  const Node& node(std::uint64_t nid) const { return *scene_->find(nid); }
   std::function<std::string()> ids() {
     return [this] { return "m" + std::to_string(++counter_); };
   }
-  std::unique_ptr<Scene> scene_;
   int counter_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork_ops/tests/artwork_scene_test.h"
 #include "scene/reader.h"
 #include "scene/tree_helpers.h"
 #include "scene/writer.h"
@@ -13,24 +14,14 @@
 namespace svgscene {
 namespace {
 
-class ExpandAppearanceTest : public ::testing::Test {
+class ExpandAppearanceTest : public ArtworkSceneTest {
  protected:
-  void load(const std::string& body) {
-    scene_ = std::make_unique<Scene>(
-        parse("<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>"));
-  }
-  std::uint64_t nid(const char* id) const {
-    const Node* n = find_element_by_id(scene_->root(), id);
-    return n ? n->nid : 0;
-  }
   const Node* by_id(const std::string& id) const { return find_element_by_id(scene_->root(), id); }
-  const Node& node(std::uint64_t nid) const { return *scene_->find(nid); }
   ArtworkIdMaker ids() {
     return [this] { return "n" + std::to_string(++counter_); };
   }
   // The shadow copy of an expanded group: its first child.
   const Node& shadow(std::uint64_t group) const { return node(group).children.front(); }
-  std::unique_ptr<Scene> scene_;
   int counter_ = 0;
 };
 

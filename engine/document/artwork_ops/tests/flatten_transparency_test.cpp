@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork_ops/tests/artwork_scene_test.h"
 #include "artwork_ops/style_props.h"
 #include "scene/reader.h"
 #include "scene/tree_helpers.h"
@@ -14,20 +15,11 @@
 namespace svgscene {
 namespace {
 
-class FlattenTest : public ::testing::Test {
+class FlattenTest : public ArtworkSceneTest {
  protected:
-  void load(const std::string& body) {
-    scene_ = std::make_unique<Scene>(
-        parse("<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>"));
-  }
-  std::uint64_t nid(const char* id) const {
-    const Node* n = find_element_by_id(scene_->root(), id);
-    return n ? n->nid : 0;
-  }
   std::string attr(const char* id, const char* name) const {
     return find_element_by_id(scene_->root(), id)->attr(name);
   }
-  std::unique_ptr<Scene> scene_;
 };
 
 TEST_F(FlattenTest, OverlappingSemiTransparentShapesGetExactOpaqueColours) {
