@@ -117,20 +117,20 @@ void SceneRenderer::sync_with_scene() const {
     bounds.geometry.erase(id);
     path_cache_.erase(id);
     image_cache_->node_keys.erase(id);
-    bounds.paint.erase(id);
     const Node* n = scene->find(id);
-    if (n == nullptr) continue;
-    if (!bounds.paint.empty()) {
-      drop_paint_below(*n);
-      drop_paint_above(id);
+    if (n == nullptr) {
+      bounds.paint.erase(id);
+      continue;
     }
+    if (!bounds.paint.empty()) drop_paint_below(*n);
     if (n->find("id") != nullptr || n->find("href") != nullptr) defs_valid_ = false;
     if (!is_shape_or_image(n->kind)) non_shape = true;
-    // The changed node and every ancestor: their units hold what changed.
+    // The changed node and every ancestor: their units and paint bounds hold what changed.
     std::uint64_t t = id;
     const Node* tn = n;
     for (int guard = 0; tn != nullptr && guard < 1'000'000; ++guard) {
       touch_raster(rasters, t, now);
+      bounds.paint.erase(t);
       // Content inside a text changes the text's box.
       if (tn->kind == ElementKind::text) bounds.geometry.erase(t);
       if (affects_others(*tn) || (t != 0 && referenced_ids_.count(t) != 0)) global = true;
