@@ -212,7 +212,7 @@ std::size_t estimated_size(const Node& root) {
     stack.pop_back();
     total += n->text.size() + n->tag.size() + n->start_tail.size() + n->raw_end.size() + 1;
     for (const Attr& a : n->attrs)
-      total += a.raw.size() + a.lead.size() + a.name.size() + a.value.size() + 3;
+      total += a.raw.empty() ? a.lead.size() + a.name.size() + a.value.size() + 3 : a.raw.size();
     for (const Node& c : n->children) stack.push_back(&c);
   }
   return total;
